@@ -1,0 +1,27 @@
+#include "game/mode.h"
+
+#include <algorithm>
+
+namespace qz::game {
+
+std::string commandLineOf(int argc, const char* const* argv) {
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += ' ';
+    line += argv[i];
+  }
+  return line;
+}
+
+Mode chooseMode(const std::string& commandLine) {
+  std::string word = commandLine.substr(std::min(commandLine.find_first_not_of(' '),
+                                                 commandLine.size()));
+  for (char& c : word) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  if (word == "UTILITY") return Mode::Utility;
+  if (word == "LOTTO") return Mode::Lotto;
+  return Mode::Door;
+}
+
+}  // namespace qz::game

@@ -1,0 +1,71 @@
+// The one clock of the program: the time of day, the date, the PC-style tick count and waiting.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace qz::platform {
+
+struct LocalTime {
+  int year = 1970;
+  int month = 1;  // 1..12
+  int day = 1;    // 1..31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+std::int32_t secondsSinceMidnight(const LocalTime& t);
+std::int32_t minutesSinceMidnight(const LocalTime& t);
+std::string dateText(const LocalTime& t);  // MM-DD-YYYY
+std::string timeText(const LocalTime& t);  // HH:MM:SS
+
+// Parses "YYYY-MM-DD HH:MM:SS"; nothing when the text is not of that form.
+std::optional<LocalTime> parseLocalTime(const std::string& text);
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual LocalTime now() = 0;
+  // Milliseconds of a monotonic clock; only differences mean anything.
+  virtual std::int64_t monotonicMillis() = 0;
+  virtual void sleepMillis(std::int64_t ms) = 0;
+
+  // The PC timer tick, 18.2 a second, counted from the monotonic clock.
+  std::int64_t ticks() { return monotonicMillis() * 182 / 10000; }
+};
+
+// The machine's clock. QZLOTTO_CLOCK="YYYY-MM-DD HH:MM:SS" starts the time of day there instead
+// (for demonstrations and tests); a trailing " frozen" stops it there.
+class SystemClock final : public Clock {
+ public:
+  SystemClock();
+  LocalTime now() override;
+  std::int64_t monotonicMillis() override;
+  void sleepMillis(std::int64_t ms) override;
+
+ private:
+  std::optional<LocalTime> base_;
+  bool frozen_ = false;
+  std::int64_t startMillis_ = 0;
+};
+
+// A clock that only moves when told to; sleeping moves it.
+class FakeClock final : public Clock {
+ public:
+  explicit FakeClock(LocalTime start = {2026, 12, 20, 12, 0, 0});
+  LocalTime now() override;
+  std::int64_t monotonicMillis() override { return millis_; }
+  void sleepMillis(std::int64_t ms) override { advanceMillis(ms); }
+
+  void set(const LocalTime& t);
+  void advanceSeconds(std::int64_t s) { advanceMillis(s * 1000); }
+  void advanceMillis(std::int64_t ms);
+
+ private:
+  std::int64_t epochMillis_ = 0;  // of the time of day, as if UTC
+  std::int64_t millis_ = 0;
+};
+
+}  // namespace qz::platform

@@ -1,0 +1,254 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/runtime_error.h"
+
+namespace qz::platform {
+
+namespace {
+
+bool pathExists(const std::string& path) {
+  struct stat st{};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of `dir` whose name equals `component` without regard to case, if there is one.
+std::string findCaseless(const std::string& dir, const std::string& component) {
+  DIR* handle = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (handle == nullptr) return {};
+  std::string found;
+  while (dirent* entry = ::readdir(handle)) {
+    if (::strcasecmp(entry->d_name, component.c_str()) == 0) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  ::closedir(handle);
+  return found;
+}
+
+void writeAll(int fd, std::string_view bytes, const std::string& name) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      throwFileError(err, name);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+std::string resolvePath(const std::string& name) {
+  if (name.empty() || pathExists(name)) return name;
+  std::string result = name.front() == '/' ? "/" : "";
+  std::size_t start = name.front() == '/' ? 1 : 0;
+  while (start <= name.size()) {
+    std::size_t slash = name.find('/', start);
+    std::string component =
+        name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (!component.empty()) {
+      std::string candidate = result + component;
+      if (!pathExists(candidate)) {
+        std::string match = findCaseless(result, component);
+        if (!match.empty()) candidate = result + match;
+      }
+      result = candidate;
+    }
+    if (slash == std::string::npos) break;
+    result += '/';
+    start = slash + 1;
+  }
+  return result;
+}
+
+bool fileExists(const std::string& name) {
+  struct stat st{};
+  return !name.empty() && ::stat(resolvePath(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string readFile(const std::string& name) {
+  std::string path = resolvePath(name);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    int err = errno;
+    throwFileError(err, name);
+  }
+  std::string bytes;
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int err = errno;
+      ::close(fd);
+      throwFileError(err, name);
+    }
+    if (n == 0) break;
+    bytes.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+std::string_view textPart(std::string_view bytes) {
+  std::size_t z = bytes.find(kCtrlZ);
+  return z == std::string_view::npos ? bytes : bytes.substr(0, z);
+}
+
+std::vector<std::string> splitTextLines(std::string_view bytes) {
+  std::string_view text = textPart(bytes);
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t lf = text.find('\n', start);
+    if (lf == std::string_view::npos) {
+      lines.emplace_back(text.substr(start));
+      break;
+    }
+    std::size_t end = lf;
+    if (end > start && text[end - 1] == '\r') --end;
+    lines.emplace_back(text.substr(start, end - start));
+    start = lf + 1;
+  }
+  return lines;
+}
+
+std::string crlfLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& line : lines) {
+    out += line;
+    out += "\r\n";
+  }
+  return out;
+}
+
+void writeFileAtomic(const std::string& name, std::string_view bytes) {
+  std::string path = resolvePath(name);
+  std::size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  std::string temp = dir + ".qzlotto-" + std::to_string(::getpid()) + ".tmp";
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    int err = errno;
+    throwFileError(err, name);
+  }
+  try {
+    writeAll(fd, bytes, name);
+  } catch (...) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    throw;
+  }
+  if (::fsync(fd) != 0 && errno != EINVAL) {
+    int err = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    throwFileError(err, name);
+  }
+  ::close(fd);
+  // Keep the permissions of the file being replaced.
+  struct stat st{};
+  if (::stat(path.c_str(), &st) == 0) ::chmod(temp.c_str(), st.st_mode & 07777);
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    int err = errno;
+    ::unlink(temp.c_str());
+    throwFileError(err, name);
+  }
+}
+
+void appendFile(const std::string& name, std::string_view bytes) {
+  std::string path = resolvePath(name);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    int err = errno;
+    throwFileError(err, name);
+  }
+  try {
+    writeAll(fd, bytes, name);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+}
+
+bool removeFile(const std::string& name) {
+  if (!fileExists(name)) return false;
+  return ::unlink(resolvePath(name).c_str()) == 0;
+}
+
+LineReader::LineReader(const std::string& name) : path_(resolvePath(name)), buffer_(1 << 16) {
+  fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) {
+    int err = errno;
+    throwFileError(err, name);
+  }
+}
+
+LineReader::~LineReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool LineReader::fill() {
+  if (eof_) return false;
+  if (pos_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+  }
+  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+  for (;;) {
+    ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int err = errno;
+      throwFileError(err, path_);
+    }
+    if (n == 0) {
+      eof_ = true;
+      return false;
+    }
+    // The text ends at its first Ctrl-Z.
+    auto* begin = buffer_.data() + end_;
+    auto* z = static_cast<char*>(std::memchr(begin, kCtrlZ, static_cast<std::size_t>(n)));
+    if (z != nullptr) {
+      end_ += static_cast<std::size_t>(z - begin);
+      eof_ = true;
+      return true;
+    }
+    end_ += static_cast<std::size_t>(n);
+    return true;
+  }
+}
+
+bool LineReader::next(std::string& line) {
+  for (;;) {
+    auto* begin = buffer_.data() + pos_;
+    auto* lf = static_cast<char*>(std::memchr(begin, '\n', end_ - pos_));
+    if (lf != nullptr) {
+      std::size_t len = static_cast<std::size_t>(lf - begin);
+      std::size_t keep = (len > 0 && begin[len - 1] == '\r') ? len - 1 : len;
+      line.assign(begin, keep);
+      pos_ += len + 1;
+      return true;
+    }
+    if (!fill()) {
+      if (pos_ == end_) return false;
+      line.assign(buffer_.data() + pos_, end_ - pos_);
+      pos_ = end_;
+      return true;
+    }
+  }
+}
+
+}  // namespace qz::platform

@@ -1,0 +1,67 @@
+// Files of the game directory, as the game expects them: names matched without regard to case,
+// DOS text (CR LF written; CR LF or LF read; Ctrl-Z ends the text), whole-file rewrites that never
+// leave a torn file, and appends that are one write each.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qz::platform {
+
+inline constexpr char kCtrlZ = 26;
+
+// The path under which `name` exists: as written when that exists, else with each component
+// matched without regard to case. A name that does not exist keeps its unmatched components as
+// written (so a new file is created under the name the program spells).
+std::string resolvePath(const std::string& name);
+
+bool fileExists(const std::string& name);
+
+// The whole file; a missing or unreadable file throws RuntimeError naming it.
+std::string readFile(const std::string& name);
+
+// Text lines of DOS text: ended by CR LF or LF, the text ending at the first Ctrl-Z. A last line
+// without a line end counts when it is not empty.
+std::vector<std::string> splitTextLines(std::string_view bytes);
+
+// The bytes before the first Ctrl-Z.
+std::string_view textPart(std::string_view bytes);
+
+// Lines joined, each followed by CR LF.
+std::string crlfLines(const std::vector<std::string>& lines);
+
+// Replaces the file whole: written to a temporary file beside it, then renamed into place.
+void writeFileAtomic(const std::string& name, std::string_view bytes);
+
+// Appends the bytes in a single write, creating the file when missing.
+void appendFile(const std::string& name, std::string_view bytes);
+
+// Deletes the file; false when there was none.
+bool removeFile(const std::string& name);
+
+// Reads DOS text line by line without holding the whole file.
+class LineReader {
+ public:
+  explicit LineReader(const std::string& name);  // throws RuntimeError when it cannot be opened
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // The next line without its line end; false at the end of the text.
+  bool next(std::string& line);
+  const std::string& path() const { return path_; }
+
+ private:
+  bool fill();
+
+  std::string path_;
+  int fd_ = -1;
+  std::vector<char> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool eof_ = false;
+};
+
+}  // namespace qz::platform
