@@ -1,0 +1,7 @@
+#include "dropfile/caller_record.h"
+
+namespace qz {
+
+CallerRecord Caller;
+
+}  // namespace qz

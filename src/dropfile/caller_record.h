@@ -1,0 +1,142 @@
+// The caller record: the one process-wide description of the caller and the line, filled by the
+// drop-file reader at start-up and written back by the writer of the same format at the exit.
+// It is plain data; every layer that shows or changes the caller's details reads it from here.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <variant>
+
+namespace qz {
+
+using i16 = std::int16_t;
+using i32 = std::int32_t;
+
+// Which reader ran (0: none, a local visit).
+enum DropFileKind : i16 {
+  kDropNone = 0,
+  kDropPcboardSys = 1,
+  kDropUsersSys = 2,
+  kDropDoorSys = 3,
+  kDropCallinfoBbs = 4,
+  kDropChainTxt = 5,
+  kDropDorinfoDef = 6,
+  kDropSfdoorsDat = 7,
+  kDropUserinfoDat = 8,
+  kDropGtuserBbs = 9,
+  kDropTribbsSys = 10,
+};
+
+// How the host hands over the caller's line. DOOR.SYS line 1 "COM0:STDIO" asks for standard
+// input/output, "COM0:SOCKET<n>" for inherited descriptor n; everything else is a serial port
+// (or, with FD on the command line, standard input/output).
+enum class HostLine { Serial, Stdio, Socket };
+
+// A drop-file line the door does not use but writes back: as text (as read, after the reader's
+// blank stripping) or as a number (converted when read).
+using CarriedLine = std::variant<std::string, i32>;
+
+// Flags: -1/0 fields hold -1 for yes; 1/0 fields hold 1 for yes (each field says which).
+struct CallerRecord {
+  // Caller identity and account.
+  std::string userName;
+  std::string firstName;
+  std::string lastName;
+  std::string aliasName;
+  std::string city;
+  std::string homePhone;
+  std::string dataPhone;
+  std::string password;  // only written back, never shown
+  std::string birthDate;
+  std::string userComment;
+  i16 userRecordNumber = 0;
+  i32 securityLevel = 0;
+  i16 timesOn = 0;
+  std::string lastDateOn;
+  std::string expertMode;
+  std::string expirationDate;
+  std::string defaultProtocol;
+  std::string conferencesJoined;
+  std::string currentConference;
+  std::string lastNewFilesScanDate;
+  i16 pageLength = 0;
+  i16 defaultColor = 0;
+  i32 totalUploads = 0;
+  i32 totalDownloads = 0;
+  i32 uploadKTotal = 0;
+  i32 downloadKTotal = 0;
+  i32 downloadKToday = 0;
+  i32 downloadKLimit = 0;
+  i32 filesDownloadedToday = 0;
+  i16 maxDailyFiles = 0;
+  i16 doorsOpened = 0;
+  i16 messagesLeft = 0;
+  i16 timeCredits = 0;
+  i32 downloadBytesAllowed = 0;
+
+  // Line and mode.
+  std::string dropFilePath;
+  i16 dropFileKind = kDropNone;
+  i16 localMode = 0;  // 1/0
+  i16 comPort = 0;
+  std::string comPortText;
+  std::string connectSpeed;
+  std::string portSpeed;
+  i16 nodeNumber = 0;
+  i16 colorGraphics = 0;  // -1/0
+  i16 ansiTerminal = 0;   // -1/0
+  std::string graphicsModeText;
+  i16 errorCorrected = 0;  // nonzero = yes; 1 or -1 by format
+  i16 irqNumber = 0;
+  i16 useFossil = 0;  // 1/0
+  i16 fossilSignature = 0;
+  HostLine hostLine = HostLine::Serial;
+  int socketDescriptor = -1;  // HostLine::Socket
+
+  // Time, in minutes.
+  i16 minutesLeft = 0;
+  i16 timeAllowed = 0;
+  i16 minutesUsed = 0;
+  std::string logonTimeText;
+  i16 logonMinute = 0;
+  i16 doorStartMinute = 0;
+  i16 minutesLeftNow = 0;
+  i16 timeAdjustment = 0;
+
+  // Local toggles.
+  i16 screenDisplay = 0;  // -1/0
+  i16 printerOn = 0;      // -1/0
+  i16 pageBell = 0;       // -1/0
+  i16 callerAlarm = 0;    // -1/0
+  std::string sysopFlagChar;
+  std::string nodeChatChar;
+
+  // BBS, sysop and door identity.
+  std::string bbsName;
+  std::string sysopFirstName;
+  std::string sysopLastName;
+  std::string sysopName;
+  std::string doorTitle;
+  std::string doorVersion;
+  std::string doorId;
+
+  // PCBoard only.
+  std::string pcbSysRecord;    // 128 bytes as read
+  std::string usersSysRecord;  // first 258 bytes of USERS.SYS as read
+  std::string pcbUserRecord;   // 400 bytes as read
+  std::string usersFilePath;
+  std::string pcbLanguage;
+  i16 elapsedTimeOn = 0;
+
+  // Lines of the format read that the door writes back unchanged, by line number (from 1).
+  std::map<int, CarriedLine> carriedLines;
+  // How many lines the drop file that was read had (the write-back rules of some formats
+  // depend on it).
+  int linesRead = 0;
+};
+
+// The one caller record of the run.
+extern CallerRecord Caller;
+
+}  // namespace qz
