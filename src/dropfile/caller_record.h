@@ -136,7 +136,8 @@ struct CallerRecord {
   int linesRead = 0;
 };
 
-// The one caller record of the run.
-extern CallerRecord Caller;
+// The one caller record of the run. Inline, so that every layer that reads it links without the
+// drop-file readers.
+inline CallerRecord Caller;
 
 }  // namespace qz

@@ -1,7 +1,0 @@
-#include "dropfile/caller_record.h"
-
-namespace qz {
-
-CallerRecord Caller;
-
-}  // namespace qz
