@@ -18,6 +18,8 @@ class CallerLine {
   virtual void send(std::string_view bytes) = 0;
   // One received byte without waiting; -1 when nothing is waiting.
   virtual int readByte() = 0;
+  // True when received bytes wait inside the line, where a poll() on pollFd() cannot see them.
+  virtual bool inputPending() const { return false; }
   // True when the caller is gone (carrier dropped, hang-up, end of file). False on a closed line.
   virtual bool carrierLost() = 0;
   // The descriptor to wait on for input, or -1.

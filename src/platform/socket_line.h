@@ -1,0 +1,20 @@
+// The caller on a socket the host left open for the door (DOOR.SYS "COM0:SOCKET<n>"). The
+// descriptor belongs to the host: closing the line leaves it open, so the line can be reopened.
+#pragma once
+
+#include "platform/stream_line.h"
+
+namespace qz::platform {
+
+class SocketLine final : public StreamLine {
+ public:
+  explicit SocketLine(int fd) : fd_(fd) {}
+
+ private:
+  bool openDescriptors(int& inFd, int& outFd) override;
+  void closeDescriptors(int, int) override {}
+
+  int fd_;
+};
+
+}  // namespace qz::platform

@@ -1,0 +1,71 @@
+// What the standard-I/O, socket and serial lines share: a caller on file descriptors. Reads
+// never block, a send writes everything or marks the carrier lost, and input passes the telnet
+// filter. The kinds differ only in how they open and close their descriptors and whether a modem
+// line reports the carrier.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/caller_line.h"
+#include "platform/telnet_filter.h"
+
+struct termios;
+
+namespace qz::platform {
+
+inline constexpr int kDriverAnswer = 6484;
+
+class StreamLine : public CallerLine {
+ public:
+  StreamLine() = default;
+  StreamLine(const StreamLine&) = delete;
+  StreamLine& operator=(const StreamLine&) = delete;
+
+  bool open() final;
+  void close() final;
+  bool isOpen() const final { return inFd_ >= 0; }
+  void send(std::string_view bytes) final;
+  int readByte() final;
+  bool inputPending() const final { return isOpen() && taken_ < received_.size(); }
+  bool carrierLost() final;
+  int pollFd() const final { return inFd_; }
+  int driverAnswer() const final { return answer_; }
+
+  // A send gives up, and the carrier counts as lost, when the peer takes nothing for this long.
+  void setSendTimeout(std::chrono::milliseconds timeout) { sendTimeout_ = timeout; }
+
+ protected:
+  // The descriptors to use (the same one twice on a socket or a serial device); false when the
+  // line is not there.
+  virtual bool openDescriptors(int& inFd, int& outFd) = 0;
+  virtual void closeDescriptors(int inFd, int outFd) = 0;
+  // What a modem line says about the carrier; descriptors without modem lines say nothing.
+  virtual bool modemCarrierLost() { return false; }
+
+ private:
+  void readAvailable();
+  void probeHangup();
+  bool waitWritable(std::chrono::steady_clock::time_point deadline) const;
+
+  int inFd_ = -1;
+  int outFd_ = -1;
+  bool inIsSocket_ = false;
+  bool outIsSocket_ = false;
+  bool gone_ = false;
+  int answer_ = 0;
+  std::string received_;  // filtered bytes not yet taken
+  std::size_t taken_ = 0;
+  TelnetFilter telnet_;  // kept across a close and reopen: the peer is the same
+  std::chrono::milliseconds sendTimeout_{60000};
+};
+
+bool isSocketDescriptor(int fd);
+
+// Raw bytes: no echo, no line editing, no signals, no CR/LF translation, no flow control,
+// 8 data bits without parity; a read returns as soon as one byte is there.
+void makeRawMode(termios& mode);
+
+}  // namespace qz::platform
