@@ -1,0 +1,28 @@
+// The caller on a serial port: raw 8N1 at the speed the host set, RTS/CTS and XON/XOFF
+// handshake, DCD as the carrier. DTR is never dropped, so the host keeps the call.
+#pragma once
+
+#include <string>
+
+#include "platform/stream_line.h"
+
+namespace qz::platform {
+
+// The device of COM port `comPort`: the environment's COM<n> (COM1=/dev/ttyUSB0) when set,
+// else /dev/ttyS<n-1>; empty for a port number below 1.
+std::string serialDevicePath(int comPort);
+
+class SerialLine final : public StreamLine {
+ public:
+  explicit SerialLine(int comPort) : comPort_(comPort) {}
+  ~SerialLine() override { close(); }
+
+ private:
+  bool openDescriptors(int& inFd, int& outFd) override;
+  void closeDescriptors(int inFd, int outFd) override;
+  bool modemCarrierLost() override;
+
+  int comPort_;
+};
+
+}  // namespace qz::platform
