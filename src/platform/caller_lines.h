@@ -1,0 +1,28 @@
+// The caller's lines the door can choose from at start-up.
+#pragma once
+
+#include <memory>
+
+#include "platform/caller_line.h"
+#include "platform/serial_line.h"
+#include "platform/socket_line.h"
+#include "platform/stdio_line.h"
+
+namespace qz::platform {
+
+// Standard input/output: FD on the command line, or DOOR.SYS "COM0:STDIO".
+inline std::unique_ptr<CallerLine> makeStdioLine() {
+  return std::make_unique<StdioLine>();
+}
+
+// The host's socket on descriptor `fd`: DOOR.SYS "COM0:SOCKET<n>".
+inline std::unique_ptr<CallerLine> makeSocketLine(int fd) {
+  return std::make_unique<SocketLine>(fd);
+}
+
+// The serial device of port `comPort`.
+inline std::unique_ptr<CallerLine> makeSerialLine(int comPort) {
+  return std::make_unique<SerialLine>(comPort);
+}
+
+}  // namespace qz::platform
