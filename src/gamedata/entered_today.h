@@ -1,0 +1,25 @@
+// lptoday.dat: the callers who entered the door today, one plain line each.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+
+namespace qz::gamedata {
+
+// The names that stand for nobody after a drawing and after a reset.
+inline constexpr std::string_view kDrawingPlaceholder = "JOHN NOBODY";
+inline constexpr std::string_view kResetPlaceholder = "JOE NOBODY";
+
+// Whether a name read from lptoday.dat (with field reads) equals userName exactly.
+bool enteredToday(const std::string& userName);
+
+// A caller's first entry of the day: the entry line to lotto.log, then the name to lptoday.dat,
+// under the game lock.
+void markEnteredToday(const std::string& userName, const platform::LocalTime& now);
+
+// Starts a new day: lptoday.dat becomes the single placeholder line. The caller holds the lock.
+void resetEnteredToday(std::string_view placeholder);
+
+}  // namespace qz::gamedata

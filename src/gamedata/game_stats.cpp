@@ -1,0 +1,51 @@
+#include "gamedata/game_stats.h"
+
+#include "gamedata/text_record.h"
+#include "platform/files.h"
+#include "platform/game_lock.h"
+#include "platform/runtime_error.h"
+
+namespace qz::gamedata {
+
+namespace {
+
+constexpr const char* kFile = "lstats.dat";
+
+}  // namespace
+
+std::int32_t addToTotal(std::int32_t total, std::int32_t amount) {
+  std::int64_t sum = static_cast<std::int64_t>(total) + amount;
+  if (sum < INT32_MIN || sum > INT32_MAX) throw RuntimeError{kErrOverflow, 0, kFile};
+  return static_cast<std::int32_t>(sum);
+}
+
+GameStats loadGameStats() {
+  TextReader reader = TextReader::open(kFile);
+  GameStats stats;
+  stats.doorVisits = reader.readLong();
+  stats.ticketsSold = reader.readLong();
+  stats.bigWinners = reader.readLong();
+  return stats;
+}
+
+void saveGameStats(const GameStats& stats) {
+  platform::GameLock lock;
+  saveGameStats(stats, lock);
+}
+
+void saveGameStats(const GameStats& stats, const platform::GameLock&) {
+  platform::writeFileAtomic(kFile, FieldLine().number(stats.doorVisits).line() +
+                                       FieldLine().number(stats.ticketsSold).line() +
+                                       FieldLine().number(stats.bigWinners).line());
+}
+
+GameStats addToGameStats(std::int32_t doorVisits, std::int32_t ticketsSold) {
+  platform::GameLock lock;
+  GameStats stats = loadGameStats();
+  stats.doorVisits = addToTotal(stats.doorVisits, doorVisits);
+  stats.ticketsSold = addToTotal(stats.ticketsSold, ticketsSold);
+  saveGameStats(stats, lock);
+  return stats;
+}
+
+}  // namespace qz::gamedata

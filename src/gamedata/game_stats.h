@@ -1,0 +1,32 @@
+// lstats.dat: the three running totals, each a field line of one long integer.
+#pragma once
+
+#include <cstdint>
+
+namespace qz::platform {
+class GameLock;
+}
+
+namespace qz::gamedata {
+
+struct GameStats {
+  std::int32_t doorVisits = 0;
+  std::int32_t ticketsSold = 0;
+  std::int32_t bigWinners = 0;
+};
+
+GameStats loadGameStats();
+
+// Replaces lstats.dat; takes the game lock around the write.
+void saveGameStats(const GameStats& stats);
+// The same, for a caller that already holds the lock.
+void saveGameStats(const GameStats& stats, const platform::GameLock& held);
+
+// A door visit's totals: its additions applied, under the lock, to lstats.dat as it is now, so
+// that what other nodes and the drawing wrote meanwhile is kept. Yields the new totals.
+GameStats addToGameStats(std::int32_t doorVisits, std::int32_t ticketsSold);
+
+// total + amount; "Overflow" (naming lstats.dat) when that leaves the 32-bit range.
+std::int32_t addToTotal(std::int32_t total, std::int32_t amount);
+
+}  // namespace qz::gamedata

@@ -1,0 +1,18 @@
+#include "gamedata/lotto_log.h"
+
+#include "gamedata/text_record.h"
+#include "platform/files.h"
+
+namespace qz::gamedata {
+
+std::string entryLogText(std::string_view userName, const platform::LocalTime& now) {
+  return std::string(userName) + " entered door on " + platform::dateText(now) + " at " +
+         platform::timeText(now);
+}
+
+void appendMaintenanceLog(const platform::LocalTime& now) {
+  platform::appendFile("lotto.LOG", plainLine("Maintenance run on " + platform::dateText(now) +
+                                              " at " + platform::timeText(now)));
+}
+
+}  // namespace qz::gamedata

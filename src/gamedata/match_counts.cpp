@@ -1,0 +1,25 @@
+#include "gamedata/match_counts.h"
+
+#include "gamedata/text_record.h"
+#include "platform/files.h"
+
+namespace qz::gamedata {
+
+namespace {
+constexpr const char* kFile = "lnumw.dat";
+}
+
+MatchCounts loadMatchCounts() {
+  TextReader reader = TextReader::open(kFile);
+  MatchCounts counts;
+  for (float& count : counts.counts) count = reader.readNumber();
+  return counts;
+}
+
+void saveMatchCounts(const MatchCounts& counts) {
+  std::string text;
+  for (float count : counts.counts) text += FieldLine().number(count).line();
+  platform::writeFileAtomic(kFile, text);
+}
+
+}  // namespace qz::gamedata

@@ -1,0 +1,48 @@
+// tickets.dat: the day's tickets, one field line each, in the order they were bought.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace qz::platform {
+class GameLock;
+}
+
+namespace qz::gamedata {
+
+struct TicketRecord {
+  std::string playerName;
+  std::array<float, 10> numbers{};
+};
+
+// The record the drawing appends before it reads the file.
+TicketRecord sentinelTicket();
+
+// The field line of a ticket: "NAME",n1,...,n10 and CR LF.
+std::string ticketLine(const TicketRecord& ticket);
+
+// A name field and ten number fields, and nothing more.
+bool parseTicketLine(std::string_view line, TicketRecord& ticket);
+
+// Appends one ticket in one write; takes the game lock around it.
+void appendTicket(const TicketRecord& ticket);
+// The same, for a caller that already holds the lock.
+void appendTicket(const TicketRecord& ticket, const platform::GameLock& held);
+
+struct TicketRead {
+  std::int64_t lineNumber = 0;  // from 1
+  std::string_view line;        // as read, without its line end
+  bool wellFormed = false;
+  const TicketRecord* record = nullptr;  // when wellFormed
+};
+
+// Streams tickets.dat one line at a time (blank lines are skipped); never holds the whole file.
+void readTickets(const std::function<void(const TicketRead&)>& each);
+
+// Keeps a line that is not a ticket, unchanged, in tickets.bad. The caller holds the lock.
+void appendBadTicket(std::string_view line);
+
+}  // namespace qz::gamedata

@@ -1,0 +1,25 @@
+#include "gamedata/winning_numbers.h"
+
+#include "gamedata/text_record.h"
+#include "platform/files.h"
+
+namespace qz::gamedata {
+
+namespace {
+constexpr const char* kFile = "lnum.dat";
+}
+
+WinningNumbers loadWinningNumbers() {
+  TextReader reader = TextReader::open(kFile);
+  WinningNumbers winning;
+  for (float& number : winning.numbers) number = reader.readNumber();
+  return winning;
+}
+
+void saveWinningNumbers(const WinningNumbers& winning) {
+  FieldLine line;
+  for (float number : winning.numbers) line.number(number);
+  platform::writeFileAtomic(kFile, line.line());
+}
+
+}  // namespace qz::gamedata
