@@ -1,18 +1,40 @@
 // qzlotto: the sysop utility, the nightly drawing, or a caller's door visit.
 #include <cstdio>
+#include <iostream>
 
 #include "game/mode.h"
+#include "game/nightly_maintenance.h"
+#include "game/plain_console.h"
+#include "game/sysop_utility.h"
+#include "platform/platform.h"
 #include "platform/runtime_error.h"
+#include "platform/tty.h"
+
+namespace {
+
+qz::game::PlainConsole localScreen() {
+  using qz::platform::isTerminal;
+  return qz::game::PlainConsole(stdout, isTerminal(1), std::cin, isTerminal(0));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using qz::game::Mode;
   const std::string commandLine = qz::game::commandLineOf(argc, argv);
   try {
     switch (qz::game::chooseMode(commandLine)) {
-      case Mode::Utility:
-      case Mode::Lotto:
+      case Mode::Utility: {
+        auto screen = localScreen();
+        return qz::game::sysopUtility(screen, *qz::platform::current().clock);
+      }
+      case Mode::Lotto: {
+        auto screen = localScreen();
+        qz::game::nightlyMaintenance(screen, *qz::platform::current().clock);
+        return 0;
+      }
       case Mode::Door:
-        std::fprintf(stderr, "qzlotto: this mode is not built yet\n");
+        std::fprintf(stderr, "qzlotto: the door visit is not built yet\n");
         return 2;
     }
   } catch (const qz::ProgramEnd& end) {

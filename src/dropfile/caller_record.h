@@ -121,6 +121,18 @@ struct CallerRecord {
   std::string doorVersion;
   std::string doorId;
 
+  // DOOR.SYS only (USERINFO.DAT line 4 and DORINFOx.DEF line 6 use the two marked ones).
+  std::string doorSysSpeedText;  // line 2 as read
+  i16 parityBits = 0;
+  std::string secondsLeftText;  // line 18, written back unchanged
+  std::string mainDirectoryPath;
+  std::string genDirectoryPath;
+  std::string dropSysopName;
+  std::string eventTime;
+  std::string ansiNgText;         // also USERINFO.DAT line 4
+  std::string recordLockingText;  // also DORINFOx.DEF line 6
+  std::string lastCallTime;
+
   // PCBoard only.
   std::string pcbSysRecord;    // 128 bytes as read
   std::string usersSysRecord;  // first 258 bytes of USERS.SYS as read

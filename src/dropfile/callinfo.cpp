@@ -1,0 +1,177 @@
+#include "dropfile/callinfo.h"
+
+#include <string_view>
+#include <vector>
+
+#include "dropfile/drop_file_io.h"
+#include "dropfile/line_fields.h"
+#include "dropfile/require_drop_file.h"
+#include "platform/files.h"
+
+namespace qz {
+
+namespace {
+
+using namespace dropfile;
+using R = CallerRecord;
+
+constexpr int kLineCount = 36;
+
+struct SpeedCode {
+  std::string_view code;
+  std::string_view speed;
+};
+
+constexpr SpeedCode kSpeedCodes[] = {
+    {"0", "2400"}, {"1", "300"}, {"2", "1200"}, {"3", "9600"}, {"4", "19200"}, {"5", "LOCAL"},
+};
+
+void makeLocal(R& r) {
+  r.connectSpeed = "LOCAL";
+  r.localMode = 1;
+}
+
+void readSpeedCode(R& r, const std::string& s) {
+  r.connectSpeed = s;
+  for (const auto& entry : kSpeedCodes) {
+    if (s == entry.code) r.connectSpeed = entry.speed;
+  }
+  if (r.connectSpeed == "LOCAL") r.localMode = 1;
+}
+
+// A speed with no code (the reader took an unknown code over unchanged) goes back as it came.
+std::string speedCode(const R& r) {
+  for (const auto& entry : kSpeedCodes) {
+    if (r.connectSpeed == entry.speed) return std::string(entry.code);
+  }
+  return r.connectSpeed;
+}
+
+void readPort(R& r, const std::string& s) {
+  r.comPortText = s;
+  for (i16 n = 1; n <= 4; ++n) {
+    std::string name = "COM" + std::to_string(n);
+    if (s == name || s == name + ":") {
+      r.comPort = n;
+      return;
+    }
+  }
+  r.comPort = 0;
+  makeLocal(r);
+}
+
+// Lines 31 to 36 come only from newer hosts: an empty or missing one leaves the field alone.
+FromLine whenNotEmpty(FromLine read) {
+  return [read](R& r, const std::string& s) {
+    if (!s.empty()) read(r, s);
+  };
+}
+
+LineField carriedWhenNotEmpty(int line) {
+  LineField field = carriedTextLine(line);
+  field.read = whenNotEmpty(field.read);
+  return field;
+}
+
+const std::vector<LineField>& callinfoTable() {
+  static const std::vector<LineField> table = {
+      textLine(1, &R::userName),
+      {2, readSpeedCode, speedCode},
+      textLine(3, &R::city),
+      numberLine(4, &R::securityLevel),
+      numberLine(5, &R::minutesLeft, &R::minutesLeftNow),
+      {6,
+       [](R& r, const std::string& s) {
+         r.graphicsModeText = s;
+         r.colorGraphics = s == "COLOR" ? -1 : 0;
+       },
+       [](const R& r) { return r.graphicsModeText; }},
+      textLine(7, &R::password),
+      numberLine(8, &R::userRecordNumber),
+      numberLine(9, &R::minutesUsed),
+      carriedTextLine(10),
+      {11,
+       [](R& r, const std::string& s) {
+         r.carriedLines[11] = s;
+         r.logonTimeText = stripBlanks(leftPart(s, 5));
+         r.logonMinute = hhmmMinutes(r.logonTimeText);
+       },
+       [](const R& r) { return carriedText(r, 11); }},
+      textLine(12, &R::conferencesJoined),
+      numberLine(13, &R::filesDownloadedToday),
+      numberLine(14, &R::downloadKLimit),
+      numberLine(15, &R::downloadKToday),
+      carriedLongLine(16),
+      textLine(17, &R::homePhone),
+      {18,
+       [](R& r, const std::string& s) {
+         r.carriedLines[18] = s;
+         r.lastDateOn = leftPart(s, 8);
+         for (char& c : r.lastDateOn) {
+           if (c == '/') c = '-';
+         }
+       },
+       [](const R& r) { return carriedText(r, 18); }},
+      textLine(19, &R::expertMode),
+      textLine(20, &R::defaultProtocol),
+      textLine(21, &R::lastNewFilesScanDate),
+      numberLine(22, &R::timesOn),
+      numberLine(23, &R::pageLength),
+      carriedTextLine(24),
+      numberLine(25, &R::totalUploads),
+      numberLine(26, &R::totalDownloads),
+      carriedTextLine(27),
+      {28,
+       [](R& r, const std::string& s) {
+         r.carriedLines[28] = s;
+         if (upperCase(s) == "LOCAL") makeLocal(r);
+       },
+       [](const R& r) { return carriedText(r, 28); }},
+      {29, readPort, [](const R& r) { return r.comPortText; }},
+      textLine(30, &R::birthDate),
+      {31, whenNotEmpty([](R& r, const std::string& s) { r.portSpeed = s; }),
+       [](const R& r) { return r.portSpeed; }},
+      carriedWhenNotEmpty(32),
+      {33, whenNotEmpty([](R& r, const std::string& s) {
+         r.carriedLines[33] = s;
+         if (s.find("MNP") != std::string::npos) r.errorCorrected = -1;
+       }),
+       [](const R& r) { return carriedText(r, 33); }},
+      carriedWhenNotEmpty(34),
+      {35, whenNotEmpty([](R& r, const std::string& s) {
+         r.nodeNumber = saturate<i16>(numericValue(s));
+         if (r.nodeNumber <= 0) r.nodeNumber = 1;
+       }),
+       [](const R& r) { return numberText(r.nodeNumber); }},
+      carriedWhenNotEmpty(36),
+  };
+  return table;
+}
+
+}  // namespace
+
+void parseCallinfoBbs(CallerRecord& r, std::string_view bytes) {
+  DropLines lines(bytes, kLineCount, true);
+  r.linesRead = lines.size();
+  r.carriedLines.clear();
+  // Lines 31 to 36 may be missing; the node is then 1.
+  r.nodeNumber = 1;
+  readLines(r, lines, callinfoTable());
+  r.screenDisplay = -1;
+}
+
+std::string formatCallinfoBbs(const CallerRecord& r) {
+  return platform::crlfLines(writeLines(r, callinfoTable(), kLineCount));
+}
+
+void readCallinfoBbs(CallerRecord& r) {
+  r.dropFileKind = kDropCallinfoBbs;
+  requireDropFile(r.dropFilePath, kCallinfoBbsLocation);
+  parseCallinfoBbs(r, readDropText(r.dropFilePath, kCallinfoBbsLocation));
+}
+
+void writeCallinfoBbs(const CallerRecord& r) {
+  replaceDropFile(r.dropFilePath, formatCallinfoBbs(r), kCallinfoBbsLocation);
+}
+
+}  // namespace qz

@@ -1,0 +1,15 @@
+// CHAIN.TXT (kind 5): 29 lines, only read; the exit leaves the file as it was.
+#pragma once
+
+#include <string_view>
+
+#include "dropfile/caller_record.h"
+
+namespace qz {
+
+inline constexpr i16 kChainTxtLocation = 130;
+
+void readChainTxt(CallerRecord& r);
+void parseChainTxt(CallerRecord& r, std::string_view bytes);
+
+}  // namespace qz

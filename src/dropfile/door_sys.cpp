@@ -1,0 +1,162 @@
+#include "dropfile/door_sys.h"
+
+#include <vector>
+
+#include "dropfile/drop_file_io.h"
+#include "dropfile/line_fields.h"
+#include "dropfile/require_drop_file.h"
+#include "platform/files.h"
+
+namespace qz {
+
+namespace {
+
+using namespace dropfile;
+using R = CallerRecord;
+
+constexpr int kLineCount = 52;
+
+// Line 1 "COM0:SOCKET<n>": the caller is on inherited descriptor n.
+bool socketLine(const std::string& line, int& descriptor) {
+  constexpr std::string_view kPrefix = "COM0:SOCKET";
+  if (line.size() <= kPrefix.size() || line.compare(0, kPrefix.size(), kPrefix) != 0) return false;
+  std::string digits = line.substr(kPrefix.size());
+  if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  descriptor = std::stoi(digits);
+  return true;
+}
+
+// Line 1 names the caller's line: a COM port, one of the forms Linux hosts write (the caller on
+// standard input/output or on a socket, still a remote caller), or anything else, a local visit.
+// It runs after line 2, whose speed a local visit replaces.
+void takePortLine(R& r) {
+  const std::string& port = r.comPortText;
+  for (i16 n = 1; n <= 4; ++n) {
+    if (port == "COM" + std::to_string(n) + ":") {
+      r.comPort = n;
+      return;
+    }
+  }
+  r.comPort = 0;
+  if (port == "COM0:STDIO") {
+    r.hostLine = HostLine::Stdio;
+  } else if (socketLine(port, r.socketDescriptor)) {
+    r.hostLine = HostLine::Socket;
+  } else {
+    r.localMode = 1;
+    r.connectSpeed = "LOCAL";
+  }
+}
+
+// MM/DD/YY becomes MM-DD-YY.
+std::string dashedDate(const std::string& s) {
+  return leftPart(s, 2) + "-" + midPart(s, 4, 2) + "-" + rightPart(s, 2);
+}
+
+const std::vector<LineField>& doorSysTable() {
+  static const std::vector<LineField> table = {
+      textLine(1, &R::comPortText),
+      {2,
+       [](R& r, const std::string& s) {
+         r.doorSysSpeedText = s;
+         r.connectSpeed = s;
+       },
+       [](const R& r) { return r.doorSysSpeedText; }},
+      numberLine(3, &R::parityBits),
+      numberLine(4, &R::nodeNumber),
+      textLine(5, &R::portSpeed),
+      yesNoLine(6, &R::screenDisplay),
+      yesNoLine(7, &R::printerOn),
+      yesNoLine(8, &R::pageBell),
+      yesNoLine(9, &R::callerAlarm),
+      textLine(10, &R::userName),
+      textLine(11, &R::city),
+      textLine(12, &R::homePhone),
+      textLine(13, &R::dataPhone),
+      textLine(14, &R::password),
+      numberLine(15, &R::securityLevel),
+      numberLine(16, &R::timesOn),
+      {17, [](R& r, const std::string& s) { r.lastDateOn = dashedDate(s); },
+       [](const R& r) { return r.lastDateOn; }},
+      textLine(18, &R::secondsLeftText),
+      numberLine(19, &R::minutesLeft, &R::minutesLeftNow),
+      {20,
+       [](R& r, const std::string& s) {
+         r.graphicsModeText = s;
+         r.colorGraphics = s == "GR" ? -1 : 0;
+       },
+       [](const R& r) { return r.graphicsModeText; }},
+      numberLine(21, &R::pageLength),
+      textLine(22, &R::expertMode),
+      textLine(23, &R::conferencesJoined),
+      {24, [](R& r, const std::string& s) { r.currentConference = s; },
+       [](const R& r) { return stripLeadingBlanks(r.currentConference); }},
+      textLine(25, &R::expirationDate),
+      numberLine(26, &R::userRecordNumber),
+      textLine(27, &R::defaultProtocol),
+      numberLine(28, &R::totalUploads),
+      numberLine(29, &R::totalDownloads),
+      numberLine(30, &R::downloadKToday),
+      numberLine(31, &R::downloadKLimit),
+      textLine(32, &R::birthDate),
+      textLine(33, &R::mainDirectoryPath),
+      textLine(34, &R::genDirectoryPath),
+      textLine(35, &R::dropSysopName),
+      textLine(36, &R::aliasName),
+      textLine(37, &R::eventTime),
+      {38, [](R& r, const std::string& s) { r.errorCorrected = s == "Y" ? 1 : 0; },
+       [](const R& r) { return std::string(r.errorCorrected == 1 ? "Y" : "N"); }},
+      textLine(39, &R::ansiNgText),
+      textLine(40, &R::recordLockingText),
+      numberLine(41, &R::defaultColor),
+      numberLine(42, &R::timeCredits),
+      textLine(43, &R::lastNewFilesScanDate),
+      {44,
+       [](R& r, const std::string& s) {
+         r.logonTimeText = s;
+         r.logonMinute = hhmmMinutes(s);
+       },
+       [](const R& r) { return r.logonTimeText; }},
+      textLine(45, &R::lastCallTime),
+      numberLine(46, &R::maxDailyFiles),
+      numberLine(47, &R::filesDownloadedToday),
+      numberLine(48, &R::uploadKTotal),
+      numberLine(49, &R::downloadKTotal),
+      textLine(50, &R::userComment),
+      numberLine(51, &R::doorsOpened),
+      numberLine(52, &R::messagesLeft),
+  };
+  return table;
+}
+
+}  // namespace
+
+void parseDoorSys(CallerRecord& r, std::string_view bytes) {
+  DropLines lines(bytes, kLineCount, true);
+  r.linesRead = lines.size();
+  readLines(r, lines, doorSysTable());
+  takePortLine(r);
+  if (r.logonTimeText.empty()) {
+    r.logonTimeText = currentHhMm();
+    r.logonMinute = hhmmMinutes(r.logonTimeText);
+  }
+}
+
+std::string formatDoorSys(const CallerRecord& r) {
+  int count = r.mainDirectoryPath.empty() ? 32 : r.genDirectoryPath.empty() ? 33 : kLineCount;
+  return platform::crlfLines(writeLines(r, doorSysTable(), count));
+}
+
+void readDoorSys(CallerRecord& r) {
+  r.dropFileKind = kDropDoorSys;
+  requireDropFile(r.dropFilePath, kDoorSysLocation);
+  parseDoorSys(r, readDropText(r.dropFilePath, kDoorSysLocation));
+}
+
+void writeDoorSys(const CallerRecord& r) {
+  replaceDropFile(r.dropFilePath, formatDoorSys(r), kDoorSysLocation);
+}
+
+}  // namespace qz

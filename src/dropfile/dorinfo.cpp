@@ -1,0 +1,110 @@
+#include "dropfile/dorinfo.h"
+
+#include <vector>
+
+#include "dropfile/drop_file_io.h"
+#include "dropfile/line_fields.h"
+#include "dropfile/require_drop_file.h"
+#include "platform/files.h"
+
+namespace qz {
+
+namespace {
+
+using namespace dropfile;
+using R = CallerRecord;
+
+constexpr int kLineCount = 13;
+
+void readPort(R& r, const std::string& s) {
+  r.comPortText = s;
+  r.comPort = 1;
+  if (s == "COM0") {
+    r.localMode = 1;
+    r.connectSpeed = "LOCAL";
+    return;
+  }
+  for (i16 n = 1; n <= 4; ++n) {
+    if (s == "COM" + std::to_string(n)) {
+      r.localMode = 0;
+      r.comPort = n;
+    }
+  }
+}
+
+// Line 5 is read before line 4, so that COM0 can turn the speed into LOCAL.
+const std::vector<LineField>& dorinfoTable() {
+  static const std::vector<LineField> table = {
+      carriedTextLine(1),
+      carriedTextLine(2),
+      carriedTextLine(3),
+      {5,
+       [](R& r, const std::string& s) {
+         r.carriedLines[5] = s;
+         std::size_t blank = s.find(' ');
+         if (blank != std::string::npos) r.connectSpeed = s.substr(0, blank);
+       },
+       [](const R& r) { return carriedText(r, 5); }},
+      {4, readPort,
+       [](const R& r) { return r.localMode == 1 ? std::string("COM0") : r.comPortText; }},
+      textLine(6, &R::recordLockingText),
+      textLine(7, &R::firstName),
+      textLine(8, &R::lastName),
+      textLine(9, &R::city),
+      {10,
+       [](R& r, const std::string& s) {
+         r.graphicsModeText = s;
+         r.colorGraphics = s == "0" ? 0 : -1;
+       },
+       [](const R& r) { return r.graphicsModeText; }},
+      {11, [](R& r, const std::string& s) { r.securityLevel = saturate<i32>(numericValue(s)); },
+       [](const R& r) { return signedNumberText(r.securityLevel); }},
+      {12, [](R& r, const std::string& s) { r.minutesLeft = saturate<i16>(numericValue(s)); },
+       [](const R& r) { return signedNumberText(r.minutesLeftNow); }},
+      carriedTextLine(13),
+  };
+  return table;
+}
+
+// The digit of DORINFO1.DEF: the 8th of the path's last 12 characters; 1 without one.
+i16 nodeDigit(const std::string& path) {
+  i16 node = saturate<i16>(numericValue(midPart(rightPart(path, 12), 8, 1)));
+  return node > 0 ? node : 1;
+}
+
+}  // namespace
+
+void parseDorinfoDef(CallerRecord& r, std::string_view bytes) {
+  DropLines lines(bytes, kLineCount, true);
+  r.linesRead = lines.size();
+  r.carriedLines.clear();
+  readLines(r, lines, dorinfoTable());
+  // The format names the caller only by first and last name; without a full name every caller
+  // would be the same nameless player.
+  if (r.userName.empty()) r.userName = stripBlanks(r.firstName + " " + r.lastName);
+  r.nodeNumber = nodeDigit(r.dropFilePath);
+  r.screenDisplay = -1;
+  r.portSpeed = r.connectSpeed;
+  r.logonTimeText = currentHhMm();
+  r.logonMinute = hhmmMinutes(r.logonTimeText);
+  r.timesOn = 1;
+  r.lastDateOn = "01-01-80";
+}
+
+std::string formatDorinfoDef(const CallerRecord& r) {
+  std::vector<std::string> lines = writeLines(r, dorinfoTable(), kLineCount);
+  if (lines.back().empty()) lines.pop_back();
+  return platform::crlfLines(lines);
+}
+
+void readDorinfoDef(CallerRecord& r) {
+  r.dropFileKind = kDropDorinfoDef;
+  requireDropFile(r.dropFilePath, kDorinfoDefLocation);
+  parseDorinfoDef(r, readDropText(r.dropFilePath, kDorinfoDefLocation));
+}
+
+void writeDorinfoDef(const CallerRecord& r) {
+  replaceDropFile(r.dropFilePath, formatDorinfoDef(r), kDorinfoDefLocation);
+}
+
+}  // namespace qz

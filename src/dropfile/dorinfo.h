@@ -1,0 +1,20 @@
+// DORINFOx.DEF (kind 6): 13 lines; the x in the name is the node digit.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "dropfile/caller_record.h"
+
+namespace qz {
+
+inline constexpr i16 kDorinfoDefLocation = 40;
+
+void readDorinfoDef(CallerRecord& r);
+void writeDorinfoDef(const CallerRecord& r);
+
+// The node and defaults come from r.dropFilePath and the clock.
+void parseDorinfoDef(CallerRecord& r, std::string_view bytes);
+std::string formatDorinfoDef(const CallerRecord& r);
+
+}  // namespace qz

@@ -1,0 +1,24 @@
+// The drop file as a whole: which format a path names, its reader at start-up and its writer at
+// the exit. The format is chosen from the upper-cased path; the file itself is opened under the
+// name it has on disk.
+#pragma once
+
+#include "dropfile/caller_record.h"
+
+namespace qz {
+
+// The format the (upper-cased) path names, kDropNone when it names none. The tests run in a fixed
+// order and the first that matches wins.
+DropFileKind dropFileKindFor(const std::string& upperPath);
+
+// Chooses the format from r.dropFilePath and runs its reader (USERINFO.DAT: the DOOR.SYS beside
+// it first). False, with nothing read, when the path names no format.
+bool readDropFile(CallerRecord& r);
+bool readDropFile();  // on Caller
+
+// Runs the writer of r.dropFileKind; CHAIN.TXT and GTUSER.BBS are left as they are. False for a
+// kind no reader sets (nothing written).
+bool writeDropFile(const CallerRecord& r);
+bool writeDropFile();  // from Caller
+
+}  // namespace qz

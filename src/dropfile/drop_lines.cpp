@@ -1,0 +1,109 @@
+#include "dropfile/drop_lines.h"
+
+#include <algorithm>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+
+namespace qz::dropfile {
+
+namespace {
+
+// Far beyond any field; keeps the digit loop from overflowing.
+constexpr std::int64_t kNumberCeiling = 1'000'000'000'000'000LL;
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+DropLines::DropLines(std::string_view bytes, int count, bool strip) {
+  std::vector<std::string> all = platform::splitTextLines(bytes);
+  std::size_t keep = std::min(all.size(), static_cast<std::size_t>(std::max(count, 0)));
+  lines_.reserve(keep);
+  for (std::size_t i = 0; i < keep; ++i) {
+    lines_.push_back(strip ? stripBlanks(all[i]) : std::move(all[i]));
+  }
+}
+
+const std::string& DropLines::operator[](int n) const {
+  static const std::string kMissing;
+  if (n < 1 || n > size()) return kMissing;
+  return lines_[static_cast<std::size_t>(n - 1)];
+}
+
+std::string stripLeadingBlanks(std::string_view text) {
+  std::size_t first = text.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
+}
+
+std::string stripTrailingBlanks(std::string_view text) {
+  std::size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
+}
+
+std::string stripBlanks(std::string_view text) {
+  return stripTrailingBlanks(stripLeadingBlanks(text));
+}
+
+std::string upperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+std::string leftPart(std::string_view text, std::size_t count) {
+  return std::string(text.substr(0, std::min(count, text.size())));
+}
+
+std::string rightPart(std::string_view text, std::size_t count) {
+  return count >= text.size() ? std::string(text) : std::string(text.substr(text.size() - count));
+}
+
+std::string midPart(std::string_view text, std::size_t start, std::size_t count) {
+  if (start < 1 || start > text.size()) return {};
+  return std::string(text.substr(start - 1, count));
+}
+
+std::int64_t numericValue(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  std::int64_t whole = 0;
+  while (i < text.size() && isDigit(text[i])) {
+    whole = std::min(kNumberCeiling, whole * 10 + (text[i] - '0'));
+    ++i;
+  }
+  // Only the first digit of the fraction decides the rounding.
+  if (i + 1 < text.size() && text[i] == '.' && isDigit(text[i + 1]) && text[i + 1] >= '5') {
+    whole = std::min(kNumberCeiling, whole + 1);
+  }
+  return negative ? -whole : whole;
+}
+
+i16 hhmmMinutes(std::string_view text) {
+  return saturate<i16>(numericValue(leftPart(text, 2)) * 60 + numericValue(rightPart(text, 2)));
+}
+
+std::string numberText(std::int64_t value) {
+  return std::to_string(value);
+}
+
+std::string signedNumberText(std::int64_t value) {
+  return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+}
+
+std::string currentHhMm() {
+  return leftPart(platform::timeText(platform::current().clock->now()), 5);
+}
+
+i16 currentMinuteOfDay() {
+  return saturate<i16>(platform::minutesSinceMidnight(platform::current().clock->now()));
+}
+
+}  // namespace qz::dropfile

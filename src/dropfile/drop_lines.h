@@ -1,0 +1,70 @@
+// The reading rules every text drop file shares: lines numbered from 1 up to the format's count,
+// blanks stripped, a missing line empty; a number is the text's leading numeric part, rounded;
+// HH:MM is minutes since midnight.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dropfile/caller_record.h"
+
+namespace qz::dropfile {
+
+class DropLines {
+ public:
+  DropLines() = default;
+  // The first `count` lines of DOS text (CR LF or LF, Ctrl-Z ends it); with `strip`, each line
+  // without the blanks at both ends.
+  DropLines(std::string_view bytes, int count, bool strip);
+
+  // Line n, counted from 1; empty text for a line the file lacks.
+  const std::string& operator[](int n) const;
+  // How many lines the file had, at most the count.
+  int size() const { return static_cast<int>(lines_.size()); }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+std::string stripBlanks(std::string_view text);
+std::string stripLeadingBlanks(std::string_view text);
+std::string stripTrailingBlanks(std::string_view text);
+std::string upperCase(std::string_view text);
+
+// Parts of a text that never fail: what lies outside the text is simply not there.
+std::string leftPart(std::string_view text, std::size_t count);
+std::string rightPart(std::string_view text, std::size_t count);
+std::string midPart(std::string_view text, std::size_t start, std::size_t count);  // start from 1
+
+// The leading numeric part (blanks before it skipped, an optional sign, digits, a fraction),
+// rounded to the nearest integer, halves away from zero; 0 when the text holds no number there.
+// Absurdly long digit runs saturate instead of overflowing.
+std::int64_t numericValue(std::string_view text);
+
+// A value held in a narrower field: clamped to that field's range.
+template <class T>
+T saturate(std::int64_t value) {
+  if (value < std::numeric_limits<T>::min()) return std::numeric_limits<T>::min();
+  if (value > std::numeric_limits<T>::max()) return std::numeric_limits<T>::max();
+  return static_cast<T>(value);
+}
+
+// HH:MM as minutes since midnight: the number of the first two characters x 60 + the number of
+// the last two.
+i16 hhmmMinutes(std::string_view text);
+
+// A number as the drop files write it: decimal, no blanks; with a sign blank, one blank before a
+// value that is not negative.
+std::string numberText(std::int64_t value);
+std::string signedNumberText(std::int64_t value);
+
+// The current time of day as HH:MM (the first five characters of HH:MM:SS), and minutes since
+// midnight, from the platform clock.
+std::string currentHhMm();
+i16 currentMinuteOfDay();
+
+}  // namespace qz::dropfile

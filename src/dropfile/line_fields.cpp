@@ -1,0 +1,87 @@
+#include "dropfile/line_fields.h"
+
+#include <type_traits>
+#include <variant>
+
+namespace qz::dropfile {
+
+namespace {
+
+template <class Field>
+LineField numberField(int line, Field readInto, Field writeFrom) {
+  using Value = std::remove_reference_t<decltype(std::declval<CallerRecord&>().*readInto)>;
+  return {line,
+          [readInto](CallerRecord& r, const std::string& s) {
+            r.*readInto = saturate<Value>(numericValue(s));
+          },
+          [writeFrom](const CallerRecord& r) { return numberText(r.*writeFrom); }};
+}
+
+template <class Value>
+LineField carriedNumberLine(int line) {
+  return {line,
+          [line](CallerRecord& r, const std::string& s) {
+            r.carriedLines[line] = static_cast<i32>(saturate<Value>(numericValue(s)));
+          },
+          [line](const CallerRecord& r) { return carriedText(r, line); }};
+}
+
+}  // namespace
+
+LineField textLine(int line, TextField field) {
+  return {line, [field](CallerRecord& r, const std::string& s) { r.*field = s; },
+          [field](const CallerRecord& r) { return r.*field; }};
+}
+
+LineField numberLine(int line, ShortField field) {
+  return numberField(line, field, field);
+}
+LineField numberLine(int line, LongField field) {
+  return numberField(line, field, field);
+}
+LineField numberLine(int line, ShortField readInto, ShortField writeFrom) {
+  return numberField(line, readInto, writeFrom);
+}
+
+LineField yesNoLine(int line, ShortField field) {
+  return {line, [field](CallerRecord& r, const std::string& s) { r.*field = s == "Y" ? -1 : 0; },
+          [field](const CallerRecord& r) { return std::string(r.*field == -1 ? "Y" : "N"); }};
+}
+
+LineField carriedTextLine(int line) {
+  return {line, [line](CallerRecord& r, const std::string& s) { r.carriedLines[line] = s; },
+          [line](const CallerRecord& r) { return carriedText(r, line); }};
+}
+
+LineField carriedShortLine(int line) {
+  return carriedNumberLine<i16>(line);
+}
+LineField carriedLongLine(int line) {
+  return carriedNumberLine<i32>(line);
+}
+
+std::string carriedText(const CallerRecord& r, int line) {
+  auto it = r.carriedLines.find(line);
+  if (it == r.carriedLines.end()) return {};
+  if (const auto* text = std::get_if<std::string>(&it->second)) return *text;
+  return numberText(std::get<i32>(it->second));
+}
+
+void readLines(CallerRecord& r, const DropLines& lines, const std::vector<LineField>& table) {
+  for (const auto& field : table) {
+    if (field.read) field.read(r, lines[field.line]);
+  }
+}
+
+std::vector<std::string> writeLines(const CallerRecord& r, const std::vector<LineField>& table,
+                                    int count) {
+  std::vector<std::string> out(static_cast<std::size_t>(count));
+  for (const auto& field : table) {
+    if (field.write && field.line >= 1 && field.line <= count) {
+      out[static_cast<std::size_t>(field.line - 1)] = field.write(r);
+    }
+  }
+  return out;
+}
+
+}  // namespace qz::dropfile

@@ -1,0 +1,50 @@
+// The line tables of the text drop files: for each line, how the reader takes it into the caller
+// record and what the writer writes back. A format is its table plus the few steps around it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dropfile/caller_record.h"
+#include "dropfile/drop_lines.h"
+
+namespace qz::dropfile {
+
+using FromLine = std::function<void(CallerRecord&, const std::string&)>;
+using ToLine = std::function<std::string(const CallerRecord&)>;
+
+struct LineField {
+  int line = 0;   // from 1
+  FromLine read;  // empty: the line is not read
+  ToLine write;   // empty: the line is written empty
+};
+
+using TextField = std::string CallerRecord::*;
+using ShortField = i16 CallerRecord::*;
+using LongField = i32 CallerRecord::*;
+
+// Text as read, written as held.
+LineField textLine(int line, TextField field);
+// A number: read as its numeric value, written in decimal. The writer may take another field (the
+// time left is read into minutesLeft and written from minutesLeftNow).
+LineField numberLine(int line, ShortField field);
+LineField numberLine(int line, LongField field);
+LineField numberLine(int line, ShortField readInto, ShortField writeFrom);
+// -1 when the line is exactly "Y", else 0; written "Y" for -1, else "N".
+LineField yesNoLine(int line, ShortField field);
+// Lines the door does not use, written back in the same place.
+LineField carriedTextLine(int line);
+LineField carriedShortLine(int line);  // a 16-bit number
+LineField carriedLongLine(int line);   // a 32-bit number
+
+// The carried value of a line as the writer writes it (empty when none was kept).
+std::string carriedText(const CallerRecord& r, int line);
+
+// Runs the readers of the table in its order.
+void readLines(CallerRecord& r, const DropLines& lines, const std::vector<LineField>& table);
+// Lines 1 to `count` as the table's writers give them.
+std::vector<std::string> writeLines(const CallerRecord& r, const std::vector<LineField>& table,
+                                    int count);
+
+}  // namespace qz::dropfile

@@ -1,0 +1,130 @@
+#include "dropfile/sfdoors.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "dropfile/drop_file_io.h"
+#include "dropfile/line_fields.h"
+#include "dropfile/require_drop_file.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+
+namespace qz {
+
+namespace {
+
+using namespace dropfile;
+using R = CallerRecord;
+
+constexpr int kLineCount = 33;
+
+bool isTrue(const std::string& s) {
+  return upperCase(s) == "TRUE";
+}
+
+std::int64_t floorDiv(std::int64_t value, std::int64_t by) {
+  std::int64_t q = value / by;
+  return (value % by != 0 && value < 0) ? q - 1 : q;
+}
+
+// Seconds since midnight as H:M, without leading zeros (36300 gives 10:5).
+std::string hoursMinutes(std::int64_t seconds) {
+  std::int64_t hours = floorDiv(seconds, 3600);
+  std::int64_t minutes = floorDiv(seconds - hours * 3600, 60);
+  return numberText(hours) + ":" + numberText(minutes);
+}
+
+const std::vector<LineField>& sfdoorsTable() {
+  static const std::vector<LineField> table = {
+      numberLine(1, &R::userRecordNumber),
+      textLine(2, &R::userName),
+      textLine(3, &R::password),
+      textLine(4, &R::firstName),
+      {5, [](R& r, const std::string& s) { r.connectSpeed = numericValue(s) != 0 ? s : "LOCAL"; },
+       [](const R& r) { return r.connectSpeed == "LOCAL" ? std::string("0") : r.connectSpeed; }},
+      numberLine(6, &R::comPort),
+      numberLine(7, &R::minutesLeft, &R::minutesLeftNow),
+      carriedLongLine(8),
+      carriedTextLine(9),
+      {10,
+       [](R& r, const std::string& s) {
+         r.carriedLines[10] = s;
+         if (isTrue(s)) {
+           r.ansiTerminal = -1;
+           r.colorGraphics = -1;
+         }
+       },
+       [](const R& r) { return carriedText(r, 10); }},
+      numberLine(11, &R::securityLevel),
+      numberLine(12, &R::totalUploads),
+      numberLine(13, &R::totalDownloads),
+      numberLine(14, &R::timeAllowed),
+      {15,
+       [](R& r, const std::string& s) {
+         i32 seconds = saturate<i32>(numericValue(s));
+         r.carriedLines[15] = seconds;
+         r.logonTimeText = hoursMinutes(seconds);
+       },
+       [](const R& r) { return carriedText(r, 15); }},
+      carriedLongLine(16),
+      carriedTextLine(17),
+      carriedTextLine(18),
+      carriedTextLine(19),
+      carriedTextLine(20),
+      {21, [](R& r, const std::string& s) { r.errorCorrected = isTrue(s) ? 1 : 0; },
+       [](const R& r) { return std::string(r.errorCorrected == 1 ? "TRUE" : "FALSE"); }},
+      carriedTextLine(22),
+      carriedTextLine(23),
+      numberLine(24, &R::nodeNumber),
+      carriedLongLine(25),
+      numberLine(26, &R::filesDownloadedToday),
+      numberLine(27, &R::downloadKLimit),
+      numberLine(28, &R::downloadKToday),
+      numberLine(29, &R::uploadKTotal),
+      numberLine(30, &R::downloadKTotal),
+      textLine(31, &R::homePhone),
+      textLine(32, &R::city),
+      {33,
+       [](R& r, const std::string& s) {
+         if (!s.empty()) r.carriedLines[33] = s;
+       },
+       [](const R& r) { return carriedText(r, 33); }},
+  };
+  return table;
+}
+
+}  // namespace
+
+void parseSfdoorsDat(CallerRecord& r, std::string_view bytes) {
+  r.screenDisplay = -1;
+  std::string today = platform::dateText(platform::current().clock->now());  // MM-DD-YYYY
+  r.lastDateOn = leftPart(today, 6) + rightPart(today, 2);
+  r.logonTimeText = currentHhMm();
+  // Line 15 replaces the logon time's text, not the minute it is counted from.
+  r.logonMinute = hhmmMinutes(r.logonTimeText);
+  r.timesOn = 1;
+
+  DropLines lines(bytes, kLineCount, true);
+  r.linesRead = lines.size();
+  r.carriedLines.clear();
+  readLines(r, lines, sfdoorsTable());
+}
+
+std::string formatSfdoorsDat(const CallerRecord& r) {
+  std::vector<std::string> lines = writeLines(r, sfdoorsTable(), kLineCount);
+  if (lines.back().empty()) lines.pop_back();
+  return platform::crlfLines(lines);
+}
+
+void readSfdoorsDat(CallerRecord& r) {
+  r.dropFileKind = kDropSfdoorsDat;
+  requireDropFile(r.dropFilePath, kSfdoorsDatLocation);
+  parseSfdoorsDat(r, readDropText(r.dropFilePath, kSfdoorsDatLocation));
+}
+
+void writeSfdoorsDat(const CallerRecord& r) {
+  replaceDropFile(r.dropFilePath, formatSfdoorsDat(r), kSfdoorsDatLocation);
+}
+
+}  // namespace qz

@@ -1,0 +1,91 @@
+#include "dropfile/tribbs.h"
+
+#include <vector>
+
+#include "dropfile/drop_file_io.h"
+#include "dropfile/line_fields.h"
+#include "dropfile/require_drop_file.h"
+#include "platform/files.h"
+
+namespace qz {
+
+namespace {
+
+using namespace dropfile;
+using R = CallerRecord;
+
+constexpr int kLineCount = 18;
+
+// A speed of "0" is a local caller; LOCAL goes back as "0".
+std::string speedText(const std::string& speed) {
+  return speed == "LOCAL" ? "0" : speed;
+}
+
+LineField strippedYesLine(int line, ShortField field) {
+  return {line, [field](R& r, const std::string& s) { r.*field = stripBlanks(s) == "Y" ? -1 : 0; },
+          [field](const R& r) { return std::string(r.*field == -1 ? "Y" : "N"); }};
+}
+
+const std::vector<LineField>& tribbsTable() {
+  static const std::vector<LineField> table = {
+      numberLine(1, &R::userRecordNumber),
+      {2,
+       [](R& r, const std::string& s) {
+         r.userName = s;
+         std::size_t blank = s.find(' ');
+         if (blank != std::string::npos) r.firstName = s.substr(0, blank);
+       },
+       [](const R& r) { return r.userName; }},
+      textLine(3, &R::password),
+      numberLine(4, &R::securityLevel),
+      {5, [](R& r, const std::string& s) { r.expertMode = stripBlanks(s); },
+       [](const R& r) { return r.expertMode; }},
+      strippedYesLine(6, &R::ansiTerminal),
+      numberLine(7, &R::minutesLeft, &R::minutesLeftNow),
+      textLine(8, &R::homePhone),
+      textLine(9, &R::city),
+      textLine(10, &R::birthDate),
+      numberLine(11, &R::nodeNumber),
+      numberLine(12, &R::comPort),
+      {13, [](R& r, const std::string& s) { r.connectSpeed = s == "0" ? "LOCAL" : s; },
+       [](const R& r) { return speedText(r.connectSpeed); }},
+      {14, [](R& r, const std::string& s) { r.portSpeed = s == "0" ? r.connectSpeed : s; },
+       [](const R& r) { return speedText(r.portSpeed); }},
+      carriedTextLine(15),
+      strippedYesLine(16, &R::errorCorrected),
+      carriedTextLine(17),
+      {18, [](R& r, const std::string& s) { r.sysopName = stripBlanks(s); },
+       [](const R& r) { return r.sysopName; }},
+  };
+  return table;
+}
+
+}  // namespace
+
+void parseTribbsSys(CallerRecord& r, std::string_view bytes) {
+  DropLines lines(bytes, kLineCount, false);
+  r.linesRead = lines.size();
+  r.carriedLines.clear();
+  readLines(r, lines, tribbsTable());
+  r.screenDisplay = -1;
+  r.logonTimeText = currentHhMm();
+  r.logonMinute = hhmmMinutes(r.logonTimeText);
+  r.timesOn = 1;
+  r.lastDateOn = "01-01-80";
+}
+
+std::string formatTribbsSys(const CallerRecord& r) {
+  return platform::crlfLines(writeLines(r, tribbsTable(), kLineCount));
+}
+
+void readTribbsSys(CallerRecord& r) {
+  r.dropFileKind = kDropTribbsSys;
+  requireDropFile(r.dropFilePath, kTribbsSysLocation);
+  parseTribbsSys(r, readDropText(r.dropFilePath, kTribbsSysLocation));
+}
+
+void writeTribbsSys(const CallerRecord& r) {
+  replaceDropFile(r.dropFilePath, formatTribbsSys(r), kTribbsSysLocation);
+}
+
+}  // namespace qz

@@ -1,0 +1,74 @@
+#include "dropfile/userinfo.h"
+
+#include <vector>
+
+#include "dropfile/drop_file_io.h"
+#include "dropfile/line_fields.h"
+#include "dropfile/require_drop_file.h"
+#include "platform/files.h"
+
+namespace qz {
+
+namespace {
+
+using namespace dropfile;
+using R = CallerRecord;
+
+constexpr int kLineCount = 19;
+
+const std::vector<LineField>& userinfoTable() {
+  static const std::vector<LineField> table = {
+      textLine(1, &R::userName),
+      textLine(2, &R::connectSpeed),
+      carriedTextLine(3),
+      textLine(4, &R::ansiNgText),
+      {5, [](R& r, const std::string& s) { r.errorCorrected = s == "Y" ? 1 : 0; },
+       [](const R& r) { return std::string(r.errorCorrected == 1 ? "Y" : "N"); }},
+      {6,
+       [](R& r, const std::string& s) {
+         r.carriedLines[6] = s;
+         r.logonTimeText = stripBlanks(leftPart(s, 5));
+         r.logonMinute = hhmmMinutes(r.logonTimeText);
+       },
+       [](const R& r) { return carriedText(r, 6); }},
+      carriedTextLine(7),
+      numberLine(8, &R::minutesLeft, &R::minutesLeftNow),
+      carriedTextLine(9),
+      carriedShortLine(10),
+      carriedShortLine(11),
+      carriedTextLine(12),
+      carriedShortLine(13),
+      carriedTextLine(14),
+      textLine(15, &R::aliasName),
+      carriedTextLine(16),
+      carriedLongLine(17),
+      carriedLongLine(18),
+      textLine(19, &R::lastNewFilesScanDate),
+  };
+  return table;
+}
+
+}  // namespace
+
+void parseUserinfoDat(CallerRecord& r, std::string_view bytes) {
+  DropLines lines(bytes, kLineCount, true);
+  r.linesRead = lines.size();
+  r.carriedLines.clear();
+  readLines(r, lines, userinfoTable());
+}
+
+std::string formatUserinfoDat(const CallerRecord& r) {
+  return platform::crlfLines(writeLines(r, userinfoTable(), kLineCount));
+}
+
+void readUserinfoDat(CallerRecord& r) {
+  r.dropFileKind = kDropUserinfoDat;
+  requireDropFile(r.dropFilePath, kUserinfoDatLocation);
+  parseUserinfoDat(r, readDropText(r.dropFilePath, kUserinfoDatLocation));
+}
+
+void writeUserinfoDat(const CallerRecord& r) {
+  replaceDropFile(r.dropFilePath, formatUserinfoDat(r), kUserinfoDatLocation);
+}
+
+}  // namespace qz

@@ -1,0 +1,23 @@
+// The nightly drawing: six different winning numbers, and how many of them a ticket holds.
+#pragma once
+
+#include <functional>
+
+#include "gamedata/tickets.h"
+#include "gamedata/winning_numbers.h"
+#include "platform/random.h"
+
+namespace qz::game {
+
+// Six different numbers from 1 to highNumber (at least 6), in the order drawn. Each is
+// floor(r * highNumber) + 1 for the next random value r in [0, 1); a number equal to one drawn
+// before it throws the whole pass away and the drawing starts again from the first number.
+gamedata::WinningNumbers drawWinningNumbers(float highNumber,
+                                            const std::function<double()>& nextRandom);
+gamedata::WinningNumbers drawWinningNumbers(float highNumber, platform::UniformRandom& random);
+
+// The number of pairs (winning number, ticket number) that are equal: with ten different ticket
+// numbers, how many of them were drawn.
+int matchCount(const gamedata::WinningNumbers& winning, const gamedata::TicketRecord& ticket);
+
+}  // namespace qz::game

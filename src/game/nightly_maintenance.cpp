@@ -1,0 +1,275 @@
+#include "game/nightly_maintenance.h"
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "game/nightly_drawing.h"
+#include "gamedata/bulletins.h"
+#include "gamedata/day_files.h"
+#include "gamedata/entered_today.h"
+#include "gamedata/file_commands.h"
+#include "gamedata/game_stats.h"
+#include "gamedata/lotto_log.h"
+#include "gamedata/match_counts.h"
+#include "gamedata/results_list.h"
+#include "gamedata/sysop_config.h"
+#include "gamedata/sysop_log.h"
+#include "gamedata/text_record.h"
+#include "gamedata/tickets.h"
+#include "platform/atomic_writer.h"
+#include "platform/files.h"
+#include "platform/game_lock.h"
+#include "platform/random.h"
+#include "platform/runtime_error.h"
+
+namespace qz::game {
+
+namespace {
+
+using namespace gamedata;
+
+constexpr int kStatusColumn = 2;
+constexpr int kTotalRow = 14;
+constexpr int kBadLineRow = 18;
+// The running total on a terminal is redrawn at most this often; the last value always shows.
+constexpr std::int64_t kTotalRedrawMillis = 100;
+
+class NightlyRun {
+ public:
+  NightlyRun(PlainConsole& screen, platform::Clock& clock) : screen_(screen), clock_(clock) {}
+  void run();
+
+ private:
+  void checkInputs();
+  void startNight();
+  void draw();
+  bool checkTickets();
+  void check(const TicketRecord& ticket);
+  void keepBadLine(std::int64_t lineNumber, std::string_view line);
+  void showTotal(bool always);
+  void normalFinish();
+  void noTicketsFinish();
+  void rebuildLists();
+  void status(int row, std::string_view text);
+  void show(const Problems& problems);
+  float winnersTotal() const;
+  float bigWinnersTonight() const;
+
+  PlainConsole& screen_;
+  platform::Clock& clock_;
+  platform::GameLock lock_;
+  SysopConfig config_;
+  GameStats stats_;
+  WinningNumbers winning_;
+  MatchCounts counts_;
+  std::optional<platform::AtomicWriter> results_;    // lnumw.txt
+  std::optional<platform::AtomicWriter> newestDay_;  // 1day.dat
+  SysopLogAppender sysopLog_;
+  platform::UniformRandom random_;
+  float shownTotal_ = -1;
+  std::int64_t shownAtMillis_ = 0;
+};
+
+void NightlyRun::run() {
+  checkInputs();
+  startNight();
+  counts_ = {};
+  status(10, "Openning data file(s)....");
+  draw();
+  auto now = clock_.now();
+  results_.emplace("lnumw.txt");
+  results_->write(resultsHeading(now, winning_));
+  sysopLog_.write(bigWinnersHeading(now));
+  status(13, "Checking LOTTO tickets for winner(s)....");
+  appendTicket(sentinelTicket(), lock_);
+  newestDay_.emplace(dayFileName(1));
+  newestDay_->write(prizeWinnersHeading(now));
+  if (checkTickets()) {
+    normalFinish();
+  } else {
+    noTicketsFinish();
+  }
+}
+
+// Everything the run needs, read before the first change, so that a fault leaves every file as
+// it was and a rerun loses no day of history.
+void NightlyRun::checkInputs() {
+  if (!platform::fileExists(dayFileName(kDayFiles))) {
+    throw RuntimeError{kErrFileNotFound, 0, dayFileName(kDayFiles)};
+  }
+  config_ = loadSysopConfig();
+  float high = config_.highNumber;
+  if (!std::isfinite(high) || std::floor(high) != high || high < 6) {
+    std::fprintf(stderr, "qzlotto: sysop.cfg: highNumber %s is not a whole number of at least 6\n",
+                 numberForm(high).c_str());
+    throw ProgramEnd{1};
+  }
+  stats_ = loadGameStats();
+}
+
+void NightlyRun::startNight() {
+  random_.seed(platform::runSeed(platform::secondsSinceMidnight(clock_.now())));
+  screen_.clearScreen();
+  show(shiftDayFiles());
+  TypedText backdrop = typeCommand("lottom1.dat");
+  screen_.terminalBytes(backdrop.text);
+  show(backdrop.problems);
+}
+
+void NightlyRun::draw() {
+  status(11, "Generating the winning numbers....");
+  winning_ = drawWinningNumbers(config_.highNumber, random_);
+  status(12, "Winning numbers generated!");
+  saveWinningNumbers(winning_);
+}
+
+// One record per line. The last line is the sentinel this run appended (nobody can append while
+// the lock is held), so it is recognised by its place, never by its name; a ticket is only known
+// not to be the last once the next line has been read.
+bool NightlyRun::checkTickets() {
+  const std::string sentinel = ticketLine(sentinelTicket());
+  const std::string_view sentinelText(sentinel.data(), sentinel.size() - kLineEnd.size());
+  struct Pending {
+    bool present = false;
+    bool wellFormed = false;
+    std::int64_t lineNumber = 0;
+    std::string line;
+    TicketRecord ticket;
+  } pending;
+  bool anyTicket = false;
+  auto settle = [&] {
+    if (!pending.present) return;
+    if (pending.wellFormed) {
+      check(pending.ticket);
+      anyTicket = true;
+    } else {
+      keepBadLine(pending.lineNumber, pending.line);
+    }
+  };
+  showTotal(true);
+  readTickets([&](const TicketRead& read) {
+    settle();
+    pending.present = true;
+    pending.wellFormed = read.wellFormed;
+    pending.lineNumber = read.lineNumber;
+    pending.line.assign(read.line);
+    if (read.wellFormed) {
+      pending.ticket.playerName.assign(read.record->playerName);
+      pending.ticket.numbers = read.record->numbers;
+    }
+  });
+  // A Ctrl-Z inside the file hides the sentinel behind it; then the last line read is a ticket.
+  if (pending.line != sentinelText) settle();
+  if (screen_.terminal()) {
+    showTotal(true);
+  } else {
+    screen_.line("Total winning tickets:" + plainNumber(winnersTotal()));
+  }
+  return anyTicket;
+}
+
+void NightlyRun::check(const TicketRecord& ticket) {
+  int matches = matchCount(winning_, ticket);
+  if (matches > 6) return;  // repeated numbers: counted nowhere
+  counts_.counts[static_cast<std::size_t>(matches)] += 1;
+  if (matches >= 1) {
+    results_->write(ticket.playerName);
+    results_->write(matchResultText(matches));
+    results_->write(kLineEnd);
+  }
+  if (matches >= 4) {
+    std::string line = plainLine(ticket.playerName + std::string(bigWinnerText(matches)));
+    sysopLog_.write(line);
+    newestDay_->write(line);
+  }
+  showTotal(false);
+}
+
+void NightlyRun::keepBadLine(std::int64_t lineNumber, std::string_view line) {
+  appendBadTicket(line);
+  screen_.color(14, 3);
+  screen_.lineAt(kBadLineRow, kStatusColumn,
+                 "Line " + std::to_string(lineNumber) +
+                     " of tickets.dat is not a ticket: kept in tickets.bad");
+}
+
+void NightlyRun::showTotal(bool always) {
+  if (!screen_.terminal()) return;
+  float total = winnersTotal();
+  if (total == shownTotal_ && !always) return;
+  std::int64_t now = clock_.monotonicMillis();
+  if (!always && now - shownAtMillis_ < kTotalRedrawMillis) return;
+  shownTotal_ = total;
+  shownAtMillis_ = now;
+  status(kTotalRow, "Total winning tickets:" + plainNumber(total));
+}
+
+void NightlyRun::normalFinish() {
+  results_->write(plainLine(""));
+  status(15, "Maintenance complete....updating statistics....");
+  results_->write(completedLine(clock_.now()));
+  results_->commit();
+  newestDay_->write(plainLine(""));
+  newestDay_->commit();
+  sysopLog_.close();
+  saveMatchCounts(counts_);
+  stats_.bigWinners = addToTotal(stats_.bigWinners, static_cast<std::int32_t>(bigWinnersTonight()));
+  saveGameStats(stats_, lock_);
+  status(16, "Generating bulletins....");
+  saveBulletinText(bigWinnersTonight() > 0);
+  rebuildLists();
+  appendMaintenanceLog(clock_.now());
+  platform::removeFile("tickets.dat");
+  resetEnteredToday(kDrawingPlaceholder);
+}
+
+// Nobody bought a ticket: the day file and the results say so, and lstats.dat stays as it is.
+void NightlyRun::noTicketsFinish() {
+  sysopLog_.close();
+  newestDay_->write(plainLine(kNoTicketsDayLine) + plainLine(""));
+  newestDay_->commit();
+  results_->write(noTicketsResults());
+  results_->commit();
+  saveMatchCounts(counts_);
+  appendMaintenanceLog(clock_.now());
+  status(17, "No tickets purchased today!");
+  saveBulletinText(false);
+  rebuildLists();
+  resetEnteredToday(kDrawingPlaceholder);
+  platform::removeFile("TICKETS.DAT");
+}
+
+void NightlyRun::rebuildLists() {
+  screen_.color(7, 0);
+  screen_.clearScreen();
+  show(rebuildBulletins(config_));
+  show(joinSevenDayList());
+}
+
+void NightlyRun::status(int row, std::string_view text) {
+  screen_.color(14, 3);
+  screen_.lineAt(row, kStatusColumn, text);
+}
+
+void NightlyRun::show(const Problems& problems) {
+  for (const auto& problem : problems) screen_.line(problem);
+}
+
+float NightlyRun::winnersTotal() const {
+  const auto& c = counts_.counts;
+  return c[1] + c[2] + c[3] + c[4] + c[5] + c[6];
+}
+
+float NightlyRun::bigWinnersTonight() const {
+  const auto& c = counts_.counts;
+  return c[4] + c[5] + c[6];
+}
+
+}  // namespace
+
+void nightlyMaintenance(PlainConsole& screen, platform::Clock& clock) {
+  NightlyRun(screen, clock).run();
+}
+
+}  // namespace qz::game

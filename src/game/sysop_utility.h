@@ -1,0 +1,23 @@
+// qzlotto UTILITY: the sysop's menu, to reset the game from scratch and to write qzlotto.cfg and
+// sysop.cfg. Answers come from standard input, so the utility can also be scripted.
+#pragma once
+
+#include "game/plain_console.h"
+#include "platform/clock.h"
+
+namespace qz::game {
+
+// Thrown at a prompt when the input has ended; the menu ends the utility then.
+struct UtilityInputEnded {};
+
+// The menu until QUIT or the end of the input; yields the exit status (0).
+int sysopUtility(PlainConsole& screen, platform::Clock& clock);
+
+// Option 1: every game file back to its start, under the game lock.
+void resetGame(PlainConsole& screen, platform::Clock& clock);
+// Option 2: qzlotto.cfg from four answers.
+void writeDoorConfig(PlainConsole& screen);
+// Option 3: sysop.cfg from ten answers.
+void writeSysopConfig(PlainConsole& screen);
+
+}  // namespace qz::game
