@@ -5,7 +5,6 @@
 
 #include "dropfile/drop_file_io.h"
 #include "dropfile/line_fields.h"
-#include "dropfile/require_drop_file.h"
 #include "platform/files.h"
 
 namespace qz {
@@ -151,12 +150,9 @@ const std::vector<LineField>& callinfoTable() {
 }  // namespace
 
 void parseCallinfoBbs(CallerRecord& r, std::string_view bytes) {
-  DropLines lines(bytes, kLineCount, true);
-  r.linesRead = lines.size();
-  r.carriedLines.clear();
   // Lines 31 to 36 may be missing; the node is then 1.
   r.nodeNumber = 1;
-  readLines(r, lines, callinfoTable());
+  readTable(r, bytes, kLineCount, callinfoTable());
   r.screenDisplay = -1;
 }
 
@@ -165,9 +161,7 @@ std::string formatCallinfoBbs(const CallerRecord& r) {
 }
 
 void readCallinfoBbs(CallerRecord& r) {
-  r.dropFileKind = kDropCallinfoBbs;
-  requireDropFile(r.dropFilePath, kCallinfoBbsLocation);
-  parseCallinfoBbs(r, readDropText(r.dropFilePath, kCallinfoBbsLocation));
+  parseCallinfoBbs(r, openTextDropFile(r, kDropCallinfoBbs, kCallinfoBbsLocation));
 }
 
 void writeCallinfoBbs(const CallerRecord& r) {

@@ -4,7 +4,6 @@
 
 #include "dropfile/drop_file_io.h"
 #include "dropfile/line_fields.h"
-#include "dropfile/require_drop_file.h"
 
 namespace qz {
 
@@ -17,8 +16,7 @@ constexpr int kLineCount = 29;
 
 // CHAIN.TXT counts time in seconds; the record counts whole minutes, rounded down.
 i16 minutesOf(const std::string& seconds) {
-  std::int64_t s = numericValue(seconds);
-  return saturate<i16>(s >= 0 ? s / 60 : -((-s + 59) / 60));
+  return saturate<i16>(floorDivide(numericValue(seconds), 60));
 }
 
 bool contains(const std::string& s, std::string_view part) {
@@ -47,17 +45,13 @@ const std::vector<LineField>& chainTable() {
 }  // namespace
 
 void parseChainTxt(CallerRecord& r, std::string_view bytes) {
-  DropLines lines(bytes, kLineCount, true);
-  r.linesRead = lines.size();
-  readLines(r, lines, chainTable());
+  readTable(r, bytes, kLineCount, chainTable());
   r.screenDisplay = -1;
   r.nodeNumber = 1;
 }
 
 void readChainTxt(CallerRecord& r) {
-  r.dropFileKind = kDropChainTxt;
-  requireDropFile(r.dropFilePath, kChainTxtLocation);
-  parseChainTxt(r, readDropText(r.dropFilePath, kChainTxtLocation));
+  parseChainTxt(r, openTextDropFile(r, kDropChainTxt, kChainTxtLocation));
 }
 
 }  // namespace qz

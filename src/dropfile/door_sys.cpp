@@ -4,7 +4,6 @@
 
 #include "dropfile/drop_file_io.h"
 #include "dropfile/line_fields.h"
-#include "dropfile/require_drop_file.h"
 #include "platform/files.h"
 
 namespace qz {
@@ -134,9 +133,7 @@ const std::vector<LineField>& doorSysTable() {
 }  // namespace
 
 void parseDoorSys(CallerRecord& r, std::string_view bytes) {
-  DropLines lines(bytes, kLineCount, true);
-  r.linesRead = lines.size();
-  readLines(r, lines, doorSysTable());
+  readTable(r, bytes, kLineCount, doorSysTable());
   takePortLine(r);
   if (r.logonTimeText.empty()) {
     r.logonTimeText = currentHhMm();
@@ -150,9 +147,7 @@ std::string formatDoorSys(const CallerRecord& r) {
 }
 
 void readDoorSys(CallerRecord& r) {
-  r.dropFileKind = kDropDoorSys;
-  requireDropFile(r.dropFilePath, kDoorSysLocation);
-  parseDoorSys(r, readDropText(r.dropFilePath, kDoorSysLocation));
+  parseDoorSys(r, openTextDropFile(r, kDropDoorSys, kDoorSysLocation));
 }
 
 void writeDoorSys(const CallerRecord& r) {

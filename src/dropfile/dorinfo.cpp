@@ -4,7 +4,6 @@
 
 #include "dropfile/drop_file_io.h"
 #include "dropfile/line_fields.h"
-#include "dropfile/require_drop_file.h"
 #include "platform/files.h"
 
 namespace qz {
@@ -75,10 +74,7 @@ i16 nodeDigit(const std::string& path) {
 }  // namespace
 
 void parseDorinfoDef(CallerRecord& r, std::string_view bytes) {
-  DropLines lines(bytes, kLineCount, true);
-  r.linesRead = lines.size();
-  r.carriedLines.clear();
-  readLines(r, lines, dorinfoTable());
+  readTable(r, bytes, kLineCount, dorinfoTable());
   // The format names the caller only by first and last name; without a full name every caller
   // would be the same nameless player.
   if (r.userName.empty()) r.userName = stripBlanks(r.firstName + " " + r.lastName);
@@ -98,9 +94,7 @@ std::string formatDorinfoDef(const CallerRecord& r) {
 }
 
 void readDorinfoDef(CallerRecord& r) {
-  r.dropFileKind = kDropDorinfoDef;
-  requireDropFile(r.dropFilePath, kDorinfoDefLocation);
-  parseDorinfoDef(r, readDropText(r.dropFilePath, kDorinfoDefLocation));
+  parseDorinfoDef(r, openTextDropFile(r, kDropDorinfoDef, kDorinfoDefLocation));
 }
 
 void writeDorinfoDef(const CallerRecord& r) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fstream>
 
+#include "dropfile/require_drop_file.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
 
@@ -32,6 +33,12 @@ std::string readDropBytes(const std::string& path, std::uint64_t offset, std::si
 
 std::string readDropText(const std::string& path, i16 location) {
   return readDropBytes(path, 0, kMaxDropTextBytes, location);
+}
+
+std::string openTextDropFile(CallerRecord& r, DropFileKind kind, i16 location) {
+  r.dropFileKind = kind;
+  requireDropFile(r.dropFilePath, location);
+  return readDropText(r.dropFilePath, location);
 }
 
 void replaceDropFile(const std::string& path, std::string_view bytes, i16 location) {

@@ -24,6 +24,10 @@ std::string readDropBytes(const std::string& path, std::uint64_t offset, std::si
 // The text of a line-oriented drop file (its first kMaxDropTextBytes bytes).
 std::string readDropText(const std::string& path, i16 location);
 
+// The first steps of every text reader: the record takes the reader's kind, the file must be
+// there (else the program ends, see requireDropFile), and its text is read.
+std::string openTextDropFile(CallerRecord& r, DropFileKind kind, i16 location);
+
 // Replaces the whole file (under the name it was found by), never leaving it torn.
 void replaceDropFile(const std::string& path, std::string_view bytes, i16 location);
 

@@ -86,6 +86,11 @@ std::int64_t numericValue(std::string_view text) {
   return negative ? -whole : whole;
 }
 
+std::int64_t floorDivide(std::int64_t value, std::int64_t by) {
+  std::int64_t q = value / by;
+  return (value % by != 0 && (value < 0) != (by < 0)) ? q - 1 : q;
+}
+
 i16 hhmmMinutes(std::string_view text) {
   return saturate<i16>(numericValue(leftPart(text, 2)) * 60 + numericValue(rightPart(text, 2)));
 }

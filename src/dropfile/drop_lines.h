@@ -53,6 +53,9 @@ T saturate(std::int64_t value) {
   return static_cast<T>(value);
 }
 
+// The quotient rounded down, also for negative values.
+std::int64_t floorDivide(std::int64_t value, std::int64_t by);
+
 // HH:MM as minutes since midnight: the number of the first two characters x 60 + the number of
 // the last two.
 i16 hhmmMinutes(std::string_view text);

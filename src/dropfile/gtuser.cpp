@@ -5,7 +5,6 @@
 
 #include "dropfile/drop_file_io.h"
 #include "dropfile/drop_lines.h"
-#include "dropfile/require_drop_file.h"
 #include "platform/runtime_error.h"
 
 namespace qz {
@@ -81,9 +80,7 @@ void parseGtuserBbs(CallerRecord& r, std::string_view bytes) {
 }
 
 void readGtuserBbs(CallerRecord& r) {
-  r.dropFileKind = kDropGtuserBbs;
-  requireDropFile(r.dropFilePath, kGtuserBbsLocation);
-  parseGtuserBbs(r, readDropText(r.dropFilePath, kGtuserBbsLocation));
+  parseGtuserBbs(r, openTextDropFile(r, kDropGtuserBbs, kGtuserBbsLocation));
 }
 
 }  // namespace qz

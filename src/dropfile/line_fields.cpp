@@ -84,4 +84,12 @@ std::vector<std::string> writeLines(const CallerRecord& r, const std::vector<Lin
   return out;
 }
 
+void readTable(CallerRecord& r, std::string_view bytes, int count,
+               const std::vector<LineField>& table, bool strip) {
+  DropLines lines(bytes, count, strip);
+  r.linesRead = lines.size();
+  r.carriedLines.clear();
+  readLines(r, lines, table);
+}
+
 }  // namespace qz::dropfile

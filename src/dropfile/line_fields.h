@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dropfile/caller_record.h"
@@ -46,5 +47,10 @@ void readLines(CallerRecord& r, const DropLines& lines, const std::vector<LineFi
 // Lines 1 to `count` as the table's writers give them.
 std::vector<std::string> writeLines(const CallerRecord& r, const std::vector<LineField>& table,
                                     int count);
+
+// A whole text drop file through its table: its first `count` lines (stripped unless `strip` is
+// false); the record keeps how many lines there were and only this file's carried lines.
+void readTable(CallerRecord& r, std::string_view bytes, int count,
+               const std::vector<LineField>& table, bool strip = true);
 
 }  // namespace qz::dropfile

@@ -5,7 +5,6 @@
 
 #include "dropfile/drop_file_io.h"
 #include "dropfile/line_fields.h"
-#include "dropfile/require_drop_file.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -23,15 +22,10 @@ bool isTrue(const std::string& s) {
   return upperCase(s) == "TRUE";
 }
 
-std::int64_t floorDiv(std::int64_t value, std::int64_t by) {
-  std::int64_t q = value / by;
-  return (value % by != 0 && value < 0) ? q - 1 : q;
-}
-
 // Seconds since midnight as H:M, without leading zeros (36300 gives 10:5).
 std::string hoursMinutes(std::int64_t seconds) {
-  std::int64_t hours = floorDiv(seconds, 3600);
-  std::int64_t minutes = floorDiv(seconds - hours * 3600, 60);
+  std::int64_t hours = floorDivide(seconds, 3600);
+  std::int64_t minutes = floorDivide(seconds - hours * 3600, 60);
   return numberText(hours) + ":" + numberText(minutes);
 }
 
@@ -105,10 +99,7 @@ void parseSfdoorsDat(CallerRecord& r, std::string_view bytes) {
   r.logonMinute = hhmmMinutes(r.logonTimeText);
   r.timesOn = 1;
 
-  DropLines lines(bytes, kLineCount, true);
-  r.linesRead = lines.size();
-  r.carriedLines.clear();
-  readLines(r, lines, sfdoorsTable());
+  readTable(r, bytes, kLineCount, sfdoorsTable());
 }
 
 std::string formatSfdoorsDat(const CallerRecord& r) {
@@ -118,9 +109,7 @@ std::string formatSfdoorsDat(const CallerRecord& r) {
 }
 
 void readSfdoorsDat(CallerRecord& r) {
-  r.dropFileKind = kDropSfdoorsDat;
-  requireDropFile(r.dropFilePath, kSfdoorsDatLocation);
-  parseSfdoorsDat(r, readDropText(r.dropFilePath, kSfdoorsDatLocation));
+  parseSfdoorsDat(r, openTextDropFile(r, kDropSfdoorsDat, kSfdoorsDatLocation));
 }
 
 void writeSfdoorsDat(const CallerRecord& r) {

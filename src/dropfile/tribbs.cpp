@@ -4,7 +4,6 @@
 
 #include "dropfile/drop_file_io.h"
 #include "dropfile/line_fields.h"
-#include "dropfile/require_drop_file.h"
 #include "platform/files.h"
 
 namespace qz {
@@ -63,10 +62,7 @@ const std::vector<LineField>& tribbsTable() {
 }  // namespace
 
 void parseTribbsSys(CallerRecord& r, std::string_view bytes) {
-  DropLines lines(bytes, kLineCount, false);
-  r.linesRead = lines.size();
-  r.carriedLines.clear();
-  readLines(r, lines, tribbsTable());
+  readTable(r, bytes, kLineCount, tribbsTable(), false);
   r.screenDisplay = -1;
   r.logonTimeText = currentHhMm();
   r.logonMinute = hhmmMinutes(r.logonTimeText);
@@ -79,9 +75,7 @@ std::string formatTribbsSys(const CallerRecord& r) {
 }
 
 void readTribbsSys(CallerRecord& r) {
-  r.dropFileKind = kDropTribbsSys;
-  requireDropFile(r.dropFilePath, kTribbsSysLocation);
-  parseTribbsSys(r, readDropText(r.dropFilePath, kTribbsSysLocation));
+  parseTribbsSys(r, openTextDropFile(r, kDropTribbsSys, kTribbsSysLocation));
 }
 
 void writeTribbsSys(const CallerRecord& r) {

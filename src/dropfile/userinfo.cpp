@@ -4,7 +4,6 @@
 
 #include "dropfile/drop_file_io.h"
 #include "dropfile/line_fields.h"
-#include "dropfile/require_drop_file.h"
 #include "platform/files.h"
 
 namespace qz {
@@ -51,10 +50,7 @@ const std::vector<LineField>& userinfoTable() {
 }  // namespace
 
 void parseUserinfoDat(CallerRecord& r, std::string_view bytes) {
-  DropLines lines(bytes, kLineCount, true);
-  r.linesRead = lines.size();
-  r.carriedLines.clear();
-  readLines(r, lines, userinfoTable());
+  readTable(r, bytes, kLineCount, userinfoTable());
 }
 
 std::string formatUserinfoDat(const CallerRecord& r) {
@@ -62,9 +58,7 @@ std::string formatUserinfoDat(const CallerRecord& r) {
 }
 
 void readUserinfoDat(CallerRecord& r) {
-  r.dropFileKind = kDropUserinfoDat;
-  requireDropFile(r.dropFilePath, kUserinfoDatLocation);
-  parseUserinfoDat(r, readDropText(r.dropFilePath, kUserinfoDatLocation));
+  parseUserinfoDat(r, openTextDropFile(r, kDropUserinfoDat, kUserinfoDatLocation));
 }
 
 void writeUserinfoDat(const CallerRecord& r) {
