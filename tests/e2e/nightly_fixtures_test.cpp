@@ -1,0 +1,78 @@
+// The nightly run as a process on fixture directories: every file compared byte for byte with
+// the expected files, which were written by hand from the file layouts.
+#include <gtest/gtest.h>
+
+#include "nightly_process.h"
+
+namespace qz::test {
+namespace {
+
+const std::string kFixtures = std::string(QZ_FIXTURES) + "/nightly/";
+
+class NightlyFixture : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(NightlyFixture, EveryFileAsExpected) {
+  TempDir dir;
+  const std::string fixture = kFixtures + GetParam();
+  copyFiles(fixture + "/before", dir.path());
+  ProcessResult run = runQzlotto("LOTTO");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, readBytes(fixture + "/stdout.txt"));  // plain lines, no escape sequence
+  expectSameFiles(gameFiles(fixture + "/expected"), gameFiles(dir.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Nights, NightlyFixture,
+                         ::testing::Values("winners", "no_winner", "no_tickets", "odd_tickets"));
+
+// Whatever it needs is checked before anything changes: one line on stderr, status 1, every
+// file as it was.
+TEST(NightlyInputs, AMissingOrWrongInputStopsTheRunBeforeAnyChange) {
+  struct Case {
+    const char* file;
+    const char* bytes;  // nullptr: the file is removed
+    const char* error;
+  };
+  const Case cases[] = {
+      {"7day.dat", nullptr, "qzlotto: File not found: 7day.dat\n"},
+      {"lstats.dat", nullptr, "qzlotto: File not found: lstats.dat\n"},
+      {"sysop.cfg", nullptr, "qzlotto: File not found: sysop.cfg\n"},
+      {"sysop.cfg", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nc.bul\r\nm.bul\r\n49\r\n",
+       "qzlotto: Input Past End: sysop.cfg\n"},
+      {"sysop.cfg", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nc.bul\r\nm.bul\r\n5\r\n3\r\n",
+       "qzlotto: sysop.cfg: highNumber 5 is not a whole number of at least 6\n"},
+      {"sysop.cfg", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nc.bul\r\nm.bul\r\n12.5\r\n3\r\n",
+       "qzlotto: sysop.cfg: highNumber 12.5 is not a whole number of at least 6\n"},
+      {"lstats.dat", "1\r\n2\r\n", "qzlotto: Input Past End: lstats.dat\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    copyFiles(kFixtures + "winners/before", dir.path());
+    if (c.bytes) {
+      dir.write(c.file, c.bytes);
+    } else {
+      std::filesystem::remove(dir.file(c.file));
+    }
+    auto before = gameFiles(dir.path());
+    ProcessResult run = runQzlotto("LOTTO");
+    EXPECT_EQ(run.status, 1) << c.error;
+    EXPECT_EQ(run.err, c.error);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(gameFiles(dir.path()), before) << c.error;
+  }
+}
+
+TEST(NightlyInputs, OnlyLinesThatAreNotTicketsMeansNoTickets) {
+  TempDir dir;
+  copyFiles(kFixtures + "no_tickets/before", dir.path());
+  dir.write("tickets.dat", "\"HALF\",1,2,3\r\n\"Nobody\",0,0,0,0,0,0,0,0,0\r\n");
+  ProcessResult run = runQzlotto("LOTTO");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(dir.read("tickets.bad"), "\"HALF\",1,2,3\r\n\"Nobody\",0,0,0,0,0,0,0,0,0\r\n");
+  EXPECT_EQ(dir.read("lnumw.txt"), readBytes(kFixtures + "no_tickets/expected/lnumw.txt"));
+  EXPECT_EQ(dir.read("lstats.dat"), "5\n9\n2\n");
+  EXPECT_FALSE(dir.exists("tickets.dat"));
+}
+
+}  // namespace
+}  // namespace qz::test
