@@ -1,0 +1,141 @@
+#include "platform/key_decoder.h"
+
+#include <string_view>
+
+namespace qz::platform {
+
+namespace {
+
+constexpr char kEsc = 27;
+// Sequences longer than this are not keys; they are dropped rather than collected without end.
+constexpr std::size_t kMaxSequence = 16;
+
+struct KeySequence {
+  std::string_view bytes;  // after the Esc
+  unsigned char scanCode;
+};
+
+// One row a sequence: xterm (normal and application cursor keys), VT220 and the Linux console.
+constexpr KeySequence kSequences[] = {
+    {"[A", 0x48},    // Up
+    {"OA", 0x48},    // Up, application mode
+    {"[B", 0x50},    // Down
+    {"OB", 0x50},    // Down, application mode
+    {"[D", 0x4B},    // Left
+    {"OD", 0x4B},    // Left, application mode
+    {"[C", 0x4D},    // Right
+    {"OC", 0x4D},    // Right, application mode
+    {"[H", 0x47},    // Home, xterm
+    {"OH", 0x47},    // Home, xterm application mode
+    {"[1~", 0x47},   // Home, Linux console and VT220
+    {"[7~", 0x47},   // Home, rxvt
+    {"[5~", 0x49},   // PgUp
+    {"[6~", 0x51},   // PgDn
+    {"[2~", 0x52},   // Ins
+    {"[3~", 0x53},   // Del
+    {"OR", 0x3D},    // F3, xterm
+    {"[13~", 0x3D},  // F3, VT220
+    {"[[C", 0x3D},   // F3, Linux console
+    {"OS", 0x3E},    // F4, xterm
+    {"[14~", 0x3E},  // F4, VT220
+    {"[[D", 0x3E},   // F4, Linux console
+    {"[15~", 0x3F},  // F5
+    {"[[E", 0x3F},   // F5, Linux console
+    {"[18~", 0x41},  // F7
+    {"[19~", 0x42},  // F8
+    {"[20~", 0x43},  // F9
+    {"[21~", 0x44},  // F10
+    {"x", 0x2D},     // ALT-X, sent as Esc x
+    {"X", 0x2D},     // ALT-X with Shift or Caps Lock
+    {"n", 0x31},     // ALT-N
+    {"N", 0x31},     // ALT-N with Shift or Caps Lock
+};
+
+bool isCsiFinal(unsigned char b) {
+  return b >= 0x40 && b <= 0x7E;
+}
+
+// Whether `seq` (Esc included) is complete.
+bool complete(const std::string& seq) {
+  if (seq.size() < 2) return false;
+  char second = seq[1];
+  if (second == 'O') return seq.size() >= 3;
+  if (second != '[') return true;  // Esc and one character: an Alt key
+  if (seq.size() < 3) return false;
+  if (seq[2] == '[') return seq.size() >= 4;  // Linux console function keys: Esc [ [ letter
+  return isCsiFinal(static_cast<unsigned char>(seq.back())) && seq.size() >= 3;
+}
+
+}  // namespace
+
+unsigned char scanCodeFor(const std::string& sequence) {
+  if (sequence.empty() || sequence[0] != kEsc) return 0;
+  std::string_view rest = std::string_view(sequence).substr(1);
+  for (const auto& entry : kSequences) {
+    if (entry.bytes == rest) return entry.scanCode;
+  }
+  return 0;
+}
+
+void KeyDecoder::feed(unsigned char byte) {
+  if (discarding_) {
+    if (byte >= 0x20 && byte < 0x40) return;
+    discarding_ = false;
+    if (byte >= 0x20) return;  // its final byte
+  }
+  if (sequence_.empty()) {
+    if (byte == kEsc) {
+      sequence_ += static_cast<char>(byte);
+    } else {
+      push(std::string(1, static_cast<char>(byte == 127 ? 8 : byte)));
+    }
+    return;
+  }
+  if (sequence_.size() == 1 && (byte < 32 || byte == 127)) {
+    // Esc followed by a control byte (another Esc, Enter ...): the Esc was a key of its own.
+    sequence_.clear();
+    push(std::string(1, kEsc));
+    feed(byte);
+    return;
+  }
+  if (byte < 32) {
+    // A control byte breaks a sequence off: what came so far is dropped, the byte is a key.
+    sequence_.clear();
+    feed(byte);
+    return;
+  }
+  sequence_ += static_cast<char>(byte);
+  if (complete(sequence_)) {
+    finishSequence();
+  } else if (sequence_.size() >= kMaxSequence) {
+    // Too long for a key: the rest of it, up to its final byte, goes too.
+    sequence_.clear();
+    discarding_ = true;
+  }
+}
+
+void KeyDecoder::finishSequence() {
+  if (unsigned char scan = scanCodeFor(sequence_); scan != 0) {
+    push(std::string{'\0', static_cast<char>(scan)});
+  } else if (sequence_.size() == 2 && sequence_[1] != '[' && sequence_[1] != 'O') {
+    // Esc and a key we do not know as an Alt key: both keys, as typed.
+    push(std::string(1, kEsc));
+    push(std::string(1, sequence_[1]));
+  }
+  sequence_.clear();
+}
+
+void KeyDecoder::timeout() {
+  discarding_ = false;
+  if (sequence_.size() == 1) push(std::string(1, kEsc));
+  sequence_.clear();
+}
+
+std::string KeyDecoder::nextKey() {
+  if (keys_.empty()) return {};
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+}  // namespace qz::platform
