@@ -1,0 +1,74 @@
+#include "platform/console_shadow.h"
+
+#include <vterm.h>
+
+#include "platform/cp437.h"
+
+namespace qz::platform {
+
+namespace {
+
+// ANSI colour number to PC colour number (and back: the table is its own inverse).
+constexpr std::uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr std::uint16_t kBlankCell = 0x0720;
+
+int pcForeground(const VTermScreenCell& cell) {
+  if (VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) || !VTERM_COLOR_IS_INDEXED(&cell.fg)) {
+    return cell.attrs.bold ? 15 : 7;
+  }
+  int idx = cell.fg.indexed.idx;
+  if (idx >= 16) return cell.attrs.bold ? 15 : 7;
+  int pc = kAnsiToPc[idx & 7];
+  return (idx >= 8 || cell.attrs.bold) ? pc + 8 : pc;
+}
+
+int pcBackground(const VTermScreenCell& cell) {
+  if (VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) || !VTERM_COLOR_IS_INDEXED(&cell.bg)) return 0;
+  int idx = cell.bg.indexed.idx;
+  return idx >= 16 ? 0 : kAnsiToPc[idx & 7];
+}
+
+void discardOutput(const char*, size_t, void*) {}
+
+}  // namespace
+
+ConsoleShadow::ConsoleShadow() : vt_(vterm_new(kConsoleRows, kConsoleCols)) {
+  vterm_set_utf8(vt_, 1);
+  // Answers to terminal queries found in screen files must go nowhere.
+  vterm_output_set_callback(vt_, discardOutput, nullptr);
+  screen_ = vterm_obtain_screen(vt_);
+  vterm_screen_reset(screen_, 1);
+}
+
+ConsoleShadow::~ConsoleShadow() {
+  vterm_free(vt_);
+}
+
+void ConsoleShadow::feed(std::string_view utf8) {
+  if (!utf8.empty()) vterm_input_write(vt_, utf8.data(), utf8.size());
+}
+
+std::uint16_t ConsoleShadow::cell(int row, int col) const {
+  if (row < 1 || row > kConsoleRows || col < 1 || col > kConsoleCols) return kBlankCell;
+  VTermScreenCell cell{};
+  if (!vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell)) return kBlankCell;
+  int fg = pcForeground(cell);
+  int bg = pcBackground(cell);
+  if (cell.attrs.reverse) {
+    int oldFg = fg;
+    fg = bg;
+    bg = oldFg & 7;
+  }
+  int attr = (bg << 4) | fg | (cell.attrs.blink ? 0x80 : 0);
+  int ch = cell.chars[0] == 0 ? ' ' : cp437FromGlyph(cell.chars[0]);
+  if (ch < 0) ch = '?';
+  return static_cast<std::uint16_t>((attr << 8) | ch);
+}
+
+CursorPos ConsoleShadow::cursor() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return {pos.row + 1, pos.col + 1};
+}
+
+}  // namespace qz::platform

@@ -1,0 +1,41 @@
+// The local console's shadow screen: a libvterm model of 80 x 25 cells that sees every byte
+// the console is given, so the door can read its screen back as PC cells.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace qz::platform {
+
+inline constexpr int kConsoleRows = 25;
+inline constexpr int kConsoleCols = 80;
+
+struct CursorPos {
+  int row = 1;
+  int col = 1;
+  bool operator==(const CursorPos&) const = default;
+};
+
+class ConsoleShadow {
+ public:
+  ConsoleShadow();
+  ~ConsoleShadow();
+  ConsoleShadow(const ConsoleShadow&) = delete;
+  ConsoleShadow& operator=(const ConsoleShadow&) = delete;
+
+  // UTF-8 text with ANSI sequences.
+  void feed(std::string_view utf8);
+  // A PC cell (CP437 character in the low byte, text attribute in the high byte) at row, col
+  // counted from 1. Outside the screen: a blank in light grey on black.
+  std::uint16_t cell(int row, int col) const;
+  CursorPos cursor() const;
+
+ private:
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+};
+
+}  // namespace qz::platform

@@ -1,0 +1,169 @@
+#include "platform/console_terminal.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+namespace qz::platform {
+
+namespace {
+
+// What the terminal gets back at the end: the whole screen as scroll region, plain colours, the
+// cursor visible, on a fresh line.
+constexpr char kResetBytes[] = "\x1b[r\x1b[0m\x1b[?25h\x1b[25;1H\r\n";
+// Raw mode again after a shell: the text window.
+constexpr char kWindowBytes[] = "\x1b[1;23r";
+
+void writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // a console that cannot be written to loses its output, not the door
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+bool sameDevice(int fd, const struct stat& tty) {
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) return false;
+  return S_ISCHR(st.st_mode) && st.st_rdev == tty.st_rdev;
+}
+
+bool nameSaysUtf8(const char* name) {
+  return name != nullptr &&
+         (::strcasestr(name, "utf-8") != nullptr || ::strcasestr(name, "utf8") != nullptr);
+}
+
+std::atomic<Console*> signalConsole{nullptr};
+
+void restoreAndDie(int sig) {
+  int savedErrno = errno;
+  if (Console* console = signalConsole.load()) console->restoreFromSignal();
+  ::signal(sig, SIG_DFL);
+  errno = savedErrno;
+  ::raise(sig);
+}
+
+}  // namespace
+
+TerminalConsole::TerminalConsole(int fd, bool utf8Terminal) : Console(utf8Terminal), fd_(fd) {
+  mode_.enterRaw(fd_);
+  write(kWindowBytes);
+}
+
+TerminalConsole::~TerminalConsole() {
+  Console* self = this;
+  signalConsole.compare_exchange_strong(self, nullptr);
+  restore();
+  ::close(fd_);
+}
+
+void TerminalConsole::emit(std::string_view bytes) {
+  if (!restored_) writeAll(fd_, bytes.data(), bytes.size());
+}
+
+bool TerminalConsole::drain() {
+  bool any = false;
+  unsigned char buf[64];
+  for (;;) {
+    ssize_t n = ::read(fd_, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    any = true;
+    for (ssize_t i = 0; i < n; ++i) decoder_.feed(buf[i]);
+  }
+  return any;
+}
+
+std::string TerminalConsole::readKey() {
+  if (restored_) return {};
+  drain();
+  // An Esc may be a key of its own or the start of a sequence: give the rest a moment.
+  while (!decoder_.hasKey() && decoder_.pending()) {
+    if (!waitForKey(KeyDecoder::kEscapeWaitMillis) || !drain()) decoder_.timeout();
+  }
+  return decoder_.nextKey();
+}
+
+bool TerminalConsole::waitForKey(int millis) {
+  if (decoder_.hasKey()) return true;
+  pollfd pfd{fd_, POLLIN, 0};
+  int ready;
+  do {
+    ready = ::poll(&pfd, 1, millis);
+  } while (ready < 0 && errno == EINTR);
+  return ready > 0 && (pfd.revents & POLLIN) != 0;
+}
+
+void TerminalConsole::suspend() {
+  emit("\x1b[r\x1b[0m\x1b[?25h");
+  mode_.leaveRaw();
+}
+
+void TerminalConsole::resume() {
+  mode_.reenterRaw();
+  write(kWindowBytes);
+}
+
+void TerminalConsole::restore() {
+  if (restored_) return;
+  writeAll(fd_, kResetBytes, sizeof kResetBytes - 1);
+  mode_.restore();
+  restored_ = true;
+}
+
+void TerminalConsole::restoreFromSignal() noexcept {
+  if (restored_) return;
+  writeAll(fd_, kResetBytes, sizeof kResetBytes - 1);
+  mode_.restoreFromSignal();
+}
+
+std::unique_ptr<Console> openLocalConsole(const std::vector<int>& callerFds, const char* ttyPath) {
+  int fd = ::open(ttyPath, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0) {
+    struct stat tty {};
+    bool usable = ::fstat(fd, &tty) == 0 && S_ISCHR(tty.st_mode) && ::isatty(fd);
+    for (int callerFd : callerFds) {
+      if (sameDevice(callerFd, tty)) usable = false;  // under a pty host the terminal IS the caller
+    }
+    if (usable) return std::make_unique<TerminalConsole>(fd, localeIsUtf8());
+    ::close(fd);
+  }
+  return std::make_unique<NullConsole>();
+}
+
+bool localeIsUtf8() {
+  if (locale_t loc = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0))) {
+    bool utf8 = nameSaysUtf8(::nl_langinfo_l(CODESET, loc));
+    ::freelocale(loc);
+    return utf8;
+  }
+  // A locale that is named but not installed: go by its name.
+  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(var);
+    if (value != nullptr && *value != '\0') return nameSaysUtf8(value);
+  }
+  return false;
+}
+
+void restoreConsoleOnSignals(Console& console, std::initializer_list<int> signals) {
+  signalConsole.store(&console);
+  struct sigaction action {};
+  action.sa_handler = restoreAndDie;
+  sigemptyset(&action.sa_mask);
+  for (int sig : signals) ::sigaction(sig, &action, nullptr);
+}
+
+}  // namespace qz::platform

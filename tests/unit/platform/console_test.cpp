@@ -1,0 +1,140 @@
+#include "platform/console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/fake_console.h"
+
+namespace qz::platform {
+namespace {
+
+using test::FakeConsole;
+
+TEST(Console, ShadowCellsHoldCharacterAndAttribute) {
+  FakeConsole console;
+  console.write("\x1b[3;5H\x1b[1;33;44mA\x1b[0;31;40mB\x1b[5;37;40mC\x1b[0m\xdb\x1b[7;32;41mR");
+  EXPECT_EQ(console.cell(3, 5), 0x1E00 | 'A');  // yellow on blue
+  EXPECT_EQ(console.cell(3, 6), 0x0400 | 'B');  // red on black
+  EXPECT_EQ(console.cell(3, 7), 0x8700 | 'C');  // blinking light grey
+  EXPECT_EQ(console.cell(3, 8), 0x0700 | 219);  // plain, a CP437 block
+  EXPECT_EQ(console.cell(3, 9), 0x2400 | 'R');  // reversed: red on green
+  EXPECT_EQ(console.cell(1, 1), 0x0720);
+  EXPECT_EQ(console.cell(0, 1), 0x0720);
+  EXPECT_EQ(console.cell(26, 81), 0x0720);
+  ScreenCells cells = console.cells();
+  EXPECT_EQ(cells[2 * 80 + 4], 0x1E00 | 'A');
+  EXPECT_EQ(cells[1999], 0x0720);
+}
+
+TEST(Console, TerminalGetsUtf8AndGlyphsStayGlyphs) {
+  FakeConsole console;
+  console.write("\xdb\xb0\r\n");
+  EXPECT_EQ(console.takeOutput(), "█░\r\n");
+  console.writeGlyphs("\x18\x1b");
+  EXPECT_EQ(console.takeOutput(), "↑←");
+  EXPECT_EQ(console.cell(2, 1) & 0xFF, 24);
+  EXPECT_EQ(console.cell(2, 2) & 0xFF, 27);
+  console.beep();
+  EXPECT_EQ(console.takeOutput(), "\a");
+  EXPECT_EQ(console.cell(2, 3) & 0xFF, ' ');
+}
+
+TEST(Console, TextWindowScrollsAloneAndWidensForTheStatusRows) {
+  FakeConsole console;
+  console.setWindow(1, 23);
+  console.moveCursor(1, 1);
+  console.write("first");
+  console.moveCursor(24, 1);
+  console.write("status 24");
+  console.moveCursor(25, 1);
+  console.write("status 25");
+  console.moveCursor(23, 1);
+  console.write("last");
+  console.lineEnd();
+  EXPECT_EQ(console.text(22, 1, 4), "last");
+  EXPECT_EQ(console.text(1, 1, 5), "     ");
+  EXPECT_EQ(console.text(24, 1, 9), "status 24");
+  EXPECT_EQ(console.text(25, 1, 9), "status 25");
+  console.setWindow(1, 25);
+  EXPECT_EQ(console.cursor(), (CursorPos{1, 1}));
+  console.moveCursor(25, 1);
+  console.lineEnd();
+  EXPECT_EQ(console.text(24, 1, 9), "status 25");
+}
+
+TEST(Console, DrawCellKeepsCursorAndColour) {
+  FakeConsole console;
+  console.setColor(2, 1);
+  console.moveCursor(5, 5);
+  console.drawCell(10, 10, '#', 207);
+  console.drawCell(0, 10, '#', 207);  // off the screen: nothing
+  console.drawCell(10, 81, '#', 207);
+  EXPECT_EQ(console.cell(10, 10), 207 << 8 | '#');
+  EXPECT_EQ(console.cursor(), (CursorPos{5, 5}));
+  console.write("x");
+  EXPECT_EQ(console.cell(5, 5), 0x1200 | 'x');
+  EXPECT_EQ(console.cell(1, 10), 0x0720);
+}
+
+TEST(Console, SetColorBlinksFrom16) {
+  FakeConsole console;
+  const std::pair<std::pair<int, int>, std::uint8_t> cases[] = {
+      {{15, 0}, 0x0F}, {{0, 7}, 0x70}, {{16, 7}, 0xF0}, {{28, 0}, 0x8C}, {{14, 4}, 0x4E}};
+  int col = 1;
+  for (const auto& [colors, attr] : cases) {
+    console.setColor(colors.first, colors.second);
+    console.write("x");
+    EXPECT_EQ(console.cell(1, col++) >> 8, attr) << colors.first << " on " << colors.second;
+  }
+}
+
+TEST(Console, EraseLeft) {
+  struct Case {
+    CursorPos from, to;
+  };
+  const Case cases[] = {{{5, 10}, {5, 9}}, {{5, 1}, {4, 80}}, {{1, 1}, {1, 1}}, {{1, 2}, {1, 1}}};
+  for (const auto& c : cases) {
+    FakeConsole console;
+    for (int row = 1; row <= 6; ++row) {
+      console.moveCursor(row, 1);
+      console.write(std::string(80, 'x'));
+    }
+    console.moveCursor(c.from.row, c.from.col);
+    EXPECT_EQ(console.eraseLeft(), c.to) << c.from.row << "," << c.from.col;
+    EXPECT_EQ(console.cursor(), c.to);
+    bool moved = !(c.from == c.to);
+    EXPECT_EQ(console.cell(c.to.row, c.to.col) & 0xFF, moved ? ' ' : 'x');
+  }
+}
+
+TEST(Console, ClearTakesTheStatusRowsToo) {
+  FakeConsole console;
+  console.moveCursor(25, 70);
+  console.write("12:00");
+  console.moveCursor(10, 10);
+  console.clear();
+  EXPECT_EQ(console.text(25, 70, 5), "     ");
+  EXPECT_EQ(console.cursor(), (CursorPos{1, 1}));
+}
+
+TEST(NullConsole, ShadowFollowsKeyboardStaysEmpty) {
+  NullConsole console;
+  console.write("\x1b[2;3Hhello");
+  EXPECT_EQ(console.cell(2, 3) & 0xFF, 'h');
+  EXPECT_FALSE(console.hasTerminal());
+  EXPECT_EQ(console.keyboardFd(), -1);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(console.readKey(), "");
+  EXPECT_FALSE(console.waitForKey(1000));  // at once: there is nothing to wait for
+}
+
+TEST(Console, AttributeSequence) {
+  const std::pair<std::uint8_t, const char*> cases[] = {{0x07, "\x1b[0;37;40m"},
+                                                        {0x1E, "\x1b[0;1;33;44m"},
+                                                        {207, "\x1b[0;1;5;37;41m"},
+                                                        {0xF0, "\x1b[0;5;30;47m"}};
+  for (const auto& [attr, seq] : cases) EXPECT_EQ(attributeSequence(attr), seq) << int(attr);
+}
+
+}  // namespace
+}  // namespace qz::platform
