@@ -1,5 +1,7 @@
 #include "screen/ansi_color.h"
 
+#include "dropfile/caller_record.h"
+
 namespace qz {
 
 namespace {
@@ -23,6 +25,10 @@ AnsiColorParts ansiColorParts(int fg, int bg, bool color) {
     parts.bg = "40m";
   }
   return parts;
+}
+
+AnsiColorParts AnsiColor(std::int16_t fg, std::int16_t bg) {
+  return ansiColorParts(fg, bg, Caller.colorGraphics == -1);
 }
 
 void applyBlink(std::string& coloured, int fg) {

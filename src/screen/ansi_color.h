@@ -15,6 +15,9 @@ struct AnsiColorParts {
 // The two parts for a colour pair; without colour (`color` false) always bright white on black.
 AnsiColorParts ansiColorParts(int fg, int bg, bool color = true);
 
+// The parts for the caller's colour setting: in colour only when colorGraphics is -1.
+AnsiColorParts AnsiColor(std::int16_t fg, std::int16_t bg);
+
 // Makes a string that starts with a 10-byte colour sequence blink: its third byte becomes "5";
 // for a bright colour (8 and up) a second copy of the sequence goes in front first, so the first
 // copy keeps the intensity and the second adds the blinking.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dropfile/caller_record.h"
+
 namespace qz {
 namespace {
 
@@ -33,6 +35,16 @@ TEST(AnsiColor, BlinkRule) {
   std::string bright = ansiColorParts(15, 0).joined() + "x";
   applyBlink(bright, 15);
   EXPECT_EQ(bright, "\x1b[1;37;40m\x1b[5;37;40mx");
+}
+
+TEST(AnsiColor, FollowsTheCallersColourSetting) {
+  Caller.colorGraphics = -1;
+  EXPECT_EQ(AnsiColor(4, 2).joined(), "\x1b[0;31;42m");
+  for (std::int16_t setting : {0, 1}) {
+    Caller.colorGraphics = setting;
+    EXPECT_EQ(AnsiColor(4, 2).joined(), "\x1b[1;37;40m") << setting;
+  }
+  Caller.colorGraphics = 0;
 }
 
 }  // namespace

@@ -1,0 +1,140 @@
+#include "screen/display.h"
+
+#include <algorithm>
+#include <string>
+
+#include "dropfile/caller_record.h"
+#include "platform/console.h"
+#include "screen/ansi_color.h"
+#include "screen/color_markup.h"
+#include "screen/screen_io.h"
+#include "screen/screen_state.h"
+#include "screen/status_line.h"
+
+namespace qz {
+
+namespace {
+
+constexpr std::int16_t kLastRow = 23;
+constexpr std::int16_t kLastCol = 80;
+
+void applyCase(std::string& text, std::int16_t caseMode) {
+  for (char& ch : text) {
+    if (caseMode == 1 && ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    if (caseMode == -1 && ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+}
+
+std::int16_t clamp(std::int16_t value, std::int16_t low, std::int16_t high) {
+  return std::clamp(value, low, high);
+}
+
+std::string cursorPosition(std::int16_t row, std::int16_t col) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "f";
+}
+
+// Empty text, colour 0 on 0, no flags: the door's way of moving both cursors.
+void moveBothCursors(std::int16_t row, std::int16_t col) {
+  Display("", 0, 0, 0, 0, row, col, 0, 0, 0, 0);
+}
+
+}  // namespace
+
+void Display(std::string_view text, std::int16_t fg, std::int16_t bg, std::int16_t blink,
+             std::int16_t beep, std::int16_t row, std::int16_t col, std::int16_t newline,
+             std::int16_t center, std::int16_t caseMode, std::int16_t markup) {
+  if (row != 0) CurRow = row;
+  if (col != 0) CurCol = col;
+
+  std::string shown(text);
+  applyCase(shown, caseMode);
+
+  std::string coloured = AnsiColor(fg, bg).joined() + shown;
+  if (blink != 0) applyBlink(coloured, fg);
+  std::string plain = shown;
+
+  if (markup != 0) {
+    if (shown.find_first_of("*%") != std::string::npos) plain = StripModifiers(plain);
+    if (RawText != 1) applyMarkup(coloured, plain, fg, bg, blink != 0);
+  }
+
+  CurRow = clamp(CurRow, 1, kLastRow);
+  CurCol = clamp(CurCol, 1, kLastCol);
+  if (center == 1 && plain.size() < 81) {
+    int spare = 80 - static_cast<int>(plain.size());
+    CurCol = static_cast<std::int16_t>(spare < 2 ? 1 : spare / 2);
+  }
+
+  std::string out;
+  if (Caller.ansiTerminal == -1) {
+    out = cursorPosition(CurRow, CurCol);
+    out += Caller.colorGraphics == -1 ? coloured : plain;
+    out += "\x1b[0m";
+  } else {
+    out = plain;
+  }
+
+  if (localDisplayOn()) {
+    localConsole()->moveCursor(CurRow, CurCol);
+    localConsole()->write(out);
+  }
+  if (beep != 0) out += '\a';
+  sendToCaller(out);
+
+  CurCol = static_cast<std::int16_t>(std::min<std::size_t>(kLastCol, CurCol + plain.size()));
+  if (newline != 0) NewLines(1);
+
+  if (localDisplayOn()) localConsole()->setColor(15, 0);
+  RawText = 0;
+}
+
+void NewLines(std::int16_t count) {
+  if (count < 1) return;
+  for (std::int16_t n = 0; n < count; ++n) {
+    sendToCaller("\r\n");
+    if (localDisplayOn()) localConsole()->lineEnd();
+    if (++CurRow > kLastRow) {
+      // One more line for the caller, so that a 24-line screen scrolls and row 23 is fresh.
+      if (InputLine != "\r") sendToCaller("\r\n");
+      CurRow = kLastRow;
+    }
+  }
+  CurCol = 1;
+}
+
+void ClearScreen(std::int16_t bg) {
+  CurRow = 1;
+  CurCol = 1;
+  if (bg >= 32) {
+    bg = 0;
+  } else if (bg >= 8) {
+    bg = static_cast<std::int16_t>(bg % 8);
+  }
+  std::string clear = AnsiColor(15, bg).joined() + "\x1b[2J";
+  sendToCaller(Caller.ansiTerminal == -1 ? clear : std::string("\f"));
+  if (localDisplayOn()) {
+    localConsole()->moveCursor(1, 1);
+    localConsole()->write(clear);
+    localConsole()->lineEnd();
+    StatusLine();
+  }
+}
+
+void ClrEol(std::int16_t row, std::int16_t col, std::int16_t bg) {
+  if (row < 1 || row > kLastRow || col < 1 || col > kLastCol) return;
+  std::string erase = AnsiColor(15, bg).joined() + "\x1b[0K";
+  if (localDisplayOn()) {
+    // No line end after it: on row 23 that would scroll the sysop's text window away from what
+    // the caller sees.
+    localConsole()->moveCursor(row, col);
+    localConsole()->write(erase);
+  }
+  if (Caller.localMode != 1) {
+    moveBothCursors(row, col);
+    sendToCaller(erase);
+  }
+  moveBothCursors(CurRow, CurCol);
+  if (localDisplayOn()) localConsole()->moveCursor(CurRow, CurCol);
+}
+
+}  // namespace qz
