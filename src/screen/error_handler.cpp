@@ -1,0 +1,76 @@
+#include "screen/error_handler.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "platform/runtime_error.h"
+#include "screen/big_text.h"
+#include "screen/screen_io.h"
+
+namespace qz {
+
+namespace {
+
+constexpr std::int64_t kWaitMillis = 2000;
+constexpr int kWaitStepMillis = 100;
+
+// A number as the log writes it: a blank (or the minus sign) in front, a blank after.
+std::string logNumber(int value) {
+  return (value < 0 ? "-" : " ") + std::to_string(std::abs(value)) + " ";
+}
+
+void showBanner(platform::Console& console, std::string_view name) {
+  console.setColor(7, 0);
+  console.clear();
+  console.beep();
+  BigText("ERROR!", "#", 8, 20, 207);
+  console.moveCursor(20, 20);
+  console.setColor(28, 0);
+  console.write(name);
+  console.setColor(15, 0);
+  console.write("  Aborting.......");
+  console.lineEnd();
+}
+
+// Two seconds, or less when the sysop presses a key.
+void waitForSysop(platform::Console* console) {
+  platform::Clock& clock = *platform::current().clock;
+  const std::int64_t end = clock.monotonicMillis() + kWaitMillis;
+  for (;;) {
+    if (console != nullptr && !console->readKey().empty()) return;
+    std::int64_t left = end - clock.monotonicMillis();
+    if (left <= 0) return;
+    int step = static_cast<int>(std::min<std::int64_t>(left, kWaitStepMillis));
+    if (console != nullptr && console->keyboardFd() >= 0) {
+      console->waitForKey(step);  // returns early when a key arrives
+    } else {
+      clock.sleepMillis(step);
+    }
+  }
+}
+
+}  // namespace
+
+void ErrorHandler(std::int16_t location, std::int16_t code) {
+  std::string_view name = errorName(code);
+  platform::Console* console = localConsole();
+  if (console != nullptr) showBanner(*console, name);
+  waitForSysop(console);
+
+  platform::LocalTime now = platform::current().clock->now();
+  std::string line = "Portico: ERROR # " + logNumber(code) + " in Line" + logNumber(location) +
+                     " ON " + platform::dateText(now) + " AT " + platform::timeText(now) + "\r\n";
+  try {
+    platform::appendFile("PORTCO.ERR", line);
+  } catch (...) {
+    // A log that cannot be written is not reported further: the program ends all the same.
+  }
+  throw ProgramEnd{1};
+}
+
+}  // namespace qz

@@ -1,0 +1,17 @@
+#include "screen/screen_save.h"
+
+#include "platform/console.h"
+#include "screen/screen_io.h"
+#include "screen/screen_state.h"
+
+namespace qz {
+
+void SaveScreen() {
+  if (platform::Console* console = localConsole()) {
+    ScreenBuf = console->cells();
+  } else {
+    ScreenBuf.fill(0x0720);
+  }
+}
+
+}  // namespace qz
