@@ -1,0 +1,127 @@
+#include "dropfile/drop_file.h"
+
+#include <gtest/gtest.h>
+
+#include "dropfile/door_sys.h"
+#include "dropfile_fixture.h"
+
+namespace qz {
+namespace {
+
+using test::FixedClock;
+using test::fixture;
+using test::TempDir;
+
+TEST(DropFileKindFor, FirstMatchingTestWins) {
+  struct Case {
+    std::string path;
+    DropFileKind kind;
+  };
+  const Case cases[] = {
+      {"D:\\PCB\\PCBOARD.SYS", kDropPcboardSys},
+      {"D:\\PCB\\USERS.SYS", kDropUsersSys},
+      {"/BBS/NODE1/DOOR.SYS", kDropDoorSys},
+      {"DOOR.SYS", kDropDoorSys},
+      {"C:\\WILDCAT\\CALLINFO.BBS", kDropCallinfoBbs},
+      {"CHAIN.TXT", kDropChainTxt},
+      {"D:\\PCB\\DORINFO1.DEF", kDropDorinfoDef},
+      {"D:\\RA\\DORINFO.DEF", kDropDorinfoDef},
+      {"/BBS/DORINFOA.DEF", kDropDorinfoDef},
+      {"/BBS/SFDOORS.DAT", kDropSfdoorsDat},
+      {"D:\\WC\\USERINFO.DAT", kDropUserinfoDat},
+      {"GTUSER.BBS", kDropGtuserBbs},
+      {"/BBS/TRIBBS.SYS", kDropTribbsSys},
+      // The suffix tests compare exactly, on the upper-cased path.
+      {"/BBS/door.sys", kDropNone},
+      {"/BBS/DOOR.SYS.BAK", kDropNone},
+      // "DORINFO" only counts within the last 12 characters.
+      {"/DORINFO/NODE1/X.DEF", kDropNone},
+      {"/BBS/QZLOTTO.CFG", kDropNone},
+      {"", kDropNone},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dropFileKindFor(c.path), c.kind) << c.path;
+}
+
+TEST(ReadDropFile, PathIsUpperCasedForTheChoiceOnly) {
+  FixedClock clock;
+  TempDir dir;
+  dir.write("door.sys", fixture("door52.sys"));
+  CallerRecord r;
+  r.dropFilePath = "door.sys";
+  ASSERT_TRUE(readDropFile(r));
+  EXPECT_EQ(r.dropFileKind, kDropDoorSys);
+  EXPECT_EQ(r.dropFilePath, "door.sys");
+}
+
+TEST(ReadDropFile, NoFormatReadsNothing) {
+  CallerRecord r;
+  r.dropFilePath = "/BBS/QZLOTTO.CFG";
+  EXPECT_FALSE(readDropFile(r));
+  EXPECT_EQ(r.dropFileKind, kDropNone);
+}
+
+TEST(ReadDropFile, UserinfoReadsTheDoorSysOfItsDirectory) {
+  FixedClock clock;
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() + "/wc");
+  dir.write("wc/DOOR.SYS", fixture("door52.sys"));
+  dir.write("wc/USERINFO.DAT", fixture("userinfo.dat"));
+  dir.write("DOOR.SYS", "COM4:\r\n");  // not the one beside USERINFO.DAT
+  CallerRecord r;
+  r.dropFilePath = "WC/USERINFO.DAT";
+  ASSERT_TRUE(readDropFile(r));
+  EXPECT_EQ(r.dropFileKind, kDropUserinfoDat);
+  EXPECT_EQ(r.dropFilePath, "WC/USERINFO.DAT");
+  EXPECT_EQ(r.comPort, 2);
+  EXPECT_EQ(r.minutesLeft, 45);
+}
+
+TEST(WriteDropFile, KindsWithoutAWriter) {
+  CallerRecord r;
+  r.dropFileKind = kDropNone;
+  EXPECT_FALSE(writeDropFile(r));
+  r.dropFileKind = 11;
+  EXPECT_FALSE(writeDropFile(r));
+}
+
+// CHAIN.TXT and GTUSER.BBS are only read: the exit leaves them as the host wrote them.
+TEST(WriteDropFile, ReadOnlyFormatsAreLeftAlone) {
+  struct Case {
+    std::string onDisk;
+    std::string path;
+    std::string fixture;
+    DropFileKind kind;
+  };
+  const Case cases[] = {{"chain.txt", "CHAIN.TXT", "chain.txt", kDropChainTxt},
+                        {"GTUser.bbs", "GTUSER.BBS", "gtuser.bbs", kDropGtuserBbs}};
+  for (const auto& c : cases) {
+    FixedClock clock;
+    TempDir dir;
+    dir.write(c.onDisk, fixture(c.fixture));
+    CallerRecord r;
+    r.dropFilePath = c.path;
+    ASSERT_TRUE(readDropFile(r));
+    EXPECT_EQ(r.dropFileKind, c.kind);
+    test::visit(r);
+    EXPECT_TRUE(writeDropFile(r));
+    EXPECT_EQ(dir.read(c.onDisk), fixture(c.fixture));
+  }
+}
+
+TEST(WriteDropFile, OnTheGlobalCaller) {
+  FixedClock clock;
+  TempDir dir;
+  dir.write("Door.Sys", fixture("door32.sys"));
+  Caller = CallerRecord{};
+  Caller.dropFilePath = "DOOR.SYS";
+  ASSERT_TRUE(readDropFile());
+  EXPECT_EQ(Caller.userName, "JOHN SMITH");
+  Caller.minutesLeftNow = 12;
+  ASSERT_TRUE(writeDropFile());
+  EXPECT_EQ(dir.read("Door.Sys"),
+            test::withLines(fixture("door32.sys"), {{17, "12-31-94"}, {19, "12"}}));
+  Caller = CallerRecord{};
+}
+
+}  // namespace
+}  // namespace qz

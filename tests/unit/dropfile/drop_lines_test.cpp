@@ -1,0 +1,88 @@
+#include "dropfile/drop_lines.h"
+
+#include <gtest/gtest.h>
+
+namespace qz::dropfile {
+namespace {
+
+TEST(NumericValue, LeadingNumberRounded) {
+  struct Case {
+    std::string text;
+    std::int64_t value;
+  };
+  const Case cases[] = {
+      {"25", 25},
+      {"  25  ", 25},
+      {"010", 10},
+      {"-7", -7},
+      {"+7", 7},
+      {"ABC", 0},
+      {"", 0},
+      {"   ", 0},
+      {"12ABC", 12},
+      {"2.5", 3},
+      {"2.49", 2},
+      {"-2.5", -3},
+      {".5", 1},
+      {"12.", 12},
+      {"1,000", 1},
+      {"- 5", 0},
+      {"\t9", 9},
+      {"3600 SECONDS", 3600},
+      {"99999999999999999999999999", 1'000'000'000'000'000LL},
+  };
+  for (const auto& c : cases) EXPECT_EQ(numericValue(c.text), c.value) << "[" << c.text << "]";
+}
+
+TEST(NumericValue, SaturatesToTheFieldsRange) {
+  EXPECT_EQ(saturate<i16>(numericValue("40000")), 32767);
+  EXPECT_EQ(saturate<i16>(numericValue("-40000")), -32768);
+  EXPECT_EQ(saturate<i32>(numericValue("9999999999")), 2147483647);
+  EXPECT_EQ(saturate<i16>(numericValue("123")), 123);
+}
+
+TEST(HhmmMinutes, FirstTwoAndLastTwoCharacters) {
+  struct Case {
+    std::string text;
+    i16 minutes;
+  };
+  const Case cases[] = {{"10:15", 615}, {"00:00", 0}, {"23:59", 1439}, {"9:05", 545},
+                        {"10:5", 600},  {"", 0},      {"7", 427},      {"xx:yy", 0}};
+  for (const auto& c : cases) EXPECT_EQ(hhmmMinutes(c.text), c.minutes) << c.text;
+}
+
+TEST(DropLines, CountedStrippedMissingEmpty) {
+  DropLines lines("  one  \r\ntwo\n\r\nfour\r\nfive\r\n", 4, true);
+  EXPECT_EQ(lines.size(), 4);
+  EXPECT_EQ(lines[1], "one");
+  EXPECT_EQ(lines[2], "two");
+  EXPECT_EQ(lines[3], "");
+  EXPECT_EQ(lines[4], "four");
+  EXPECT_EQ(lines[5], "");  // beyond the count
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[-1], "");
+  DropLines raw("  one  \r\n", 4, false);
+  EXPECT_EQ(raw[1], "  one  ");
+  EXPECT_EQ(raw.size(), 1);
+  DropLines stopped(
+      "a\r\nb\x1a"
+      "c\r\n",
+      10, true);
+  EXPECT_EQ(stopped.size(), 2);
+  EXPECT_EQ(stopped[2], "b");
+}
+
+TEST(TextParts, OutOfRangeIsEmptyNeverAnError) {
+  EXPECT_EQ(leftPart("AB", 5), "AB");
+  EXPECT_EQ(rightPart("AB", 5), "AB");
+  EXPECT_EQ(rightPart("ABCD", 2), "CD");
+  EXPECT_EQ(midPart("ABCD", 4, 2), "D");
+  EXPECT_EQ(midPart("ABCD", 5, 2), "");
+  EXPECT_EQ(midPart("ABCD", 0, 2), "");
+  EXPECT_EQ(signedNumberText(20), " 20");
+  EXPECT_EQ(signedNumberText(-20), "-20");
+  EXPECT_EQ(signedNumberText(0), " 0");
+}
+
+}  // namespace
+}  // namespace qz::dropfile
