@@ -18,7 +18,7 @@ TEST(UtilityTerminal, MenuInItsColours) {
   EXPECT_EQ(screen.background(3, 1), 0);
   EXPECT_EQ(screen.text(6, 1, 8), "[4] QUIT");
   // Typed ahead, the answer was echoed before the menu cleared the screen.
-  EXPECT_EQ(screen.text(8, 1, 16), "Selection ---> ");
+  EXPECT_EQ(screen.text(8, 1, 15), "Selection ---> ");
   EXPECT_EQ(screen.foreground(8, 1), 1 + 8);  // light red
   EXPECT_EQ(screen.text(9, 1, 10), std::string(10, ' '));
 }
