@@ -6,6 +6,7 @@ namespace qz::platform {
 
 namespace {
 
+constexpr char kTextWindow[] = "\x1b[1;23r";
 constexpr char kAnsiDigit[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
 
 std::string cursorSequence(int row, int col) {
@@ -26,7 +27,10 @@ std::string attributeSequence(std::uint8_t attr) {
   return seq;
 }
 
-Console::Console(bool utf8Terminal) : utf8Terminal_(utf8Terminal) {}
+Console::Console(bool utf8Terminal) : utf8Terminal_(utf8Terminal) {
+  // Every console starts with the text window; a terminal gets it from its own constructor.
+  shadow_.feed(kTextWindow);
+}
 
 Console::~Console() = default;
 

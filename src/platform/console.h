@@ -21,7 +21,8 @@ std::string attributeSequence(std::uint8_t attr);
 
 class Console {
  public:
-  // `utf8Terminal`: the terminal shows UTF-8, so CP437 is converted on the way out.
+  // `utf8Terminal`: the terminal shows UTF-8, so CP437 is converted on the way out. The text
+  // window starts as rows 1 to 23.
   explicit Console(bool utf8Terminal);
   virtual ~Console();
   Console(const Console&) = delete;

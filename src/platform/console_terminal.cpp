@@ -60,7 +60,7 @@ void restoreAndDie(int sig) {
 
 TerminalConsole::TerminalConsole(int fd, bool utf8Terminal) : Console(utf8Terminal), fd_(fd) {
   mode_.enterRaw(fd_);
-  write(kWindowBytes);
+  emit(kWindowBytes);
 }
 
 TerminalConsole::~TerminalConsole() {

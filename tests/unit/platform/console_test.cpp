@@ -41,8 +41,7 @@ TEST(Console, TerminalGetsUtf8AndGlyphsStayGlyphs) {
 }
 
 TEST(Console, TextWindowScrollsAloneAndWidensForTheStatusRows) {
-  FakeConsole console;
-  console.setWindow(1, 23);
+  NullConsole console;  // starts with the text window on rows 1 to 23
   console.moveCursor(1, 1);
   console.write("first");
   console.moveCursor(24, 1);
@@ -52,15 +51,20 @@ TEST(Console, TextWindowScrollsAloneAndWidensForTheStatusRows) {
   console.moveCursor(23, 1);
   console.write("last");
   console.lineEnd();
-  EXPECT_EQ(console.text(22, 1, 4), "last");
-  EXPECT_EQ(console.text(1, 1, 5), "     ");
-  EXPECT_EQ(console.text(24, 1, 9), "status 24");
-  EXPECT_EQ(console.text(25, 1, 9), "status 25");
+  auto text = [&](int row, int count) {
+    std::string out;
+    for (int col = 1; col <= count; ++col) out += static_cast<char>(console.cell(row, col) & 0xFF);
+    return out;
+  };
+  EXPECT_EQ(text(22, 4), "last");
+  EXPECT_EQ(text(1, 5), "     ");
+  EXPECT_EQ(text(24, 9), "status 24");
+  EXPECT_EQ(text(25, 9), "status 25");
   console.setWindow(1, 25);
   EXPECT_EQ(console.cursor(), (CursorPos{1, 1}));
   console.moveCursor(25, 1);
   console.lineEnd();
-  EXPECT_EQ(console.text(24, 1, 9), "status 25");
+  EXPECT_EQ(text(24, 9), "status 25");
 }
 
 TEST(Console, DrawCellKeepsCursorAndColour) {
