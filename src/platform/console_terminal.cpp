@@ -77,9 +77,10 @@ void TerminalConsole::emit(std::string_view bytes) {
 bool TerminalConsole::drain() {
   bool any = false;
   unsigned char buf[64];
-  for (;;) {
+  while (!keyboardGone_) {
     ssize_t n = ::read(fd_, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EIO) keyboardGone_ = true;
     if (n <= 0) break;
     any = true;
     for (ssize_t i = 0; i < n; ++i) decoder_.feed(buf[i]);
@@ -99,11 +100,17 @@ std::string TerminalConsole::readKey() {
 
 bool TerminalConsole::waitForKey(int millis) {
   if (decoder_.hasKey()) return true;
+  if (keyboardGone_) return false;
   pollfd pfd{fd_, POLLIN, 0};
   int ready;
   do {
     ready = ::poll(&pfd, 1, millis);
   } while (ready < 0 && errno == EINTR);
+  if (ready > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    // The sysop's terminal has gone: its descriptor would wake every poll at once from now on.
+    keyboardGone_ = true;
+    return false;
+  }
   return ready > 0 && (pfd.revents & POLLIN) != 0;
 }
 

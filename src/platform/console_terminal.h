@@ -22,7 +22,8 @@ class TerminalConsole final : public Console {
   bool hasTerminal() const override { return true; }
   std::string readKey() override;
   bool waitForKey(int millis) override;
-  int keyboardFd() const override { return fd_; }
+  // -1 once the terminal has hung up.
+  int keyboardFd() const override { return keyboardGone_ ? -1 : fd_; }
   void suspend() override;
   void resume() override;
   void restore() override;
@@ -38,6 +39,7 @@ class TerminalConsole final : public Console {
   TerminalMode mode_;
   KeyDecoder decoder_;
   bool restored_ = false;
+  bool keyboardGone_ = false;
 };
 
 // The console for a door visit: the terminal at `ttyPath` (the controlling terminal) when it can

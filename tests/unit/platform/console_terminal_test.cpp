@@ -95,6 +95,19 @@ TEST(TerminalConsole, KeysFromTheTerminal) {
   EXPECT_EQ(console->readKey(), "\x1b");
 }
 
+TEST(TerminalConsole, HungUpTerminalIsNoLongerPolled) {
+  Pty pty;
+  auto console = openLocalConsole({}, pty.path.c_str());
+  ASSERT_TRUE(console->hasTerminal());
+  EXPECT_GE(console->keyboardFd(), 0);
+  ::close(pty.master);
+  pty.master = -1;
+  EXPECT_FALSE(console->waitForKey(1000));
+  EXPECT_EQ(console->keyboardFd(), -1);
+  EXPECT_EQ(console->readKey(), "");
+  console->write("nobody sees this");  // and nothing breaks
+}
+
 TEST(TerminalConsole, Utf8OnlyForAUtf8Locale) {
   const std::pair<test::PtyChild::Env, std::string> cases[] = {{kUtf8, "\x1b[1;23r█░↑"},
                                                                {kPlainC, "\x1b[1;23r\xdb\xb0^"}};
