@@ -20,11 +20,14 @@ bool isDigit(char c) {
 }  // namespace
 
 DropLines::DropLines(std::string_view bytes, int count, bool strip) {
-  std::vector<std::string> all = platform::splitTextLines(bytes);
-  std::size_t keep = std::min(all.size(), static_cast<std::size_t>(std::max(count, 0)));
-  lines_.reserve(keep);
-  for (std::size_t i = 0; i < keep; ++i) {
-    lines_.push_back(strip ? stripBlanks(all[i]) : std::move(all[i]));
+  // Only the lines the format has are taken, however many the file holds.
+  std::string_view text = platform::textPart(bytes);
+  while (!text.empty() && size() < count) {
+    std::size_t lf = text.find('\n');
+    std::string_view line = text.substr(0, lf);
+    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines_.push_back(strip ? stripBlanks(line) : std::string(line));
+    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
+
 namespace qz::dropfile {
 namespace {
 
@@ -70,6 +72,21 @@ TEST(DropLines, CountedStrippedMissingEmpty) {
       10, true);
   EXPECT_EQ(stopped.size(), 2);
   EXPECT_EQ(stopped[2], "b");
+}
+
+// The same lines as the game's text files give, only never more than the format's count.
+TEST(DropLines, SameLinesAsDosText) {
+  const std::string texts[] = {
+      "",    "a\r\nb\r\n", "a\nb",          "a\r\n\r\nb\r\n", "cr\rinside\r\n",
+      "x\r", "\n\n\n",     "one\x1atwo\r\n"};
+  for (const auto& text : texts) {
+    std::vector<std::string> expected = platform::splitTextLines(text);
+    DropLines lines(text, 100, false);
+    ASSERT_EQ(lines.size(), static_cast<int>(expected.size())) << text;
+    for (int n = 1; n <= lines.size(); ++n) EXPECT_EQ(lines[n], expected[n - 1]) << text;
+  }
+  std::string many(1 << 20, '\n');
+  EXPECT_EQ(DropLines(many, 52, true).size(), 52);
 }
 
 TEST(TextParts, OutOfRangeIsEmptyNeverAnError) {
