@@ -31,4 +31,30 @@ int matchCount(const gamedata::WinningNumbers& winning, const gamedata::TicketRe
   return count;
 }
 
+// Past this the table would cost more memory than the lookups save.
+constexpr float kLargestTable = 1 << 20;
+
+WinningTable::WinningTable(const gamedata::WinningNumbers& winning, float highNumber)
+    : winning_(winning) {
+  if (highNumber >= 1 && highNumber <= kLargestTable) {
+    drawn_.assign(static_cast<std::size_t>(highNumber) + 1, 0);
+    for (float w : winning.numbers) {
+      if (w >= 1 && w <= highNumber) drawn_[static_cast<std::size_t>(w)] = 1;
+    }
+  }
+}
+
+int WinningTable::matchCount(const gamedata::TicketRecord& ticket) const {
+  int count = 0;
+  for (float t : ticket.numbers) {
+    auto index = static_cast<std::size_t>(t);
+    if (t >= 0 && index < drawn_.size() && static_cast<float>(index) == t) {
+      count += drawn_[index];
+    } else {
+      for (float w : winning_.numbers) count += t == w ? 1 : 0;
+    }
+  }
+  return count;
+}
+
 }  // namespace qz::game

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "gamedata/tickets.h"
 #include "gamedata/winning_numbers.h"
@@ -19,5 +20,16 @@ gamedata::WinningNumbers drawWinningNumbers(float highNumber, platform::UniformR
 // The number of pairs (winning number, ticket number) that are equal: with ten different ticket
 // numbers, how many of them were drawn.
 int matchCount(const gamedata::WinningNumbers& winning, const gamedata::TicketRecord& ticket);
+
+// matchCount for many tickets: a whole ticket number up to highNumber is looked up in a table.
+class WinningTable {
+ public:
+  WinningTable(const gamedata::WinningNumbers& winning, float highNumber);
+  int matchCount(const gamedata::TicketRecord& ticket) const;
+
+ private:
+  gamedata::WinningNumbers winning_;
+  std::vector<unsigned char> drawn_;  // drawn_[n]: n is a winning number
+};
 
 }  // namespace qz::game

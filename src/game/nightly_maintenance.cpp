@@ -45,7 +45,7 @@ class NightlyRun {
   void startNight();
   void draw();
   bool checkTickets();
-  void check(const TicketRecord& ticket);
+  void check(int matches, const TicketRecord& ticket);
   void keepBadLine(std::int64_t lineNumber, std::string_view line);
   void showTotal(bool always);
   void normalFinish();
@@ -66,6 +66,7 @@ class NightlyRun {
   std::optional<platform::AtomicWriter> results_;    // lnumw.txt
   std::optional<platform::AtomicWriter> newestDay_;  // 1day.dat
   SysopLogAppender sysopLog_;
+  std::string resultLine_;  // reused for every line of lnumw.txt
   platform::UniformRandom random_;
   float shownTotal_ = -1;
   std::int64_t shownAtMillis_ = 0;
@@ -130,37 +131,28 @@ void NightlyRun::draw() {
 bool NightlyRun::checkTickets() {
   const std::string sentinel = ticketLine(sentinelTicket());
   const std::string_view sentinelText(sentinel.data(), sentinel.size() - kLineEnd.size());
-  struct Pending {
-    bool present = false;
-    bool wellFormed = false;
-    std::int64_t lineNumber = 0;
-    std::string line;
-    TicketRecord ticket;
-  } pending;
+  const WinningTable table(winning_, config_.highNumber);
+  TicketLine lines[2];
+  TicketLine* read = &lines[0];
+  TicketLine* pending = nullptr;
   bool anyTicket = false;
-  auto settle = [&] {
-    if (!pending.present) return;
-    if (pending.wellFormed) {
-      check(pending.ticket);
+  auto settle = [&](const TicketLine& line) {
+    if (line.wellFormed) {
+      check(table.matchCount(line.ticket), line.ticket);
       anyTicket = true;
     } else {
-      keepBadLine(pending.lineNumber, pending.line);
+      keepBadLine(line.lineNumber, line.line);
     }
   };
   showTotal(true);
-  readTickets([&](const TicketRead& read) {
-    settle();
-    pending.present = true;
-    pending.wellFormed = read.wellFormed;
-    pending.lineNumber = read.lineNumber;
-    pending.line.assign(read.line);
-    if (read.wellFormed) {
-      pending.ticket.playerName.assign(read.record->playerName);
-      pending.ticket.numbers = read.record->numbers;
-    }
-  });
+  TicketReader reader;
+  while (reader.next(*read)) {
+    if (pending != nullptr) settle(*pending);
+    pending = read;
+    read = read == &lines[0] ? &lines[1] : &lines[0];
+  }
   // A Ctrl-Z inside the file hides the sentinel behind it; then the last line read is a ticket.
-  if (pending.line != sentinelText) settle();
+  if (pending != nullptr && pending->line != sentinelText) settle(*pending);
   if (screen_.terminal()) {
     showTotal(true);
   } else {
@@ -169,14 +161,12 @@ bool NightlyRun::checkTickets() {
   return anyTicket;
 }
 
-void NightlyRun::check(const TicketRecord& ticket) {
-  int matches = matchCount(winning_, ticket);
+void NightlyRun::check(int matches, const TicketRecord& ticket) {
   if (matches > 6) return;  // repeated numbers: counted nowhere
   counts_.counts[static_cast<std::size_t>(matches)] += 1;
   if (matches >= 1) {
-    results_->write(ticket.playerName);
-    results_->write(matchResultText(matches));
-    results_->write(kLineEnd);
+    resultLine_.assign(ticket.playerName).append(matchResultText(matches)).append(kLineEnd);
+    results_->write(resultLine_);
   }
   if (matches >= 4) {
     std::string line = plainLine(ticket.playerName + std::string(bigWinnerText(matches)));

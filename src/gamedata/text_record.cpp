@@ -82,19 +82,21 @@ std::string numberForm(float value) {
   std::string digits;
   int exponent = 0;
   shortestDigits(std::fabs(value), digits, exponent);
+  // Built by appending only: g++ 12 warns falsely (-Wrestrict) on "literal" + string temporaries.
   std::string text = value < 0 ? "-" : "";
   if (exponent < -4 || exponent >= 7) {
-    text += digits.substr(0, 1);
-    if (digits.size() > 1) text += "." + digits.substr(1);
+    text += digits.front();
+    if (digits.size() > 1) text.append(".").append(digits, 1);
     char exp[16];
     std::snprintf(exp, sizeof exp, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    return text + exp;
+    return text.append(exp);
   }
-  if (exponent < 0)
-    return text + "." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  if (exponent < 0) {
+    return text.append(".").append(static_cast<std::size_t>(-exponent - 1), '0').append(digits);
+  }
   std::size_t whole = static_cast<std::size_t>(exponent) + 1;
-  if (digits.size() <= whole) return text + digits + std::string(whole - digits.size(), '0');
-  return text + digits.substr(0, whole) + "." + digits.substr(whole);
+  if (digits.size() <= whole) return text.append(digits).append(whole - digits.size(), '0');
+  return text.append(digits, 0, whole).append(".").append(digits, whole);
 }
 
 std::string numberForm(std::int32_t value) {
@@ -102,12 +104,14 @@ std::string numberForm(std::int32_t value) {
 }
 
 std::string numberText(float value) {
-  return (value < 0 ? "-" : " ") + numberForm(std::fabs(value));
+  std::string text = value < 0 ? "-" : " ";
+  return text.append(numberForm(std::fabs(value)));
 }
 
 std::string numberText(std::int32_t value) {
   if (value < 0) return std::to_string(value);
-  return " " + std::to_string(value);
+  std::string text = " ";
+  return text.append(std::to_string(value));
 }
 
 std::string plainNumber(float value) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
+
 namespace qz::platform {
 class GameLock;
 }
@@ -32,15 +34,28 @@ void appendTicket(const TicketRecord& ticket);
 // The same, for a caller that already holds the lock.
 void appendTicket(const TicketRecord& ticket, const platform::GameLock& held);
 
-struct TicketRead {
+// One line of tickets.dat as read; its buffers are reused from line to line.
+struct TicketLine {
   std::int64_t lineNumber = 0;  // from 1
-  std::string_view line;        // as read, without its line end
+  std::string line;             // as read, without its line end
   bool wellFormed = false;
-  const TicketRecord* record = nullptr;  // when wellFormed
+  TicketRecord ticket;  // when wellFormed
 };
 
 // Streams tickets.dat one line at a time (blank lines are skipped); never holds the whole file.
-void readTickets(const std::function<void(const TicketRead&)>& each);
+class TicketReader {
+ public:
+  TicketReader();  // a missing tickets.dat is "File not found"
+  // The next line that is not blank; false at the end of the file.
+  bool next(TicketLine& read);
+
+ private:
+  platform::LineReader reader_;
+  std::int64_t lineNumber_ = 0;
+};
+
+// Every line of tickets.dat in turn, as TicketReader gives them.
+void readTickets(const std::function<void(const TicketLine&)>& each);
 
 // Keeps a line that is not a ticket, unchanged, in tickets.bad. The caller holds the lock.
 void appendBadTicket(std::string_view line);

@@ -76,5 +76,23 @@ TEST(Drawing, MatchCountCountsEqualPairs) {
   }
 }
 
+TEST(Drawing, TheTableCountsAsThePairsDo) {
+  gamedata::WinningNumbers winning{{40, 3, 17, 9, 49, 1}};
+  WinningTable table(winning, 49);
+  WinningTable noTable(winning, 2e6f);  // too large for a table: pairs counted
+  platform::UniformRandom random(5);
+  // Whole numbers in and out of range, fractions near the winners, repeats.
+  const float odd[] = {0, -3, 50, 1000, 3.5f, 16.999f, 17.0001f, 49, 1};
+  for (int i = 0; i < 2000; ++i) {
+    gamedata::TicketRecord ticket{"X", {}};
+    for (float& n : ticket.numbers) {
+      n = random.next() < 0.8 ? static_cast<float>(static_cast<int>(random.next() * 49) + 1)
+                              : odd[static_cast<int>(random.next() * 9)];
+    }
+    EXPECT_EQ(table.matchCount(ticket), matchCount(winning, ticket));
+    EXPECT_EQ(noTable.matchCount(ticket), matchCount(winning, ticket));
+  }
+}
+
 }  // namespace
 }  // namespace qz::game

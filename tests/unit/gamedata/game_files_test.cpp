@@ -65,9 +65,9 @@ TEST(Tickets, ReadOneRecordPerLineWithLineNumbers) {
             "\"B\",1,2\r\n"
             "\"C\",10,9,8,7,6,5,4,3,2,1\n");
   std::vector<std::string> seen;
-  readTickets([&](const TicketRead& read) {
+  readTickets([&](const TicketLine& read) {
     seen.push_back(std::to_string(read.lineNumber) + (read.wellFormed ? " ok " : " bad ") +
-                   (read.wellFormed ? read.record->playerName : std::string(read.line)));
+                   (read.wellFormed ? read.ticket.playerName : read.line));
   });
   EXPECT_EQ(seen, (std::vector<std::string>{"1 ok A", "3 bad \"B\",1,2", "4 ok C"}));
   appendBadTicket("\"B\",1,2");
