@@ -97,6 +97,13 @@ void SystemClock::sleepMillis(std::int64_t ms) {
   }
 }
 
+std::int64_t SystemClock::millisToNextSecond() {
+  if (base_) return frozen_ ? 1000 : 1000 - (steadyMillis() - startMillis_) % 1000;
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return 1000 - ts.tv_nsec / 1000000;
+}
+
 FakeClock::FakeClock(LocalTime start) { set(start); }
 
 LocalTime FakeClock::now() { return fromEpochSeconds(epochMillis_ / 1000); }

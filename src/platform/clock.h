@@ -31,6 +31,9 @@ class Clock {
   // Milliseconds of a monotonic clock; only differences mean anything.
   virtual std::int64_t monotonicMillis() = 0;
   virtual void sleepMillis(std::int64_t ms) = 0;
+  // Milliseconds until the time of day reaches its next whole second (1..1000), so a wait can
+  // wake exactly when now() changes.
+  virtual std::int64_t millisToNextSecond() { return 1000; }
 
   // The PC timer tick, 18.2 a second, counted from the monotonic clock.
   std::int64_t ticks() { return monotonicMillis() * 182 / 10000; }
@@ -44,6 +47,7 @@ class SystemClock final : public Clock {
   LocalTime now() override;
   std::int64_t monotonicMillis() override;
   void sleepMillis(std::int64_t ms) override;
+  std::int64_t millisToNextSecond() override;
 
  private:
   std::optional<LocalTime> base_;
@@ -58,6 +62,7 @@ class FakeClock final : public Clock {
   LocalTime now() override;
   std::int64_t monotonicMillis() override { return millis_; }
   void sleepMillis(std::int64_t ms) override { advanceMillis(ms); }
+  std::int64_t millisToNextSecond() override { return 1000 - epochMillis_ % 1000; }
 
   void set(const LocalTime& t);
   void advanceSeconds(std::int64_t s) { advanceMillis(s * 1000); }
