@@ -1,0 +1,78 @@
+#include "door/caller_line_choice.h"
+
+#include "door/time_guard.h"
+#include "platform/platform.h"
+#include "screen/display.h"
+
+namespace qz {
+
+namespace {
+
+constexpr i16 kDriverAnswer = 6484;
+
+LineKind chosenKind = LineKind::None;
+std::unique_ptr<platform::CallerLine> ownedLine;
+
+platform::CallerLine& line() {
+  return *platform::current().line;
+}
+
+void fossilNotInitialized() {
+  ClearScreen(0);
+  Display("Fossil driver not initialized!", 12, 0, 1, 0, 10, 0, 1, 1, 0, 0);
+  Delay(5);
+}
+
+// Opens the line as start-up does; true when it is open.
+bool openAsStartUpDoes() {
+  const bool opened = line().open();
+  if (chosenKind == LineKind::Stdio) {
+    Caller.fossilSignature = static_cast<i16>(line().driverAnswer());
+    if (Caller.fossilSignature != kDriverAnswer) fossilNotInitialized();
+  }
+  return opened;
+}
+
+}  // namespace
+
+LineKind chooseLineKind(const CallerRecord& caller, bool fossil) {
+  if (caller.localMode == 1) return LineKind::None;
+  if (fossil || caller.hostLine == HostLine::Stdio) return LineKind::Stdio;
+  if (caller.hostLine == HostLine::Socket) return LineKind::Socket;
+  return LineKind::Serial;
+}
+
+LineKind currentLineKind() {
+  return chosenKind;
+}
+
+void openCallerLine(LineKind kind) {
+  chosenKind = kind;
+  if (kind == LineKind::None) return;
+  if (MakeCallerLine) {
+    ownedLine = MakeCallerLine(kind, Caller);
+    platform::current().line = ownedLine.get();
+  }
+  // Without its descriptors the stdio line goes on, as a door without its driver did; the
+  // periodic reopen finds the caller missing.
+  if (!openAsStartUpDoes() && kind != LineKind::Stdio) CarrierLost();
+}
+
+void refreshCallerLine() {
+  line().close();
+  Delay(2);
+  if (!openAsStartUpDoes() || line().carrierLost()) CarrierLost();
+  Caller.localMode = 0;
+}
+
+void releaseCallerLine() {
+  platform::CallerLine* installed = platform::current().line;
+  if (installed != nullptr) installed->close();
+  if (ownedLine != nullptr && installed == ownedLine.get()) {
+    static platform::NoLine none;
+    platform::current().line = &none;
+    ownedLine.reset();
+  }
+}
+
+}  // namespace qz

@@ -1,0 +1,44 @@
+// The caller's line of a door visit: which kind start-up opens, opening it, and the periodic
+// close-and-reopen of an idle line.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "dropfile/caller_record.h"
+#include "platform/caller_line.h"
+
+namespace qz {
+
+enum class LineKind {
+  None,    // a local visit
+  Stdio,   // FD on the command line, or DOOR.SYS COM0:STDIO: standard input/output
+  Socket,  // DOOR.SYS COM0:SOCKET<n>: the host's descriptor n
+  Serial,  // the serial device of comPort
+};
+
+// First match wins: local, FD or COM0:STDIO, COM0:SOCKET<n>, the serial port.
+LineKind chooseLineKind(const CallerRecord& caller, bool fossil);
+
+// Makes the (unopened) line of a kind. When none is set, as in the in-process tests, the line
+// already installed in the platform is used.
+inline std::function<std::unique_ptr<platform::CallerLine>(LineKind, const CallerRecord&)>
+    MakeCallerLine;
+
+// The kind start-up chose.
+LineKind currentLineKind();
+
+// Start-up's last step: opens the line of `kind` and installs it in the platform. A line
+// reached through standard input/output reports the driver's answer in fossilSignature and
+// says "Fossil driver not initialized!" when there is none; any other line that cannot be
+// opened is a lost carrier.
+void openCallerLine(LineKind kind);
+
+// Closes the line, waits 2 units and opens it again as start-up did; a line that is not back,
+// or has no carrier, is a lost carrier.
+void refreshCallerLine();
+
+// Gives the line back at the exit (the caller is never hung up) and forgets it.
+void releaseCallerLine();
+
+}  // namespace qz

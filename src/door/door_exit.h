@@ -1,0 +1,27 @@
+// The single way out of a door visit: goodbye lines, the drop file written back, a recorded
+// run-time error logged, the line given back, exit status 0.
+#pragma once
+
+#include <string>
+
+#include "dropfile/caller_record.h"
+
+namespace qz {
+
+// A run-time error the door survived; the exit logs it in PORTCO.ERR when its code is not 0.
+struct RecordedError {
+  i16 code = 0;
+  i16 location = 0;
+};
+inline RecordedError LastRuntimeError;
+
+// Mode "Y" (any case) says goodbye to the caller first; anything else does not. Ends by throwing
+// ProgramEnd{0}.
+[[noreturn]] void doorExit(const std::string& mode);
+
+// The PORTCO.ERR line (without its line end) for an error at a location, date MM-DD-YYYY and
+// time HH:MM:SS.
+std::string portcoErrorLine(i16 code, i16 location, const std::string& date,
+                            const std::string& time);
+
+}  // namespace qz

@@ -1,0 +1,151 @@
+#include "door/door_platform.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "door/caller_line_choice.h"
+#include "door/command_line.h"
+#include "platform/caller_lines.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/console_terminal.h"
+#include "platform/hangup_signal.h"
+#include "platform/platform.h"
+#include "platform/runtime_error.h"
+#include "platform/shell.h"
+#include "platform/stdio_line.h"
+
+namespace qz {
+
+namespace {
+
+constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM};
+
+std::atomic<platform::Console*> signalConsole{nullptr};
+
+extern "C" void restoreAndDie(int sig) {
+  if (platform::Console* console = signalConsole.load()) console->restoreFromSignal();
+  platform::restoreStdioLine();
+  ::raise(sig);  // SA_RESETHAND: now with the usual effect
+}
+
+void installSignals(platform::Console& console) {
+  platform::installHangupSignal();
+  signalConsole.store(&console);
+  struct sigaction action {};
+  action.sa_handler = restoreAndDie;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;
+  for (int sig : kEndingSignals) sigaction(sig, &action, nullptr);
+}
+
+bool sameTerminal(int a, int b) {
+  struct stat sa {};
+  struct stat sb {};
+  return a >= 0 && b >= 0 && ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && S_ISCHR(sa.st_mode) &&
+         S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev;
+}
+
+// Under a pty host the door leads the session of its caller's pty: that terminal is the
+// caller, not the sysop. FD says the same.
+std::vector<int> likelyCallerFds(const DoorCommandLine& words) {
+  const bool sessionLeader = ::getsid(0) == ::getpid();
+  if (words.fossil || (sessionLeader && ::isatty(0))) return {0, 1};
+  return {};
+}
+
+class DoorMachine {
+ public:
+  explicit DoorMachine(const std::string& commandLine)
+      : console_(platform::openLocalConsole(likelyCallerFds(parseDoorCommandLine(commandLine)))) {
+    platform::Platform p;
+    p.clock = &clock_;
+    p.line = &noLine_;
+    p.console = console_.get();
+    p.shell = &shell_;
+    platform::install(p);
+    installSignals(*console_);
+    MakeCallerLine = [this](LineKind kind, const CallerRecord& caller) {
+      return makeLine(kind, caller);
+    };
+  }
+
+  ~DoorMachine() {
+    restore();
+    signalConsole.store(nullptr);
+    MakeCallerLine = nullptr;
+    platform::install(platform::Platform{});
+  }
+
+  void restore() {
+    releaseCallerLine();
+    console_->restore();
+    platform::restoreStdioLine();
+  }
+
+ private:
+  std::unique_ptr<platform::CallerLine> makeLine(LineKind kind, const CallerRecord& caller) {
+    switch (kind) {
+      case LineKind::Stdio:
+        dropConsoleOnCallersTerminal();
+        return platform::makeStdioLine();
+      case LineKind::Socket:
+        return platform::makeSocketLine(caller.socketDescriptor);
+      case LineKind::Serial:
+      case LineKind::None:
+        break;
+    }
+    return platform::makeSerialLine(caller.comPort);
+  }
+
+  // The console's terminal turned out to be the caller's (a drop file asked for standard
+  // input/output): the sysop has no console then.
+  void dropConsoleOnCallersTerminal() {
+    const int tty = console_->keyboardFd();
+    if (!sameTerminal(tty, 0) && !sameTerminal(tty, 1)) return;
+    auto none = std::make_unique<platform::NullConsole>();
+    signalConsole.store(none.get());
+    console_->restore();
+    console_ = std::move(none);
+    platform::current().console = console_.get();
+  }
+
+  platform::SystemClock clock_;
+  platform::NoLine noLine_;
+  platform::SystemShell shell_;
+  std::unique_ptr<platform::Console> console_;
+};
+
+void reportError(const char* what) {
+  std::fprintf(stderr, "qzlotto: %s\n", what);
+}
+
+}  // namespace
+
+int runDoor(const std::string& commandLine, const std::function<void()>& visit) {
+  DoorMachine machine(commandLine);
+  int status = 0;
+  try {
+    visit();
+  } catch (const ProgramEnd& end) {
+    status = end.exitCode;
+  } catch (const RuntimeError& error) {
+    machine.restore();
+    reportError(error.describe().c_str());
+    status = 1;
+  } catch (const std::exception& error) {
+    machine.restore();
+    reportError(error.what());
+    status = 1;
+  }
+  machine.restore();
+  return status;
+}
+
+}  // namespace qz

@@ -1,0 +1,16 @@
+// A door visit on the real machine: the clock, the sysop's console, the shell and the caller's
+// line that start-up chooses, the signals, and the terminals given back on every way out.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace qz {
+
+// Sets everything up, runs `visit` (which calls doorStartUp and the game) and returns the exit
+// status: ProgramEnd's code; 1 after a RuntimeError that reached here ("qzlotto: <describe()>"
+// on stderr). SIGHUP becomes carrier loss at the next safe point, SIGPIPE is ignored, and
+// SIGINT, SIGQUIT and SIGTERM end the program with the terminals restored.
+int runDoor(const std::string& commandLine, const std::function<void()>& visit);
+
+}  // namespace qz

@@ -1,0 +1,206 @@
+#include "door/door_start_up.h"
+
+#include <sys/utsname.h>
+#include <cstdlib>
+#include <memory>
+
+#include "door/caller_line_choice.h"
+#include "door/door_exit.h"
+#include "door/error_banner.h"
+#include "door/framework_errors.h"
+#include "door/get_input.h"
+#include "door/time_guard.h"
+#include "dropfile/drop_file.h"
+#include "dropfile/drop_lines.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "screen/display.h"
+#include "screen/screen_io.h"
+
+namespace qz {
+
+namespace {
+
+constexpr int kRequiredMajorVersion = 3;
+
+// File 1: the door configuration file, open from start-up until the game closes it.
+std::unique_ptr<platform::LineReader> file1;
+
+// Environment variables a BBS names its directories and node by.
+constexpr const char* kPathVariables[] = {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID"};
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+std::string unameRelease() {
+  utsname names{};
+  return ::uname(&names) == 0 ? names.release : "";
+}
+
+[[noreturn]] void endProgram() {
+  throw ProgramEnd{1};
+}
+
+void requireRecentSystem() {
+  const std::string release = KernelRelease != nullptr ? KernelRelease() : unameRelease();
+  if (majorVersion(release) >= kRequiredMajorVersion) return;
+  if (platform::Console* c = localConsole()) {
+    c->beep();
+    c->clear();
+    c->lineEnd();
+    c->write("This program requires the use of DOS 3.x and above!!");
+    c->beep();
+  }
+  Delay(3);
+  doorExit("N");
+}
+
+void setUpLocalVisit() {
+  const platform::LocalTime now = platform::current().clock->now();
+  const std::string date = platform::dateText(now);  // MM-DD-YYYY
+  CallerRecord& r = Caller;
+  r.userName = "SysOp";
+  r.firstName = "SysOp";
+  r.bbsName = "Local";
+  r.minutesLeft = 999;
+  r.timesOn = 1;
+  r.comPort = 1;
+  r.localMode = 1;
+  r.nodeNumber = 1;
+  r.screenDisplay = -1;
+  r.logonTimeText = platform::timeText(now).substr(0, 5);
+  r.logonMinute = dropfile::hhmmMinutes(r.logonTimeText);
+  r.lastDateOn = date.substr(0, 2) + date.substr(3, 2) + date.substr(8, 2);
+  r.connectSpeed = "LOCAL";
+  r.portSpeed = "LOCAL";
+  r.ansiTerminal = -1;
+  r.colorGraphics = -1;
+}
+
+[[noreturn]] void noConfigurationFile() {
+  showErrorBanner("No Configuration file has been specified!");
+  Delay(3);
+  endProgram();
+}
+
+[[noreturn]] void configurationError() {
+  if (platform::Console* c = localConsole()) {
+    c->beep();
+    c->lineEnd();
+    c->write("Configuration error!  You must specify the path to one of the following:");
+    c->lineEnd();
+    c->write("USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,");
+    c->lineEnd();
+    c->write("DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, or TRIBBS.SYS.");
+    c->lineEnd();
+  }
+  Delay(3);
+  endProgram();
+}
+
+std::string readFile1Line(const std::string& path) {
+  std::string line;
+  if (!file1->next(line)) throw RuntimeError{kErrInputPastEnd, 0, path};
+  return line;
+}
+
+// The drop-file path as written, with the BBS's variables put in. Only the format test looks
+// at it upper-cased; the file is opened under this name.
+std::string dropFilePathFrom(const std::string& line) {
+  std::string path = dropfile::stripBlanks(line);
+  for (const char* name : kPathVariables) {
+    const std::string placeholder = std::string("%") + name + "%";
+    const std::size_t at = dropfile::upperCase(path).find(placeholder);
+    if (at != std::string::npos) path.replace(at, placeholder.size(), environment(name));
+  }
+  return path;
+}
+
+void readDoorConfiguration(const std::string& path) {
+  file1 = std::make_unique<platform::LineReader>(path);
+  CallerRecord& r = Caller;
+  r.dropFilePath = dropFilePathFrom(readFile1Line(path));
+  r.bbsName = dropfile::stripBlanks(readFile1Line(path));
+  r.sysopFirstName = dropfile::stripBlanks(readFile1Line(path));
+  r.sysopLastName = dropfile::stripBlanks(readFile1Line(path));
+  r.sysopName = r.sysopFirstName + " " + r.sysopLastName;
+}
+
+// GTUSER.BBS names neither port nor node: the configuration file's lines 5 and 6 do.
+void readGtuserPortAndNode() {
+  CallerRecord& r = Caller;
+  std::string line;
+  if (file1->next(line)) {
+    r.comPortText = line;
+    r.comPort = dropfile::saturate<i16>(dropfile::numericValue(line));
+    if (file1->next(line)) r.nodeNumber = dropfile::saturate<i16>(dropfile::numericValue(line));
+  }
+  if (r.comPort <= 0) r.comPort = 1;
+  if (r.nodeNumber <= 0) r.nodeNumber = 1;
+}
+
+void readCallerFromBbs(const std::string& configPath) {
+  readDoorConfiguration(configPath);
+  if (dropFileKindFor(dropfile::upperCase(Caller.dropFilePath)) == kDropGtuserBbs) {
+    readGtuserPortAndNode();
+  }
+  if (!readDropFile()) configurationError();
+}
+
+void completeCallerRecord() {
+  CallerRecord& r = Caller;
+  if (r.firstName.empty()) {
+    const std::size_t blank = r.userName.find(' ');
+    if (blank != std::string::npos) r.firstName = r.userName.substr(0, blank);
+  }
+  r.localMode = r.connectSpeed == "LOCAL" ? 1 : 0;
+}
+
+void startUp(const std::string& commandLine) {
+  StartCommandLine = parseDoorCommandLine(commandLine);
+  requireRecentSystem();
+  CallerRecord& r = Caller;
+  r.timeAdjustment = 0;
+  r.doorStartMinute =
+      static_cast<i16>(platform::minutesSinceMidnight(platform::current().clock->now()));
+  LastKeyTime = SecondsNow();
+  DoorActive = 1;
+  CarrierGone = 0;
+  ArrowKeys = 0;
+  if (StartCommandLine.irqFromEnvironment) {
+    r.irqNumber = dropfile::saturate<i16>(dropfile::numericValue(environment("IRQ")));
+  } else if (StartCommandLine.irqDigit >= 0) {
+    r.irqNumber = static_cast<i16>(StartCommandLine.irqDigit);
+  }
+  if (StartCommandLine.fossil) r.useFossil = 1;
+  if (StartCommandLine.local) {
+    setUpLocalVisit();
+  } else {
+    if (StartCommandLine.configPath.empty()) noConfigurationFile();
+    readCallerFromBbs(StartCommandLine.configPath);
+  }
+  completeCallerRecord();
+  ClearScreen(0);
+  if (r.localMode == 1) return;
+  openCallerLine(chooseLineKind(r, StartCommandLine.fossil));
+}
+
+}  // namespace
+
+int majorVersion(const std::string& release) {
+  return static_cast<int>(dropfile::numericValue(release.substr(0, release.find('.'))));
+}
+
+void doorStartUp(const std::string& commandLine) {
+  routeRuntimeErrors([&] { startUp(commandLine); });
+}
+
+void CloseFile1() {
+  file1.reset();
+}
+
+}  // namespace qz

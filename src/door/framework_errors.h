@@ -1,0 +1,19 @@
+// Run-time errors inside a framework operation go to the error handler, which reports them on
+// the local console, logs them and ends the program; the game's own steps let them through.
+#pragma once
+
+#include "platform/runtime_error.h"
+#include "screen/error_handler.h"
+
+namespace qz {
+
+template <class Body>
+void routeRuntimeErrors(Body&& body) {
+  try {
+    body();
+  } catch (const RuntimeError& error) {
+    ErrorHandler(error.location, error.code);
+  }
+}
+
+}  // namespace qz

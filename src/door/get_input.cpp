@@ -1,0 +1,235 @@
+#include "door/get_input.h"
+
+#include <cstdlib>
+
+#include "door/framework_errors.h"
+#include "door/input_editor.h"
+#include "door/input_wait.h"
+#include "door/sysop_key.h"
+#include "door/time_guard.h"
+#include "platform/caller_line.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/hangup_signal.h"
+#include "platform/platform.h"
+#include "screen/display.h"
+#include "screen/screen_io.h"
+#include "screen/screen_state.h"
+#include "screen/status_line.h"
+
+namespace qz {
+
+namespace {
+
+constexpr int kNoByte = -1;
+constexpr char kBackspace = 8;
+constexpr char kEnter = 13;
+
+enum class EndRequest { None, Word, AtOnce };
+
+// Set by a sysop key while GetInput runs.
+EndRequest endRequest = EndRequest::None;
+
+// A caller's byte that came in the same pass as a local key: it is taken in the next pass.
+int heldCallerByte = kNoByte;
+
+// The status line is refreshed once in each second that is a multiple of 30.
+bool statusRefreshed = false;
+
+struct CursorWord {
+  int byte;
+  const char* word;
+};
+// What a terminal sends after a NUL for the cursor keys.
+constexpr CursorWord kCursorWords[] = {{'H', "UP"}, {'P', "DOWN"}, {'K', "LEFT"}, {'M', "RIGHT"}};
+
+const char* cursorWordFor(int byte) {
+  for (const auto& entry : kCursorWords) {
+    if (entry.byte == byte) return entry.word;
+  }
+  return nullptr;
+}
+
+void refreshStatusLineEvery30Seconds() {
+  const i32 now = SecondsNow();
+  if (now % 30 != 0) {
+    statusRefreshed = false;
+  } else if (!statusRefreshed) {
+    StatusLine();
+    statusRefreshed = true;
+  }
+}
+
+int callerByte() {
+  if (heldCallerByte != kNoByte) {
+    const int byte = heldCallerByte;
+    heldCallerByte = kNoByte;
+    return byte;
+  }
+  platform::CallerLine* line = platform::current().line;
+  return line != nullptr ? line->readByte() : kNoByte;
+}
+
+bool callerCarrierLost() {
+  platform::CallerLine* line = platform::current().line;
+  return line != nullptr && line->carrierLost();
+}
+
+std::string localKey() {
+  platform::Console* console = localConsole();
+  return console != nullptr ? console->readKey() : std::string();
+}
+
+class InputLoop {
+ public:
+  InputLoop(i16 maxLen, i32 timeoutSecs, i16 echoFg, i16 echoBg, i16 autoEnter, i16 echo)
+      : maxLen_(maxLen),
+        timeoutSecs_(std::abs(timeoutSecs)),
+        autoEnter_(autoEnter),
+        editor_(CurCol, echoFg, echoBg, echo == 1) {}
+
+  // One pass; false when the input has ended. `idle` tells whether nothing came.
+  bool pass(bool& idle);
+  // Whether the end needs the closing line break and the wrapped rows joined.
+  bool endsNormally() const { return normalEnd_; }
+  // A cursor word is the whole result, whatever rows were wrapped before it.
+  bool endedByWord() const { return wordEnd_; }
+  std::string joined() const { return editor_.joined(); }
+
+ private:
+  bool full() const { return maxLen_ > 0 && editor_.length() >= static_cast<std::size_t>(maxLen_); }
+  // Step 9: a character typed into the line; false when that ends the input.
+  bool typed(char c);
+  bool end(bool normal, bool word = false) {
+    normalEnd_ = normal;
+    wordEnd_ = word;
+    return false;
+  }
+
+  i16 maxLen_;
+  i32 timeoutSecs_;
+  i16 autoEnter_;
+  i32 start_ = SecondsNow();
+  InputEditor editor_;
+  bool normalEnd_ = true;
+  bool wordEnd_ = false;
+};
+
+bool InputLoop::typed(char c) {
+  LastKeyTime = SecondsNow();
+  RawText = 1;
+  if (full() && autoEnter_ != 1) {
+    Display("", 15, 0, 0, 1, 0, 0, 0, 0, 0, 0);  // the caller's terminal beeps
+    return true;
+  }
+  editor_.type(c);
+  return !(full() && autoEnter_ == 1);
+}
+
+bool InputLoop::pass(bool& idle) {
+  CheckTime(LastKeyTime);
+  refreshStatusLineEvery30Seconds();
+  int r = kNoByte;
+  if (Caller.localMode != 1) {
+    if (callerCarrierLost()) CarrierLost();
+    r = callerByte();
+  } else if (platform::hangupReceived()) {
+    CarrierLost();  // the sysop's own terminal has gone
+  }
+  if (CarrierGone == 1) return end(false);
+  const std::string l = localKey();
+  if (r != kNoByte && !l.empty()) {
+    heldCallerByte = r;
+    r = kNoByte;
+  }
+  idle = r == kNoByte && l.empty();
+
+  if (ArrowKeys == 1 && r != kNoByte) {
+    if (const char* word = cursorWordFor(r)) {
+      InputLine = word;
+      return end(true, true);
+    }
+  }
+  const int typedByte = l.empty() ? r : (l.size() == 1 ? static_cast<unsigned char>(l[0]) : 0);
+  if (typedByte == kBackspace) {
+    editor_.backspace();
+  } else if (typedByte == kEnter) {
+    return end(true);
+  } else if (typedByte >= 32 && typedByte <= 127) {
+    if (!typed(static_cast<char>(typedByte))) return end(true);
+  }
+
+  if (!l.empty()) {
+    LastKeyTime = SecondsNow();
+    SysopKey(KeyCode(l));
+    if (endRequest == EndRequest::Word) return end(true, true);
+    if (endRequest == EndRequest::AtOnce) return end(false);
+  }
+  if (timeoutSecs_ != 0 && secondsSince(start_, SecondsNow()) > timeoutSecs_) {
+    InputLine = "-1";
+    return end(false);
+  }
+  return true;
+}
+
+void getInput(i16 maxLen, i32 timeoutSecs, i16 echoFg, i16 echoBg, i16 autoEnter,
+              const std::string& prompt, i16 promptFg, i16 promptBg, i16 promptRow, i16 promptCol,
+              i16 echo) {
+  if (localDisplayOn()) localConsole()->showCursor(true);
+  InputLine.clear();
+  LastKeyTime = SecondsNow();
+  endRequest = EndRequest::None;
+  InputLoop loop(maxLen, timeoutSecs, echoFg, echoBg, autoEnter, echo);
+  Display(prompt, promptFg, promptBg, 0, 0, promptRow, promptCol, 0, 0, 0, 1);
+  for (bool idle = false; loop.pass(idle);) {
+    if (idle) waitForInput();
+  }
+  endRequest = EndRequest::None;
+  if (!loop.endsNormally()) return;
+  if (SkipNewline == 1) {
+    SkipNewline = 0;
+  } else {
+    NewLines(1);
+  }
+  if (!loop.endedByWord()) InputLine = loop.joined();
+}
+
+}  // namespace
+
+void GetInput(i16 maxLen, i32 timeoutSecs, i16 echoFg, i16 echoBg, i16 autoEnter,
+              const std::string& prompt, i16 promptFg, i16 promptBg, i16 promptRow, i16 promptCol,
+              i16 echo) {
+  routeRuntimeErrors([&] {
+    getInput(maxLen, timeoutSecs, echoFg, echoBg, autoEnter, prompt, promptFg, promptBg, promptRow,
+             promptCol, echo);
+  });
+}
+
+void ResetInputLoop() {
+  heldCallerByte = kNoByte;
+  statusRefreshed = false;
+  endRequest = EndRequest::None;
+}
+
+void EndInputWithWord(const std::string& word) {
+  InputLine = word;
+  endRequest = EndRequest::Word;
+}
+
+void EndInputAtOnce(const std::string& result) {
+  InputLine = result;
+  endRequest = EndRequest::AtOnce;
+}
+
+i16 KeyCode(const std::string& key) {
+  const int low = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
+  const int high = key.size() < 2 ? 0 : static_cast<unsigned char>(key[1]);
+  LastKeyCode = static_cast<i16>(static_cast<std::uint16_t>(low | high << 8));
+  return LastKeyCode;
+}
+
+i32 SecondsNow() {
+  return platform::secondsSinceMidnight(platform::current().clock->now());
+}
+
+}  // namespace qz

@@ -1,0 +1,88 @@
+#include "door/input_editor.h"
+
+#include "platform/console.h"
+#include "screen/display.h"
+#include "screen/screen_io.h"
+#include "screen/screen_state.h"
+
+namespace qz {
+
+namespace {
+
+constexpr i16 kLastCol = 80;
+
+// The tracked cursor one cell back: to column 80 of the row above from column 1, nowhere from
+// row 1, column 1.
+void trackedCursorBack() {
+  if (CurCol > 1) {
+    --CurCol;
+  } else if (CurRow > 1) {
+    --CurRow;
+    CurCol = kLastCol;
+  }
+}
+
+}  // namespace
+
+std::size_t InputEditor::length() const {
+  return settled_.size() + wrappedLength_ + InputLine.size();
+}
+
+std::string InputEditor::joined() const {
+  std::string all = settled_;
+  for (const std::string& row : wrapped_) all += row;
+  return all + InputLine;
+}
+
+void InputEditor::type(char c) {
+  if (echo_) Display(std::string(1, c), echoFg_, echoBg_, 0, 0, 0, 0, 0, 0, 0, 0);
+  RawText = 0;
+  InputLine += c;
+  if (echo_ && CurCol >= kLastCol) wrap();
+}
+
+void InputEditor::wrap() {
+  const std::size_t blank = InputLine.rfind(' ');
+  if (blank == std::string::npos) return;  // one long word: it stays in column 80
+  const std::size_t k = blank + 1;
+  const std::string tail = InputLine.substr(k);
+  if (wrapped_.size() == kMaxWrapped) {
+    settled_ += wrapped_.front();
+    wrappedLength_ -= wrapped_.front().size();
+    wrapped_.erase(wrapped_.begin());
+  }
+  wrapped_.push_back(InputLine.substr(0, k));
+  wrappedLength_ += k;
+  CurCol = static_cast<i16>(CurCol + static_cast<int>(k) - static_cast<int>(InputLine.size()));
+  RawText = 1;
+  Display(std::string(tail.size(), ' '), echoFg_, echoBg_, 0, 0, CurRow, CurCol, 1, 0, 0, 0);
+  RawText = 1;
+  Display(tail, echoFg_, echoBg_, 0, 0, CurRow, CurCol, 0, 0, 0, 0);
+  InputLine = tail;
+}
+
+void InputEditor::backspace() {
+  if (!InputLine.empty()) {
+    if (localDisplayOn()) localConsole()->eraseLeft();
+    sendToCaller("\b \b");
+    InputLine.pop_back();
+    trackedCursorBack();
+    if (localDisplayOn()) {
+      localConsole()->moveCursor(CurRow, CurCol);
+      localConsole()->showCursor(true);
+    }
+  }
+  if (InputLine.empty() && !wrapped_.empty()) {
+    const bool firstRow = settled_.empty() && wrapped_.size() == 1;
+    InputLine = wrapped_.back();
+    wrapped_.pop_back();
+    wrappedLength_ -= InputLine.size();
+    --CurRow;
+    const int col = firstRow ? startCol_ + static_cast<int>(InputLine.size())
+                             : static_cast<int>(InputLine.size()) + 1;
+    CurCol = static_cast<i16>(col);
+    Display("", 15, 0, 0, 0, CurRow, CurCol, 0, 0, 0, 0);
+  }
+}
+
+}  // namespace qz

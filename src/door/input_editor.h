@@ -1,0 +1,44 @@
+// The editing of one GetInput line: characters appended and echoed, Backspace (also back over a
+// wrapped row), and word wrap at column 80. The line being typed is InputLine; the rows wrapped
+// off it are kept here.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "dropfile/caller_record.h"
+
+namespace qz {
+
+class InputEditor {
+ public:
+  // The most earlier rows Backspace can return to. Older rows stay in the result but can no
+  // longer be edited, so a long chat line never overflows the store nor loses text.
+  static constexpr std::size_t kMaxWrapped = 20;
+
+  InputEditor(i16 startCol, i16 echoFg, i16 echoBg, bool echo)
+      : startCol_(startCol), echoFg_(echoFg), echoBg_(echoBg), echo_(echo) {}
+
+  // Characters in the input: the wrapped rows and InputLine.
+  std::size_t length() const;
+  // Appends an accepted character (echoed when echo is on) and wraps at column 80.
+  void type(char c);
+  void backspace();
+  // The whole input: the wrapped rows followed by InputLine.
+  std::string joined() const;
+  std::size_t wrappedRows() const { return wrapped_.size(); }
+
+ private:
+  void wrap();
+
+  i16 startCol_;
+  i16 echoFg_;
+  i16 echoBg_;
+  bool echo_;
+  std::string settled_;  // rows pushed out of the store, oldest first
+  std::vector<std::string> wrapped_;
+  std::size_t wrappedLength_ = 0;
+};
+
+}  // namespace qz

@@ -1,0 +1,61 @@
+#include "door/prompts.h"
+
+#include <string>
+
+#include "door/framework_errors.h"
+#include "door/get_input.h"
+#include "dropfile/caller_record.h"
+#include "screen/display.h"
+#include "screen/screen_state.h"
+
+namespace qz {
+
+namespace {
+
+constexpr i16 kPromptRow = 23;
+
+struct PromptTexts {
+  const char* ansi;   // centred on row 23, with mark-up
+  std::string plain;  // for a caller without ANSI, on a line of its own
+};
+
+void pause(const PromptTexts& texts) {
+  if (CurRow == kPromptRow) {
+    NewLines(1);
+  } else {
+    ClrEol(kPromptRow, 1, 0);
+  }
+  const bool ansi = Caller.ansiTerminal == -1;
+  const i16 row = CurRow;
+  const i16 col = CurCol;
+  if (ansi) {
+    Display(texts.ansi, 12, 0, 0, 0, kPromptRow, 1, 0, 1, 0, 1);
+  } else {
+    if (CurRow < kPromptRow) NewLines(1);
+    Display(texts.plain, 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  }
+  SkipNewline = 1;
+  GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 0);
+  if (ansi) {
+    ClrEol(kPromptRow, 1, 0);
+    CurRow = row;
+    CurCol = col;
+  }
+}
+
+}  // namespace
+
+void PressEnter() {
+  routeRuntimeErrors([] {
+    pause({" Press <%}ENTER}> to Continue ", std::string(27, ' ') + " Press <ENTER> to Continue "});
+  });
+}
+
+void PressEnterOrExit() {
+  routeRuntimeErrors([] {
+    pause({" Press <%}ENTER}> to Continue or <%}E}> to Exit ",
+           std::string(20, ' ') + "Press <ENTER> to Continue or <E> to Exit"});
+  });
+}
+
+}  // namespace qz

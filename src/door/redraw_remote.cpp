@@ -1,0 +1,57 @@
+#include <string>
+
+#include "door/sysop_key.h"
+#include "screen/display.h"
+#include "screen/screen_state.h"
+#include "screen/text_attr.h"
+
+namespace qz {
+
+namespace {
+
+constexpr int kCols = 80;
+constexpr int kTextCells = 23 * kCols;  // the status rows are the sysop's only
+
+struct RunColors {
+  i16 fg = 0;
+  i16 bg = 0;
+  i16 blink = 0;
+  bool operator==(const RunColors&) const = default;
+};
+
+RunColors colorsOf(std::uint16_t cell) {
+  const CellColors colors = UnpackAttr(static_cast<std::uint8_t>(cell >> 8));
+  const bool blink = colors.fg >= 16;
+  return {static_cast<i16>(blink ? colors.fg - 16 : colors.fg), colors.bg, static_cast<i16>(blink)};
+}
+
+void show(const std::string& text, const RunColors& c, i16 newline) {
+  Display(text, c.fg, c.bg, c.blink, 0, 0, 0, newline, 0, 0, 0);
+}
+
+}  // namespace
+
+void RedrawRemote() {
+  ClearScreen(0);
+  RunColors current = colorsOf(ScreenBuf[0]);
+  std::string run;
+  for (int i = 0; i < kTextCells; ++i) {
+    const std::uint16_t cell = ScreenBuf[static_cast<std::size_t>(i)];
+    const char ch = static_cast<char>(cell & 0xFF);
+    const RunColors colors = colorsOf(cell);
+    if (colors == current) {
+      run += ch;
+    } else {
+      show(run, current, 0);
+      show(std::string(1, ch), colors, 0);
+      run.clear();
+      current = colors;
+    }
+    if ((i + 1) % kCols == 0) {
+      show(run, current, i + 1 == kTextCells ? 0 : 1);
+      run.clear();
+    }
+  }
+}
+
+}  // namespace qz

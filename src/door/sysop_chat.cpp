@@ -1,0 +1,60 @@
+#include "door/sysop_chat.h"
+
+#include "door/get_input.h"
+#include "door/interrupted_input.h"
+#include "door/prompts.h"
+#include "door/sysop_key.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/platform.h"
+#include "screen/display.h"
+#include "screen/screen_io.h"
+#include "screen/screen_state.h"
+#include "screen/status_line.h"
+
+namespace qz {
+
+namespace {
+
+constexpr int kMinutesPerDay = 1440;
+
+int minuteOfDay() {
+  return platform::minutesSinceMidnight(platform::current().clock->now());
+}
+
+}  // namespace
+
+void SysopChat() {
+  const i16 display = Caller.screenDisplay;
+  Caller.screenDisplay = -1;  // the sysop sees the chat even with the display switched off
+  const InterruptedInput interrupted;
+  ClearScreen(0);
+  Display("Sysop CHAT active at " + clockHhMm(), 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  const int start = minuteOfDay();
+  ChatActive = 1;
+  CurRow = 3;
+  CurCol = 1;
+  do {
+    GetInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+  } while (InputLine != "\x1b");
+  InputLine.clear();
+  NewLines(2);
+  Display("Sysop CHAT ended at " + clockHhMm(), 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  // The chat's minutes are given back; a chat across midnight counts from the day before.
+  int minutes = minuteOfDay() - start;
+  if (minutes < 0) minutes += kMinutesPerDay;
+  Caller.timeAdjustment = static_cast<i16>(Caller.timeAdjustment - minutes);
+  StatusLine();
+  ChatActive = 0;
+  Caller.screenDisplay = display;
+  if (display == 0) {
+    if (platform::Console* console = localConsole()) {
+      console->setColor(7, 0);
+      console->clear();
+    }
+  }
+  PressEnter();
+  interrupted.resume();
+}
+
+}  // namespace qz

@@ -1,0 +1,156 @@
+#include "door/sysop_key.h"
+
+#include <string>
+
+#include "door/door_exit.h"
+#include "door/get_input.h"
+#include "door/sysop_chat.h"
+#include "door/sysop_shell.h"
+#include "platform/console.h"
+#include "screen/screen_io.h"
+#include "screen/screen_state.h"
+#include "screen/status_line.h"
+
+namespace qz {
+
+namespace {
+
+// The PC keyboard's scan codes, as KeyCode gives them (scan code x 256).
+enum : i16 {
+  kEsc = 27,
+  kAltX = 0x2D00,
+  kAltN = 0x3100,
+  kF3 = 0x3D00,
+  kF4 = 0x3E00,
+  kF5 = 0x3F00,
+  kF7 = 0x4100,
+  kF8 = 0x4200,
+  kF9 = 0x4300,
+  kF10 = 0x4400,
+  kHome = 0x4700,
+  kUp = 0x4800,
+  kPgUp = 0x4900,
+  kLeft = 0x4B00,
+  kRight = 0x4D00,
+  kDown = 0x5000,
+  kPgDn = 0x5100,
+  kIns = 0x5200,
+  kDel = 0x5300,
+};
+
+void adjustTime(int minutes) {
+  Caller.timeAdjustment = static_cast<i16>(Caller.timeAdjustment + minutes);
+  StatusLine();
+}
+
+void adjustLevel(int levels) {
+  Caller.securityLevel += levels;
+  StatusLine();
+}
+
+// A cursor key ends the running input with its word when the game asked for cursor keys;
+// otherwise it is the sysop's own key.
+void cursorKey(const char* word, void (*sysopAction)()) {
+  if (ArrowKeys != 0) {
+    EndInputWithWord(word);
+  } else {
+    sysopAction();
+  }
+}
+
+// The keys that act only while the game takes cursor keys as words.
+void whileArrowKeys(void (*action)()) {
+  if (ArrowKeys == 1) action();
+}
+
+void toggleFlag(i16& flag) {
+  flag = flag == -1 ? 0 : -1;
+  HelpShown = 0;
+  StatusHelp();
+}
+
+// PCBoard's one-character sysop flag.
+void toggleSysopFlag(const char* letter) {
+  if (Caller.dropFileKind != kDropPcboardSys && Caller.dropFileKind != kDropUsersSys) return;
+  Caller.sysopFlagChar = Caller.sysopFlagChar == letter ? " " : letter;
+  if (Caller.screenDisplay == -1) StatusLine();
+}
+
+constexpr int kStatusRows[] = {24, 25};
+
+// F9: the local display off (everything blank, nothing more written) or on again.
+void toggleLocalDisplay() {
+  platform::Console* console = localConsole();
+  if (Caller.screenDisplay == 0) {
+    Caller.screenDisplay = -1;
+    if (console != nullptr) {
+      console->setColor(0, 7);
+      for (int row : kStatusRows) {
+        console->moveCursor(row, 1);
+        console->write(std::string(80, ' '));
+      }
+    }
+    StatusLine();
+    if (console != nullptr) {
+      console->moveCursor(1, 1);
+      console->showCursor(true);
+    }
+  } else {
+    Caller.screenDisplay = 0;
+    if (console != nullptr) {
+      console->setColor(7, 0);
+      console->moveCursor(1, 1);
+      console->showCursor(false);
+      console->clear();
+    }
+  }
+}
+
+struct SysopKeyEntry {
+  i16 code;
+  void (*action)();
+};
+
+constexpr SysopKeyEntry kSysopKeys[] = {
+    // Time and level; the cursor keys are words when the game takes them.
+    {kUp, [] { cursorKey("UP", [] { adjustTime(-5); }); }},
+    {kDown, [] { cursorKey("DOWN", [] { adjustTime(5); }); }},
+    {kLeft, [] { cursorKey("LEFT", [] { adjustLevel(-1); }); }},
+    {kRight, [] { cursorKey("RIGHT", [] { adjustLevel(1); }); }},
+    {kPgUp, [] { whileArrowKeys([] { adjustTime(-5); }); }},
+    {kPgDn, [] { whileArrowKeys([] { adjustTime(5); }); }},
+    {kIns, [] { whileArrowKeys([] { adjustLevel(1); }); }},
+    {kDel, [] { whileArrowKeys([] { adjustLevel(-1); }); }},
+    // Esc ends a chat, and only a chat.
+    {kEsc,
+     [] {
+       if (ChatActive == 1) EndInputAtOnce("\x1b");
+     }},
+    {kHome, StatusHelp},
+    {kF3, [] { toggleFlag(Caller.printerOn); }},
+    {kF4, [] { toggleFlag(Caller.pageBell); }},
+    {kF7, [] { toggleFlag(Caller.callerAlarm); }},
+    {kF5, SysopShell},
+    // F8 sends the caller back to the BBS.
+    {kF8, [] { doorExit("Y"); }},
+    {kF9, toggleLocalDisplay},
+    {kF10,
+     [] {
+       if (ChatActive == 0) SysopChat();
+     }},
+    {kAltX, [] { toggleSysopFlag("X"); }},
+    {kAltN, [] { toggleSysopFlag("N"); }},
+};
+
+}  // namespace
+
+void SysopKey(i16 code) {
+  for (const auto& entry : kSysopKeys) {
+    if (entry.code == code) {
+      entry.action();
+      return;
+    }
+  }
+}
+
+}  // namespace qz

@@ -1,0 +1,44 @@
+#include "door/sysop_shell.h"
+
+#include "door/get_input.h"
+#include "door/interrupted_input.h"
+#include "door/prompts.h"
+#include "platform/console.h"
+#include "platform/platform.h"
+#include "platform/shell.h"
+#include "screen/display.h"
+#include "screen/screen_io.h"
+
+namespace qz {
+
+namespace {
+
+void runShellOnConsole() {
+  platform::Console* console = localConsole();
+  platform::Shell* shell = platform::current().shell;
+  // Without a terminal there is no sysop to type into a shell.
+  if (console == nullptr || !console->hasTerminal() || shell == nullptr) return;
+  console->clear();
+  console->suspend();
+  shell->run(console->keyboardFd());
+  console->resume();
+  console->clear();
+}
+
+}  // namespace
+
+void SysopShell() {
+  const InterruptedInput interrupted;
+  NewLines(1);
+  Display("Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  NewLines(1);
+  runShellOnConsole();
+  LastKeyTime = SecondsNow();  // the shell's minutes are not the caller's idleness
+  ClearScreen(0);
+  NewLines(2);
+  Display("I'm back. Thanks for waiting!", 11, 0, 0, 0, 0, 0, 1, 1, 0, 0);
+  PressEnter();
+  interrupted.resume();
+}
+
+}  // namespace qz

@@ -1,0 +1,112 @@
+#include "door/time_guard.h"
+
+#include "door/caller_line_choice.h"
+#include "door/door_exit.h"
+#include "door/get_input.h"
+#include "platform/caller_line.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/platform.h"
+#include "screen/display.h"
+#include "screen/screen_state.h"
+
+namespace qz {
+
+namespace {
+
+constexpr i32 kSecondsPerDay = 86400;
+// Idle stretches in which the caller's line is closed and opened again, as the serial kit
+// needed to keep some modems awake.
+constexpr struct { i32 from, to; } kRefreshWindows[] = {{50, 55}, {110, 115}};
+
+bool inRefreshWindow(i32 idle) {
+  for (const auto& w : kRefreshWindows) {
+    if (idle >= w.from && idle <= w.to) return true;
+  }
+  return false;
+}
+
+void keyboardTimeOut() {
+  NewLines(2);
+  Display(keyboardTimeoutText(KbdTimeout), 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+  Delay(3);
+  doorExit("Y");
+}
+
+void timeExpired() {
+  NewLines(1);
+  Display("Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+  doorExit("Y");
+}
+
+void placeLocalCursor() {
+  platform::Console* console = platform::current().console;
+  if (console != nullptr && Caller.screenDisplay == -1) console->moveCursor(CurRow, CurCol);
+}
+
+}  // namespace
+
+i32 secondsSince(i32& mark, i32 now) {
+  i32 elapsed = now - mark;
+  if (elapsed < 0) elapsed += kSecondsPerDay;
+  // No wait of the door lasts half a day: a larger gap means the clock was put back.
+  if (elapsed > kSecondsPerDay / 2) {
+    mark = now;
+    return 0;
+  }
+  return elapsed;
+}
+
+std::string keyboardTimeoutText(i16 seconds) {
+  const int minutes = seconds / 60;
+  const int hundredths = (seconds % 60) * 100 / 60;
+  return "Keyboard timeout after " + std::to_string(minutes) + "." + std::to_string(hundredths) +
+         " minutes . . .";
+}
+
+void CheckTime(i32& lastKeyTime) {
+  if (lastKeyTime < 1) lastKeyTime = SecondsNow();
+  const i32 idle = secondsSince(lastKeyTime, SecondsNow());
+  if (KbdTimeout < 60) KbdTimeout = 300;
+  if (idle > KbdTimeout) keyboardTimeOut();
+  if (Caller.minutesLeftNow < 2) timeExpired();
+  placeLocalCursor();
+  if (inRefreshWindow(idle) && !(Caller.localMode == 1 && Caller.connectSpeed == "LOCAL")) {
+    refreshCallerLine();
+  }
+}
+
+void CarrierLost() {
+  platform::CallerLine* line = platform::current().line;
+  if (DoorActive == 0) {
+    CarrierGone = 1;
+    Caller.localMode = 1;
+    if (line != nullptr) line->close();
+    return;
+  }
+  platform::Console* console = platform::current().console;
+  if (Caller.screenDisplay == -1) {
+    ClearScreen(0);
+    if (console != nullptr) {
+      console->moveCursor(10, 20);
+      console->setColor(12, 0);
+      console->write("Carrier lost ...");
+      console->setColor(11, 0);
+      console->write(" Loading " + Caller.bbsName);
+      console->lineEnd();
+    }
+  }
+  doorExit("N");
+}
+
+void Delay(i16 seconds) {
+  if (seconds <= 0) return;
+  platform::Clock& clock = *platform::current().clock;
+  const std::int64_t target = clock.ticks() + 18 * static_cast<std::int64_t>(seconds);
+  for (std::int64_t now = clock.ticks(); now < target; now = clock.ticks()) {
+    // Rounded up so that each sleep reaches at least the next tick.
+    clock.sleepMillis(((target - now) * 10000 + 181) / 182);
+  }
+}
+
+}  // namespace qz

@@ -1,0 +1,36 @@
+// The guards of every wait: the time limit, the keyboard time-out and the caller's carrier, and
+// the framework's fixed wait.
+#pragma once
+
+#include <string>
+
+#include "dropfile/caller_record.h"
+
+namespace qz {
+
+// Keyboard time-out in seconds; below 60 it becomes 300 at the first check.
+inline i16 KbdTimeout = 240;
+// 1 once start-up has begun.
+inline i16 DoorActive = 0;
+// 1 when a carrier loss was handled without ending the program (before start-up).
+inline i16 CarrierGone = 0;
+
+// Returns when nothing is due; otherwise ends the visit through doorExit. While the caller is
+// idle 50-55 and 110-115 seconds it closes and reopens the caller's line.
+void CheckTime(i32& lastKeyTime);
+
+// The caller is gone: before start-up only marks it; after, tells the sysop and exits with "N".
+void CarrierLost();
+
+// Waits 18 ticks of the 18.2 Hz clock per unit (a little under a second each); 0 returns at once.
+void Delay(i16 seconds);
+
+// Seconds from `mark` to `now`, both seconds since midnight, corrected across midnight. When the
+// clock went back (set back, or the end of summer time) the mark moves to `now` and the result
+// is 0, so the guards count from there.
+i32 secondsSince(i32& mark, i32 now);
+
+// "Keyboard timeout after 4.0 minutes . . ." for a time-out in seconds.
+std::string keyboardTimeoutText(i16 seconds);
+
+}  // namespace qz

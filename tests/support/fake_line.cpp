@@ -1,0 +1,49 @@
+#include "support/fake_line.h"
+
+namespace qz::test {
+
+void FakeLine::type(std::string_view bytes, std::int64_t afterMillis) {
+  const std::int64_t at = clock_.monotonicMillis() + afterMillis;
+  for (char c : bytes) input_.push_back({at, static_cast<unsigned char>(c)});
+}
+
+void FakeLine::dropCarrier(std::int64_t afterMillis) {
+  dropAtMillis_ = clock_.monotonicMillis() + afterMillis;
+}
+
+std::string FakeLine::takeSent() {
+  std::string taken;
+  taken.swap(sent_);
+  return taken;
+}
+
+bool FakeLine::open() {
+  ++opens_;
+  open_ = openable_;
+  return open_;
+}
+
+void FakeLine::close() {
+  if (open_) {
+    ++closes_;
+    closeTimes_.push_back(clock_.monotonicMillis());
+  }
+  open_ = false;
+}
+
+void FakeLine::send(std::string_view bytes) {
+  if (open_ && !carrierLost()) sent_.append(bytes);
+}
+
+int FakeLine::readByte() {
+  if (!open_ || input_.empty() || input_.front().atMillis > clock_.monotonicMillis()) return -1;
+  const int byte = input_.front().byte;
+  input_.pop_front();
+  return byte;
+}
+
+bool FakeLine::carrierLost() {
+  return open_ && dropAtMillis_ >= 0 && clock_.monotonicMillis() >= dropAtMillis_;
+}
+
+}  // namespace qz::test

@@ -1,0 +1,51 @@
+#include "door/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace qz {
+namespace {
+
+TEST(DoorCommandLine, WordsCountOnlyWhenTheyStandAlone) {
+  struct Case {
+    std::string line;
+    std::string configPath;
+    bool local;
+    bool fossil;
+    int irqDigit;
+    bool irqFromEnvironment;
+  };
+  const Case cases[] = {
+      {"LOCAL", "LOCAL", true, false, -1, false},
+      {"local", "local", true, false, -1, false},
+      {"D:\\DOORS\\QZLOTTO.CFG LOCAL", "D:\\DOORS\\QZLOTTO.CFG", true, false, -1, false},
+      {"D:\\DOORS\\QZLOTTO.CFG /5 FD", "D:\\DOORS\\QZLOTTO.CFG", false, true, 5, false},
+      {"  qz.cfg  fd ", "qz.cfg", false, true, -1, false},
+      // Linux paths hold the words without meaning them.
+      {"/usr/local/bbs/qzlotto.cfg", "/usr/local/bbs/qzlotto.cfg", false, false, -1, false},
+      {"/home/fdoors/qz.cfg", "/home/fdoors/qz.cfg", false, false, -1, false},
+      {"/5/qz.cfg", "/5/qz.cfg", false, false, -1, false},
+      {"LOCALE.CFG", "LOCALE.CFG", false, false, -1, false},
+      // Only the first digit of the interrupt word counts.
+      {"qz.cfg /12", "qz.cfg", false, false, 1, false},
+      {"qz.cfg /x", "qz.cfg", false, false, -1, false},
+      {"qz.cfg /%IRQ%", "qz.cfg", false, false, -1, true},
+      {"qz.cfg *%irq%", "qz.cfg", false, false, -1, true},
+      {"qz.cfg %IRQ% /", "qz.cfg", false, false, -1, true},
+      {"qz.cfg %IRQ%", "qz.cfg", false, false, -1, false},
+      {"/bbs/qz.cfg %IRQ%", "/bbs/qz.cfg", false, false, -1, false},
+      {"qz.cfg /%IRQ% /3", "qz.cfg", false, false, 3, true},
+      {"", "", false, false, -1, false},
+      {"   ", "", false, false, -1, false},
+  };
+  for (const auto& c : cases) {
+    const DoorCommandLine words = parseDoorCommandLine(c.line);
+    EXPECT_EQ(words.configPath, c.configPath) << c.line;
+    EXPECT_EQ(words.local, c.local) << c.line;
+    EXPECT_EQ(words.fossil, c.fossil) << c.line;
+    EXPECT_EQ(words.irqDigit, c.irqDigit) << c.line;
+    EXPECT_EQ(words.irqFromEnvironment, c.irqFromEnvironment) << c.line;
+  }
+}
+
+}  // namespace
+}  // namespace qz

@@ -1,0 +1,308 @@
+#include "door/door_start_up.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "door/caller_line_choice.h"
+#include "platform/files.h"
+#include "support/door_harness.h"
+#include "support/temp_dir.h"
+
+namespace qz {
+namespace {
+
+using test::DoorHarness;
+using test::TempDir;
+
+std::string fixture(const std::string& name) {
+  return test::readBytes(std::string(QZ_FIXTURES) + "/door/" + name);
+}
+
+// The fixture DOOR.SYS with line `n` (from 1) replaced.
+std::string doorSysWith(int n, const std::string& text) {
+  std::vector<std::string> lines = platform::splitTextLines(fixture("door.sys"));
+  lines[static_cast<std::size_t>(n - 1)] = text;
+  return platform::crlfLines(lines);
+}
+
+// A game directory holding qzlotto.cfg (naming `dropFile`) and the drop file.
+struct GameDir {
+  explicit GameDir(const std::string& dropFile = "door.sys",
+                   const std::string& dropBytes = fixture("door.sys")) {
+    dir.write("qzlotto.cfg", dropFile + "\r\n Test BBS \r\n Sam \r\n Sysop \r\n");
+    if (!dropBytes.empty()) dir.write(dropFile, dropBytes);
+  }
+  TempDir dir;
+};
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() { ::unsetenv(name_); }
+
+ private:
+  const char* name_;
+};
+
+TEST(MajorVersion, LeadingNumberOfTheRelease) {
+  const std::pair<const char*, int> cases[] = {
+      {"6.1.0-18-amd64", 6}, {"3.0", 3}, {"2.6.32-754.el6", 2}, {"", 0}, {"x", 0}, {"10", 10}};
+  for (const auto& [release, major] : cases) EXPECT_EQ(majorVersion(release), major) << release;
+}
+
+TEST(DoorStartUp, LocalVisitNeedsNoConfigurationFile) {
+  for (const char* line : {"LOCAL", "local", "D:\\DOORS\\QZLOTTO.CFG LOCAL"}) {
+    TempDir dir;
+    DoorHarness door;
+    EXPECT_EQ(door.run([&] { doorStartUp(line); }), -1) << line;
+    const CallerRecord& r = Caller;
+    EXPECT_EQ(r.userName, "SysOp");
+    EXPECT_EQ(r.firstName, "SysOp");
+    EXPECT_EQ(r.bbsName, "Local");
+    EXPECT_EQ(r.minutesLeft, 999);
+    EXPECT_EQ(r.timesOn, 1);
+    EXPECT_EQ(r.comPort, 1);
+    EXPECT_EQ(r.localMode, 1);
+    EXPECT_EQ(r.nodeNumber, 1);
+    EXPECT_EQ(r.screenDisplay, -1);
+    EXPECT_EQ(r.logonTimeText, "12:00");
+    EXPECT_EQ(r.logonMinute, 720);
+    EXPECT_EQ(r.doorStartMinute, 720);
+    EXPECT_EQ(r.lastDateOn, "122026");
+    EXPECT_EQ(r.connectSpeed, "LOCAL");
+    EXPECT_EQ(r.portSpeed, "LOCAL");
+    EXPECT_EQ(r.ansiTerminal, -1);
+    EXPECT_EQ(r.colorGraphics, -1);
+    EXPECT_EQ(r.dropFileKind, kDropNone);
+    EXPECT_EQ(door.line.opens(), 0);
+    EXPECT_EQ(DoorActive, 1);
+    EXPECT_EQ(LastKeyTime, 12 * 3600);
+    EXPECT_EQ(Caller.minutesLeftNow, 999);  // the clear screen drew the status line
+    EXPECT_NE(door.console.text(24), std::string(80, ' '));
+  }
+}
+
+TEST(DoorStartUp, RemoteCallerFromDoorSys) {
+  GameDir game;
+  DoorHarness door;
+  Caller.doorTitle = "Q&Z Lotto!";
+  EXPECT_EQ(door.run([] { doorStartUp("qzlotto.cfg"); }), -1);
+  const CallerRecord& r = Caller;
+  EXPECT_EQ(r.dropFileKind, kDropDoorSys);
+  EXPECT_EQ(r.dropFilePath, "door.sys");
+  EXPECT_EQ(r.bbsName, "Test BBS");
+  EXPECT_EQ(r.sysopName, "Sam Sysop");
+  EXPECT_EQ(r.userName, "John Doe");
+  EXPECT_EQ(r.firstName, "John");
+  EXPECT_EQ(r.localMode, 0);
+  EXPECT_EQ(r.comPort, 1);
+  EXPECT_EQ(currentLineKind(), LineKind::Serial);
+  EXPECT_TRUE(door.line.isOpen());
+  // The screen was cleared before the line was opened: the caller got nothing yet.
+  EXPECT_EQ(door.line.sent(), "");
+}
+
+TEST(DoorStartUp, CommandLineWordsAndTheDriversAnswer) {
+  struct Case {
+    std::string commandLine;
+    const char* irqEnv;
+    int driverAnswer;
+    i16 irq;
+    i16 fossil;
+    bool notInitialized;
+  };
+  const Case cases[] = {
+      {"qzlotto.cfg /5 FD", nullptr, 6484, 5, 1, false},
+      {"qzlotto.cfg FD", nullptr, 0, 0, 1, true},
+      {"qzlotto.cfg /%IRQ%", "7", 6484, 7, 0, false},
+      {"qzlotto.cfg", nullptr, 6484, 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    GameDir game;
+    DoorHarness door;
+    std::unique_ptr<ScopedEnv> irq;
+    if (c.irqEnv != nullptr) irq = std::make_unique<ScopedEnv>("IRQ", c.irqEnv);
+    door.line.setDriverAnswer(c.driverAnswer);
+    EXPECT_EQ(door.run([&] { doorStartUp(c.commandLine); }), -1);
+    EXPECT_EQ(Caller.irqNumber, c.irq) << c.commandLine;
+    EXPECT_EQ(Caller.useFossil, c.fossil) << c.commandLine;
+    EXPECT_EQ(currentLineKind(), c.fossil ? LineKind::Stdio : LineKind::Serial);
+    if (c.fossil) {
+      EXPECT_EQ(Caller.fossilSignature, c.driverAnswer);
+    }
+    const bool shown =
+        door.console.text(10).find("Fossil driver not initialized!") != std::string::npos;
+    EXPECT_EQ(shown, c.notInitialized) << c.commandLine;
+    // The message stands for Delay 5 (90 ticks) and the door goes on.
+    EXPECT_EQ(door.clock.monotonicMillis(), c.notInitialized ? 4946 : 0);
+  }
+}
+
+TEST(DoorStartUp, LinuxHostLinesAndLocalDropFiles) {
+  struct Case {
+    std::string line1;
+    std::string speed;
+    i16 localMode;
+    LineKind kind;
+  };
+  const Case cases[] = {
+      {"COM2:", "38400", 0, LineKind::Serial},        {"COM0:STDIO", "38400", 0, LineKind::Stdio},
+      {"COM0:SOCKET7", "38400", 0, LineKind::Socket}, {"COM0:", "38400", 1, LineKind::None},
+      {"COM1:", "LOCAL", 1, LineKind::None},
+  };
+  for (const auto& c : cases) {
+    GameDir game("door.sys", doorSysWith(1, c.line1));
+    DoorHarness door;
+    if (c.speed == "LOCAL") game.dir.write("door.sys", doorSysWith(2, "LOCAL"));
+    EXPECT_EQ(door.run([] { doorStartUp("qzlotto.cfg"); }), -1);
+    EXPECT_EQ(Caller.localMode, c.localMode) << c.line1;
+    EXPECT_EQ(currentLineKind(), c.kind) << c.line1;
+    EXPECT_EQ(door.line.opens(), c.localMode == 1 ? 0 : 1) << c.line1;
+  }
+}
+
+TEST(DoorStartUp, FirstNameOnlyFromATwoWordUserName) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"JOHN", ""}, {"JOHN DOE", "JOHN"}, {"MARY ANN SMITH", "MARY"}};
+  for (const auto& [name, first] : cases) {
+    GameDir game("door.sys", doorSysWith(10, name));
+    DoorHarness door;
+    door.run([] { doorStartUp("qzlotto.cfg"); });
+    EXPECT_EQ(Caller.firstName, first) << name;
+  }
+}
+
+TEST(DoorStartUp, BbsVariablesArePutIntoTheDropFilePath) {
+  TempDir home;
+  std::filesystem::create_directories(home.file("node1"));
+  home.write("node1/door.sys", fixture("door.sys"));
+  home.write("qzlotto.cfg", "%pcbdrive%%PCBDIR%/Door.Sys  \r\nTest BBS\r\nSam\r\nSysop\r\n");
+  ScopedEnv drive("PCBDRIVE", home.path());
+  ScopedEnv dir("PCBDIR", "/node1");
+  ::unsetenv("PCBNODE");
+  DoorHarness door;
+  EXPECT_EQ(door.run([] { doorStartUp("qzlotto.cfg"); }), -1);
+  EXPECT_EQ(Caller.dropFilePath, home.path() + "/node1/Door.Sys");
+  EXPECT_EQ(Caller.userName, "John Doe");
+}
+
+TEST(DoorStartUp, GtuserPortAndNodeComeFromTheConfiguration) {
+  struct Case {
+    std::string extra;
+    std::string portText;
+    i16 port;
+    i16 node;
+  };
+  const Case cases[] = {
+      {"3\r\n4\r\n", "3", 3, 4},
+      {"0\r\n-2\r\n", "0", 1, 1},
+      {"2\r\n", "2", 2, 1},
+      {"", "", 1, 1},
+  };
+  for (const auto& c : cases) {
+    GameDir game("gtuser.bbs", fixture("gtuser.bbs"));
+    game.dir.write("qzlotto.cfg", "GTUSER.BBS\r\nTest BBS\r\nSam\r\nSysop\r\n" + c.extra);
+    DoorHarness door;
+    EXPECT_EQ(door.run([] { doorStartUp("qzlotto.cfg"); }), -1) << c.extra;
+    EXPECT_EQ(Caller.dropFileKind, kDropGtuserBbs);
+    EXPECT_EQ(Caller.comPortText, c.portText);
+    EXPECT_EQ(Caller.comPort, c.port) << c.extra;
+    EXPECT_EQ(Caller.nodeNumber, c.node) << c.extra;
+  }
+}
+
+TEST(DoorStartUp, DropFileOfNoKnownFormatIsAConfigurationError) {
+  GameDir game("caller.txt");
+  DoorHarness door;
+  EXPECT_EQ(door.run([] { doorStartUp("qzlotto.cfg"); }), 1);
+  EXPECT_EQ(door.console.text(2, 1, 72),
+            "Configuration error!  You must specify the path to one of the following:");
+  EXPECT_EQ(door.console.text(3, 1, 61),
+            "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,");
+  EXPECT_EQ(door.console.text(4, 1, 64),
+            "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, or TRIBBS.SYS.");
+  EXPECT_EQ(door.line.opens(), 0);
+  EXPECT_EQ(door.clock.monotonicMillis(), 2968);  // Delay 3
+}
+
+TEST(DoorStartUp, NoConfigurationPathShowsTheErrorBanner) {
+  TempDir dir;
+  DoorHarness door;
+  EXPECT_EQ(door.run([] { doorStartUp("   "); }), 1);
+  EXPECT_EQ(door.console.text(20, 20, 41), "No Configuration file has been specified!");
+  // The first row of the big E: its glyph's top row is 0xFE.
+  EXPECT_EQ(door.console.text(8, 20, 7), "#######");
+  EXPECT_EQ(door.console.attr(8, 20), 207);
+  EXPECT_EQ(door.line.opens(), 0);
+  EXPECT_FALSE(dir.exists("PORTCO.ERR"));
+}
+
+TEST(DoorStartUp, UnreadableConfigurationGoesToTheErrorHandler) {
+  struct Case {
+    std::string config;  // empty: no file
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"", "Portico: ERROR #  53  in Line 0 "},
+      {"door.sys\r\nTest BBS\r\n", "Portico: ERROR #  62  in Line 0 "},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    if (!c.config.empty()) dir.write("qzlotto.cfg", c.config);
+    DoorHarness door;
+    EXPECT_EQ(door.run([] { doorStartUp("qzlotto.cfg"); }), 1);
+    EXPECT_EQ(dir.read("PORTCO.ERR").substr(0, 32), c.logged);
+  }
+}
+
+TEST(DoorStartUp, ConfigurationNameIsFoundWithoutRegardToCase) {
+  GameDir game;
+  DoorHarness door;
+  EXPECT_EQ(door.run([] { doorStartUp("QZLOTTO.CFG"); }), -1);
+  EXPECT_EQ(Caller.userName, "John Doe");
+}
+
+TEST(DoorStartUp, SystemBelowVersion3EndsThroughTheExit) {
+  struct Case {
+    std::string commandLine;
+    const char* exitText;
+    int row;
+    int col;
+  };
+  const Case cases[] = {
+      {"qzlotto.cfg", "Error writing System File!!", 20, 20},
+      {"LOCAL", "Returning you to DOS", 3, 1},
+  };
+  for (const auto& c : cases) {
+    GameDir game;
+    DoorHarness door;
+    KernelRelease = [] { return std::string("2.6.32"); };
+    EXPECT_EQ(door.run([&] { doorStartUp(c.commandLine); }), 0);
+    const std::string text = "This program requires the use of DOS 3.x and above!!";
+    if (c.row == 20) {
+      EXPECT_EQ(door.console.text(c.row, c.col, 27), c.exitText);
+    } else {
+      EXPECT_EQ(door.console.text(2, 1, static_cast<int>(text.size())), text);
+      EXPECT_EQ(door.console.text(c.row, c.col, 20), c.exitText);
+    }
+    EXPECT_EQ(Caller.userName, "");  // nothing was read
+    EXPECT_EQ(door.line.opens(), 0);
+    EXPECT_EQ(platform::readFile("door.sys"), fixture("door.sys"));
+  }
+}
+
+TEST(DoorStartUp, SerialPortThatCannotBeOpenedIsALostCarrier) {
+  GameDir game;
+  DoorHarness door;
+  door.line.setOpenable(false);
+  EXPECT_EQ(door.run([] { doorStartUp("qzlotto.cfg"); }), 0);
+  EXPECT_EQ(door.console.text(10, 20, 16), "Carrier lost ...");
+  EXPECT_NE(platform::readFile("door.sys"), fixture("door.sys"));  // written back
+}
+
+}  // namespace
+}  // namespace qz

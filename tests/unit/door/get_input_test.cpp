@@ -1,0 +1,238 @@
+#include "door/get_input.h"
+
+#include <gtest/gtest.h>
+
+#include "door/input_wait.h"
+#include "screen/screen_state.h"
+#include "support/door_harness.h"
+#include "support/vterm_screen.h"
+
+namespace qz {
+namespace {
+
+using test::DoorHarness;
+
+// A one-key menu choice: maxLen 1, autoEnter 1, echo 0.
+void menuKey() {
+  GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 0);
+}
+// A chat-style line: no limit, echoed in light green.
+void chatLine() {
+  GetInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+}
+
+struct CallerScreen {
+  explicit CallerScreen(const test::FakeLine& line) { screen.feed(line.sent()); }
+  std::string row(int r, int col = 1, int count = 80) const { return screen.text(r, col, count); }
+  test::VtermScreen screen;
+};
+
+TEST(KeyCode, FirstCharacterLowSecondHigh) {
+  const std::pair<std::string, i16> cases[] = {
+      {"", 0},
+      {"A", 65},
+      {"\r", 13},
+      {test::extendedKey(0x48), 0x4800},
+      {test::extendedKey(0x44), 0x4400},
+      {test::extendedKey(0x2D), 0x2D00},
+  };
+  for (const auto& [key, code] : cases) {
+    EXPECT_EQ(KeyCode(key), code);
+    EXPECT_EQ(LastKeyCode, code);
+  }
+}
+
+TEST(GetInput, OneKeyMenuEndsAtOnceFromEitherSideAndShowsNothing) {
+  struct Case {
+    bool fromSysop;
+    std::string key;
+    std::string result;
+  };
+  const Case cases[] = {
+      {false, "c", "c"}, {true, "c", "c"},        {false, "\r", ""},
+      {true, "\r", ""},  {false, "\x7f", "\x7f"},  // byte 127 is a character
+  };
+  for (const auto& c : cases) {
+    DoorHarness door;
+    door.remoteCaller();
+    if (c.fromSysop) {
+      door.press(c.key, 3000);
+    } else {
+      door.type(c.key, 3000);
+    }
+    EXPECT_EQ(door.run(menuKey), -1);
+    EXPECT_EQ(InputLine, c.result);
+    EXPECT_EQ(door.clock.monotonicMillis(), 3000);
+    EXPECT_EQ(CallerScreen(door.line).row(1), std::string(80, ' '));
+    EXPECT_EQ(CurRow, 2);  // the closing line break
+    EXPECT_EQ(door.console.text(1), std::string(80, ' '));
+  }
+}
+
+TEST(GetInput, ControlAndHighBytesAreNotTyped) {
+  DoorHarness door;
+  door.remoteCaller();
+  door.type(std::string("\x1b\x01\xff\x80\x00z", 6));
+  door.press(test::extendedKey(0x3B));  // F1: no entry, not a character
+  door.run(menuKey);
+  EXPECT_EQ(InputLine, "z");
+}
+
+TEST(GetInput, FullInputBeepsThenBackspaceMakesRoom) {
+  DoorHarness door;
+  door.remoteCaller();
+  door.type("abcd\bx\r");
+  door.run([] { GetInput(3, 0, 10, 0, 0, "", 11, 0, 0, 0, 1); });
+  EXPECT_EQ(InputLine, "abx");
+  const std::string sent = door.line.sent();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), '\a'), 1);
+  EXPECT_NE(sent.find("\b \b"), std::string::npos);
+  const CallerScreen screen(door.line);
+  EXPECT_EQ(screen.row(1, 1, 4), "abx ");
+  EXPECT_EQ(screen.screen.attr(1, 1), 0x0A);  // echoed in light green on black
+}
+
+TEST(GetInput, TimeOutEndsWithMinusOneEvenWhileTypingAndNoLineBreak) {
+  DoorHarness door;
+  door.remoteCaller();
+  for (int s = 10; s <= 300; s += 10) door.type("a", s * 1000);
+  EXPECT_EQ(door.run([] { GetInput(0, -240, 10, 0, 0, "", 11, 0, 0, 0, 1); }), -1);
+  EXPECT_EQ(InputLine, "-1");
+  EXPECT_EQ(door.clock.monotonicMillis(), 241000);
+  EXPECT_EQ(door.line.sent().find("\r\n"), std::string::npos);
+  EXPECT_EQ(CurRow, 1);
+  EXPECT_EQ(CallerScreen(door.line).row(1, 1, 25), std::string(24, 'a') + " ");
+}
+
+TEST(GetInput, CallersCursorLettersAreWordsOnlyWithArrowKeys) {
+  const std::tuple<i16, std::string, std::string> cases[] = {
+      {0, "H\r", "H"},  {0, "P\r", "P"},   {1, "H", "UP"},  {1, "P", "DOWN"},
+      {1, "K", "LEFT"}, {1, "M", "RIGHT"}, {1, "h\r", "h"},
+  };
+  for (const auto& [arrows, typed, result] : cases) {
+    DoorHarness door;
+    door.remoteCaller();
+    ArrowKeys = arrows;
+    door.type(typed);
+    door.run([] { GetInput(10, 0, 10, 0, 0, "", 11, 0, 0, 0, 1); });
+    EXPECT_EQ(InputLine, result) << typed;
+  }
+}
+
+TEST(GetInput, CallerAndSysopInTheSamePassAreBothTaken) {
+  DoorHarness door;
+  door.remoteCaller();
+  door.type("a", 2000);
+  door.press("b", 2000);
+  door.run([] {
+    menuKey();
+    EXPECT_EQ(InputLine, "b");
+    menuKey();
+    EXPECT_EQ(InputLine, "a");
+  });
+  EXPECT_EQ(door.clock.monotonicMillis(), 2000);
+}
+
+TEST(GetInput, SkipNewlineSuppressesOneClosingLineBreak) {
+  DoorHarness door;
+  door.remoteCaller();
+  SkipNewline = 1;
+  door.type("xy");
+  door.run([] {
+    menuKey();
+    EXPECT_EQ(SkipNewline, 0);
+    EXPECT_EQ(CurRow, 1);
+    menuKey();
+    EXPECT_EQ(CurRow, 2);
+  });
+}
+
+TEST(GetInput, LongWordStaysInColumn80) {
+  DoorHarness door;
+  door.remoteCaller();
+  door.type(std::string(85, 'x') + "y\r");
+  door.run(chatLine);
+  EXPECT_EQ(InputLine, std::string(85, 'x') + "y");
+  const CallerScreen screen(door.line);
+  EXPECT_EQ(screen.row(1), std::string(79, 'x') + "y");
+  EXPECT_EQ(screen.row(2), std::string(80, ' '));
+}
+
+TEST(GetInput, WordWrapAndBackspaceBackOverTheWrappedRow) {
+  DoorHarness door;
+  door.remoteCaller();
+  CurRow = 3;
+  CurCol = 1;
+  std::string first;
+  while (first.size() < 70) first += "word ";  // 70 characters, ending in a blank
+  door.type(first + "elephants");              // the word reaches column 80
+  door.clock.at(1000, [&] {
+    // The partial word went to the next row, on both screens.
+    const CallerScreen screen(door.line);
+    EXPECT_EQ(screen.row(3), first + std::string(10, ' '));
+    EXPECT_EQ(screen.row(4, 1, 10), "elephants ");
+    EXPECT_EQ(door.console.text(3), first + std::string(10, ' '));
+    EXPECT_EQ(door.console.text(4, 1, 10), "elephants ");
+    door.type(std::string(9, '\b'));
+  });
+  door.clock.at(2000, [&] {
+    // Emptying the new row put the cursor back at the end of the row above.
+    EXPECT_EQ(CurRow, 3);
+    EXPECT_EQ(CurCol, 71);
+    EXPECT_EQ(CallerScreen(door.line).row(4), std::string(80, ' '));
+    door.type("\b\r");
+  });
+  door.run(chatLine);
+  EXPECT_EQ(InputLine, first.substr(0, 69));
+}
+
+TEST(GetInput, MoreThanTwentyWrapsKeepEveryCharacter) {
+  DoorHarness door;
+  door.remoteCaller();
+  std::string text;
+  while (text.size() < 25 * 80) text += "abcdefghi ";
+  door.type(text + "\r");
+  door.run(chatLine);
+  EXPECT_EQ(InputLine, text);
+}
+
+TEST(GetInput, BackspaceGoesBackTwentyRowsAtMost) {
+  DoorHarness door;
+  door.remoteCaller();
+  std::string text;
+  while (text.size() < 25 * 80) text += "abcdefghi ";
+  door.type(text);
+  door.clock.at(1000, [&] { door.type(std::string(text.size(), '\b') + "\r"); });
+  door.run(chatLine);
+  // Each row holds seven words (70 characters) when it wraps: 28 wraps, and Backspace goes back
+  // over the last twenty of them; the first eight rows stay.
+  EXPECT_EQ(InputLine, text.substr(0, 8 * 70));
+}
+
+TEST(GetInput, StatusLineIsRefreshedEveryThirtySeconds) {
+  DoorHarness door;
+  door.remoteCaller();
+  Caller.minutesLeft = 60;
+  door.clock.at(45000, [] { Caller.minutesLeft = 50; });
+  door.clock.at(75000, [] { Caller.minutesLeft = 40; });
+  door.type("q", 80000);
+  door.run(menuKey);
+  // Refreshed at 12:00:30 and 12:01:00; the change at 12:01:15 is not seen before 12:01:30.
+  EXPECT_EQ(Caller.minutesLeftNow, 50 - 1);
+  EXPECT_EQ(door.console.text(25, 71, 3), " 49");
+}
+
+TEST(InputWait, SleepsToTheNextWholeSecond) {
+  DoorHarness door;
+  door.clock.at(300, [] {});
+  door.clock.advanceSeconds(0);
+  door.clock.sleepMillis(300);
+  const std::int64_t before = door.clock.monotonicMillis();
+  waitForInput();
+  EXPECT_EQ(door.clock.monotonicMillis() - before, 700);
+  waitForInput();
+  EXPECT_EQ(door.clock.monotonicMillis() - before, 1700);
+}
+
+}  // namespace
+}  // namespace qz

@@ -1,0 +1,203 @@
+#include "door/time_guard.h"
+
+#include <gtest/gtest.h>
+
+#include "door/get_input.h"
+#include "support/door_harness.h"
+#include "support/vterm_screen.h"
+
+namespace qz {
+namespace {
+
+using test::DoorHarness;
+
+TEST(KeyboardTimeoutText, MinutesAndHundredthsRoundedDown) {
+  const std::pair<i16, const char*> cases[] = {
+      {240, "Keyboard timeout after 4.0 minutes . . ."},
+      {90, "Keyboard timeout after 1.50 minutes . . ."},
+      {100, "Keyboard timeout after 1.66 minutes . . ."},
+      {61, "Keyboard timeout after 1.1 minutes . . ."},
+      {300, "Keyboard timeout after 5.0 minutes . . ."},
+  };
+  for (const auto& [seconds, text] : cases) EXPECT_EQ(keyboardTimeoutText(seconds), text);
+}
+
+TEST(SecondsSince, CorrectedAcrossMidnightAndForAClockPutBack) {
+  struct Case {
+    i32 mark, now, elapsed, markAfter;
+  };
+  const Case cases[] = {
+      {100, 341, 241, 100},
+      {86370, 211, 241, 86370},  // idle from 23:59:30 to 00:03:31
+      {10800, 7201, 0, 7201},    // summer time ended: the clock went back an hour
+      {500, 500, 0, 500},
+  };
+  for (const auto& c : cases) {
+    i32 mark = c.mark;
+    EXPECT_EQ(secondsSince(mark, c.now), c.elapsed) << c.mark << " " << c.now;
+    EXPECT_EQ(mark, c.markAfter);
+  }
+}
+
+// Whether the caller's terminal shows `text` anywhere, rendered from everything sent.
+bool callerSaw(const test::FakeLine& line, const std::string& text) {
+  test::VtermScreen screen;
+  screen.feed(line.sent());
+  for (int row = 1; row <= 24; ++row) {
+    if (screen.text(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(CheckTime, KeyboardTimeOutOnlyOnceIdleIsLongerThanTheLimit) {
+  struct Case {
+    i16 kbdTimeout;
+    i32 idle;
+    bool ends;
+    const char* shown;
+    i16 kbdTimeoutAfter;
+  };
+  const Case cases[] = {
+      {240, 240, false, "", 240},
+      {240, 241, true, "Keyboard timeout after 4.0 minutes . . .", 240},
+      {30, 299, false, "", 300},  // below a minute: 300
+      {30, 301, true, "Keyboard timeout after 5.0 minutes . . .", 300},
+      {90, 91, true, "Keyboard timeout after 1.50 minutes . . .", 90},
+  };
+  for (const auto& c : cases) {
+    DoorHarness door;
+    door.remoteCaller();
+    KbdTimeout = c.kbdTimeout;
+    i32 lastKey = SecondsNow() - c.idle;
+    const int status = door.run([&] { CheckTime(lastKey); });
+    EXPECT_EQ(status, c.ends ? 0 : -1) << c.kbdTimeout << " " << c.idle;
+    EXPECT_EQ(KbdTimeout, c.kbdTimeoutAfter);
+    if (c.ends) {
+      EXPECT_TRUE(callerSaw(door.line, c.shown)) << c.shown;
+      EXPECT_TRUE(callerSaw(door.line, "Thank you for using Q&Z Lotto!"));  // mode "Y"
+      EXPECT_NE(door.line.sent().find('\a'), std::string::npos);
+    }
+  }
+}
+
+TEST(CheckTime, KeyboardTimeOutAtAPromptAfter241Seconds) {
+  DoorHarness door;
+  door.remoteCaller();
+  const std::int64_t start = door.clock.monotonicMillis();
+  EXPECT_EQ(door.run([] { GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 0); }), 0);
+  // The wait before the message is Delay 3 (54 ticks).
+  EXPECT_EQ(door.clock.monotonicMillis() - start - 2968, 241000);
+  EXPECT_TRUE(callerSaw(door.line, "Keyboard timeout after 4.0 minutes . . ."));
+}
+
+TEST(CheckTime, MidnightDoesNotStopTheKeyboardTimeOut) {
+  DoorHarness door({2026, 12, 20, 23, 59, 30});
+  door.remoteCaller();
+  EXPECT_EQ(door.run([] { GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 0); }), 0);
+  EXPECT_EQ(door.clock.now().hour, 0);
+  EXPECT_TRUE(callerSaw(door.line, "Keyboard timeout after 4.0 minutes . . ."));
+}
+
+TEST(CheckTime, TimeLimitEndsTheDoorAtOneMinuteLeft) {
+  for (i16 left : {3, 2, 1, 0}) {
+    DoorHarness door;
+    door.remoteCaller();
+    Caller.minutesLeftNow = left;
+    i32 lastKey = SecondsNow();
+    const int status = door.run([&] { CheckTime(lastKey); });
+    EXPECT_EQ(status, left < 2 ? 0 : -1) << left;
+    EXPECT_EQ(callerSaw(door.line, "Sorry, but your time has expired!"), left < 2) << left;
+  }
+}
+
+TEST(CheckTime, TimeLimitReachedWhileWaitingAtAPrompt) {
+  DoorHarness door;
+  door.remoteCaller();
+  Caller.minutesLeft = 2;
+  Caller.doorStartMinute = 12 * 60;
+  Caller.minutesLeftNow = 2;
+  EXPECT_EQ(door.run([] { GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 0); }), 0);
+  // One minute in, the 30-second status refresh finds 1 minute left.
+  EXPECT_EQ(Caller.minutesLeftNow, 1);
+  EXPECT_EQ(door.clock.now().minute, 1);
+  EXPECT_TRUE(callerSaw(door.line, "Sorry, but your time has expired!"));
+  EXPECT_FALSE(callerSaw(door.line, "Keyboard timeout"));
+}
+
+TEST(CheckTime, IdleLineIsReopenedAt50And110SecondsOnlyForARemoteCaller) {
+  for (bool local : {false, true}) {
+    DoorHarness door;
+    door.remoteCaller();
+    if (local) door.localVisit();
+    const std::size_t closedBefore = door.line.closeTimes().size();
+    door.run([] { GetInput(1, 120, 10, 0, 1, "", 11, 0, 0, 0, 0); });
+    EXPECT_EQ(InputLine, "-1");
+    if (local) {
+      EXPECT_EQ(door.line.closeTimes().size(), closedBefore);
+      continue;
+    }
+    // Each reopen waits Delay 2 (about 1.98 s), so the passes at idle 50, 52 and 54 (and 110,
+    // 112, 114) find the window.
+    const std::vector<std::int64_t> expected = {50000, 52000, 54000, 110000, 112000, 114000};
+    EXPECT_EQ(door.line.closeTimes(), expected);
+    EXPECT_TRUE(door.line.isOpen());
+    EXPECT_EQ(door.line.opens(), 1 + 6);
+    EXPECT_EQ(Caller.localMode, 0);
+    // The caller sees nothing of it.
+    test::VtermScreen screen;
+    screen.feed(door.line.sent());
+    for (int row = 1; row <= 24; ++row) EXPECT_EQ(screen.text(row), std::string(80, ' '));
+  }
+}
+
+TEST(CheckTime, LineThatDoesNotComeBackIsALostCarrier) {
+  DoorHarness door;
+  door.remoteCaller();
+  door.clock.at(50500, [&] { door.line.setOpenable(false); });
+  EXPECT_EQ(door.run([] { GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 0); }), 0);
+  EXPECT_EQ(door.console.text(10, 20, 16), "Carrier lost ...");
+}
+
+TEST(CarrierLost, AtAPromptTheSysopIsToldAndTheDoorExitsWithoutGoodbye) {
+  DoorHarness door;
+  door.remoteCaller();
+  door.line.dropCarrier(5000);
+  EXPECT_EQ(door.run([] { GetInput(1, 0, 10, 0, 1, "Your choice: ", 11, 0, 0, 0, 0); }), 0);
+  EXPECT_EQ(door.clock.monotonicMillis(), 5000);
+  EXPECT_EQ(door.console.text(10, 20, 33), "Carrier lost ... Loading Test BBS");
+  EXPECT_EQ(door.console.attr(10, 20), 0x0C);  // light red on black
+  EXPECT_EQ(door.console.attr(10, 37), 0x0B);  // light cyan on black
+  EXPECT_TRUE(callerSaw(door.line, "Your choice:"));
+  EXPECT_FALSE(callerSaw(door.line, "Thank you"));
+}
+
+TEST(CarrierLost, BeforeStartUpOnlyMarksTheCallerGone) {
+  DoorHarness door;
+  door.remoteCaller();
+  DoorActive = 0;
+  door.line.dropCarrier();
+  EXPECT_EQ(door.run([] {
+    CarrierLost();
+    GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 0);  // returns at once
+  }),
+            -1);
+  EXPECT_EQ(CarrierGone, 1);
+  EXPECT_EQ(Caller.localMode, 1);
+  EXPECT_FALSE(door.line.isOpen());
+  EXPECT_EQ(door.clock.monotonicMillis(), 0);
+}
+
+TEST(Delay, EighteenTicksAUnit) {
+  for (i16 units : {0, 1, 2, 5}) {
+    DoorHarness door;
+    door.clock.advanceSeconds(7);  // not on a tick boundary of its own
+    const std::int64_t ticks = door.clock.ticks();
+    const std::int64_t before = door.clock.monotonicMillis();
+    Delay(units);
+    EXPECT_EQ(door.clock.ticks() - ticks, 18 * units) << units;
+    EXPECT_LE(door.clock.monotonicMillis() - before, 1000 * units) << units;
+  }
+}
+
+}  // namespace
+}  // namespace qz
