@@ -45,14 +45,17 @@ WinningTable::WinningTable(const gamedata::WinningNumbers& winning, float highNu
 }
 
 int WinningTable::matchCount(const gamedata::TicketRecord& ticket) const {
+  const float limit = static_cast<float>(drawn_.size());
   int count = 0;
   for (float t : ticket.numbers) {
-    auto index = static_cast<std::size_t>(t);
-    if (t >= 0 && index < drawn_.size() && static_cast<float>(index) == t) {
-      count += drawn_[index];
-    } else {
-      for (float w : winning_.numbers) count += t == w ? 1 : 0;
+    if (t >= 0 && t < limit) {
+      auto index = static_cast<std::size_t>(t);
+      if (static_cast<float>(index) == t) {
+        count += drawn_[index];
+        continue;
+      }
     }
+    for (float w : winning_.numbers) count += t == w ? 1 : 0;
   }
   return count;
 }
