@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include "door/door_platform.h"
+#include "game/door_visit.h"
 #include "game/mode.h"
 #include "game/nightly_maintenance.h"
 #include "game/plain_console.h"
@@ -34,8 +36,7 @@ int main(int argc, char** argv) {
         return 0;
       }
       case Mode::Door:
-        std::fprintf(stderr, "qzlotto: the door visit is not built yet\n");
-        return 2;
+        return qz::runDoor(commandLine, [&] { qz::game::doorVisit(commandLine); });
     }
   } catch (const qz::ProgramEnd& end) {
     return end.exitCode;

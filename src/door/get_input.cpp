@@ -1,6 +1,7 @@
 #include "door/get_input.h"
 
 #include <cstdlib>
+#include <deque>
 
 #include "door/framework_errors.h"
 #include "door/input_editor.h"
@@ -30,8 +31,15 @@ enum class EndRequest { None, Word, AtOnce };
 // Set by a sysop key while GetInput runs.
 EndRequest endRequest = EndRequest::None;
 
-// A caller's byte that came in the same pass as a local key: it is taken in the next pass.
-int heldCallerByte = kNoByte;
+// Caller's bytes that came in the same pass as a local key: each is taken in a later pass of an
+// input at the same depth or an outer one, never by a prompt the sysop's key opened.
+struct HeldByte {
+  int byte;
+  int depth;
+};
+std::deque<HeldByte> heldCallerBytes;
+// How many GetInput calls are running (a chat or shell runs its own inside a sysop key).
+int inputDepth = 0;
 
 // The status line is refreshed once in each second that is a multiple of 30.
 bool statusRefreshed = false;
@@ -61,10 +69,12 @@ void refreshStatusLineEvery30Seconds() {
 }
 
 int callerByte() {
-  if (heldCallerByte != kNoByte) {
-    const int byte = heldCallerByte;
-    heldCallerByte = kNoByte;
-    return byte;
+  for (auto held = heldCallerBytes.begin(); held != heldCallerBytes.end(); ++held) {
+    if (inputDepth <= held->depth) {
+      const int byte = held->byte;
+      heldCallerBytes.erase(held);
+      return byte;
+    }
   }
   platform::CallerLine* line = platform::current().line;
   return line != nullptr ? line->readByte() : kNoByte;
@@ -90,6 +100,8 @@ class InputLoop {
 
   // One pass; false when the input has ended. `idle` tells whether nothing came.
   bool pass(bool& idle);
+  // The input's own time-out, the last step of a pass; false when it has run out.
+  bool withinTimeout();
   // Whether the end needs the closing line break and the wrapped rows joined.
   bool endsNormally() const { return normalEnd_; }
   // A cursor word is the whole result, whatever rows were wrapped before it.
@@ -139,7 +151,7 @@ bool InputLoop::pass(bool& idle) {
   if (CarrierGone == 1) return end(false);
   const std::string l = localKey();
   if (r != kNoByte && !l.empty()) {
-    heldCallerByte = r;
+    heldCallerBytes.push_back({r, inputDepth});
     r = kNoByte;
   }
   idle = r == kNoByte && l.empty();
@@ -165,6 +177,10 @@ bool InputLoop::pass(bool& idle) {
     if (endRequest == EndRequest::Word) return end(true, true);
     if (endRequest == EndRequest::AtOnce) return end(false);
   }
+  return true;
+}
+
+bool InputLoop::withinTimeout() {
   if (timeoutSecs_ != 0 && secondsSince(start_, SecondsNow()) > timeoutSecs_) {
     InputLine = "-1";
     return end(false);
@@ -180,9 +196,17 @@ void getInput(i16 maxLen, i32 timeoutSecs, i16 echoFg, i16 echoBg, i16 autoEnter
   LastKeyTime = SecondsNow();
   endRequest = EndRequest::None;
   InputLoop loop(maxLen, timeoutSecs, echoFg, echoBg, autoEnter, echo);
+  struct Depth {
+    Depth() { ++inputDepth; }
+    ~Depth() { --inputDepth; }
+  } depth;
   Display(prompt, promptFg, promptBg, 0, 0, promptRow, promptCol, 0, 0, 0, 1);
+  // The wait stands between a pass's keys and its time-out test, so an input whose own time-out
+  // equals the keyboard time-out ends with its own result ("-1") before the keyboard time-out,
+  // which the next pass would test first, can end the visit.
   for (bool idle = false; loop.pass(idle);) {
     if (idle) waitForInput();
+    if (!loop.withinTimeout()) break;
   }
   endRequest = EndRequest::None;
   if (!loop.endsNormally()) return;
@@ -206,7 +230,7 @@ void GetInput(i16 maxLen, i32 timeoutSecs, i16 echoFg, i16 echoBg, i16 autoEnter
 }
 
 void ResetInputLoop() {
-  heldCallerByte = kNoByte;
+  heldCallerBytes.clear();
   statusRefreshed = false;
   endRequest = EndRequest::None;
 }

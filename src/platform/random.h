@@ -8,7 +8,8 @@ namespace qz::platform {
 
 class UniformRandom {
  public:
-  explicit UniformRandom(std::uint32_t seed = 0) : engine_(seed) {}
+  UniformRandom() : engine_(0) {}
+  explicit UniformRandom(std::uint32_t seed) : engine_(seed) {}
   void seed(std::uint32_t seed) { engine_.seed(seed); }
   // A value in [0, 1) with 53 random bits; the same seed gives the same values everywhere.
   double next();

@@ -1,0 +1,85 @@
+#include "game/info_screens.h"
+
+#include <string>
+
+#include "door/door_exit.h"
+#include "door/get_input.h"
+#include "door/prompts.h"
+#include "door/show_file.h"
+#include "dropfile/caller_record.h"
+#include "game/lotto_state.h"
+#include "game/text_util.h"
+#include "screen/display.h"
+#include "screen/screen_state.h"
+
+namespace qz::game {
+
+namespace {
+
+// Asks until Y or N; a time-out ends the visit. On Y the list is shown, with a pause at its end.
+MenuStep offerList(const char* question, int row, int timeout, const char* list) {
+  Display(question, 15, 0, 0, 0, static_cast<i16>(row), 0, 0, 1, 0, 1);
+  for (;;) {
+    GetInput(1, timeout, 0, 0, 1, "", 0, 0, 22, 1, 0);
+    if (InputLine == "-1") doorExit("N");
+    std::string answer = upperCase(InputLine);
+    if (answer == "Y") {
+      ShowFile(list, 1, 1);
+      return MenuStep::Screen;
+    }
+    if (answer == "N") return MenuStep::Screen;
+  }
+}
+
+// A help page shown over a cleared screen; true when the caller chose to stop.
+bool helpPage(const char* file, bool offerExit) {
+  ClearScreen(0);
+  ShowFile(file, 0, 0);
+  if (!offerExit) {
+    PressEnter();
+    return true;
+  }
+  PressEnterOrExit();
+  return upperCase(InputLine) == "E";
+}
+
+}  // namespace
+
+MenuStep showResults() {
+  ShowFile("lot3.dat", 0, 1);
+  for (int i = 0; i < 6; ++i) {
+    Display(Lotto.winningText[i], 12, 0, 0, 0, 10, static_cast<i16>(19 + 7 * i), 0, 0, 0, 0);
+  }
+  for (int m = 0; m < 7; ++m) {
+    Display(Lotto.matchText[m], 12, 0, 0, 0, static_cast<i16>(12 + m), 51, 0, 0, 0, 0);
+  }
+  return offerList("Would you like to see a list of winners? <`Y`/`N`>", 20, 180, "lnumw.txt");
+}
+
+MenuStep showWeek() {
+  ShowFile("lot9.dat", 0, 1);
+  return offerList("Would you like to see a list from the last ^7^ days? <`Y`/`N`>", 10, 240,
+                   "lotto7.dat");
+}
+
+MenuStep showPrizes() {
+  ShowFile("lot5.dat", 0, 1);
+  const gamedata::SysopConfig& s = Lotto.settings;
+  const std::pair<const std::string*, int> lines[] = {
+      {&s.prize4Line1, 10}, {&s.prize4Line2, 11}, {&s.prize5Line1, 14},
+      {&s.prize5Line2, 15}, {&s.prize6Line1, 18}, {&s.prize6Line2, 19},
+  };
+  // Centred on its row; a line too long to centre starts at column 4.
+  for (const auto& [text, row] : lines) {
+    Display(*text, 15, 0, 0, 0, static_cast<i16>(row), 4, 0, 1, 0, 0);
+  }
+  PressEnter();
+  return MenuStep::Screen;
+}
+
+MenuStep showHelp() {
+  if (!helpPage("lot6.dat", true) && !helpPage("lot7.dat", true)) helpPage("lot8.dat", false);
+  return MenuStep::Screen;
+}
+
+}  // namespace qz::game

@@ -1,0 +1,25 @@
+// The body of a visit: the first entry of the day, the opening screen and the menu loop.
+#pragma once
+
+namespace qz::game {
+
+// Where the menu goes on after a key's action.
+enum class MenuStep {
+  Screen,   // show lot4.dat again, then the fields
+  Fields,   // redraw the fields over the screen that is there
+  KeyWait,  // wait for the next key
+};
+
+// Records the entry, shows the totals on the opening screen and runs the menu; never returns.
+[[noreturn]] void firstEntry();
+
+// The menu loop from the given step; never returns (the visit ends through the exit).
+[[noreturn]] void runMenu(MenuStep step);
+
+// Writes the menu's fields (the blank ticket slots, the high number, allowance, tickets left).
+void drawMenuFields();
+
+// Saves this visit's additions to the totals.
+void saveTotals();
+
+}  // namespace qz::game

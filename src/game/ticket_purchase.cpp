@@ -1,0 +1,135 @@
+#include "game/ticket_purchase.h"
+
+#include <cmath>
+
+#include "door/get_input.h"
+#include "dropfile/caller_record.h"
+#include "game/lotto_state.h"
+#include "game/text_util.h"
+#include "gamedata/text_record.h"
+#include "gamedata/tickets.h"
+#include "screen/display.h"
+#include "screen/screen_state.h"
+
+namespace qz::game {
+
+using namespace gamedata;
+
+namespace {
+
+constexpr int kEntryTimeout = 180;
+
+struct Slot {
+  int row;
+  int column;  // the marker (quick pick) or the prompt (typed entry)
+};
+
+// Slots 1 to 5 stand in one column, 6 to 10 in the next.
+Slot slotOf(int k) {
+  return k <= 5 ? Slot{16 + k, 37} : Slot{11 + k, 53};
+}
+
+// A ticket needs ten different numbers; below ten none can be completed.
+bool ticketPossible() {
+  if (Lotto.settings.highNumber >= 10) return true;
+  Display("No ticket can be made: the high number is below 10.", 12, 0, 0, 1, 20, 0, 0, 1, 0, 0);
+  return false;
+}
+
+bool repeatsEarlier(int k) {
+  for (int i = 1; i < k; ++i) {
+    if (Lotto.ticket[i - 1] == Lotto.ticket[k - 1]) return true;
+  }
+  return false;
+}
+
+void buy() {
+  Lotto.stats.ticketsSold += 1;
+  Lotto.added.ticketsSold += 1;
+  Lotto.ticketsLeft -= 1;
+  TicketRecord record;
+  record.playerName = Caller.userName;
+  for (int i = 0; i < 10; ++i) record.numbers[i] = Lotto.ticket[i];
+  appendTicket(record);
+}
+
+// Any answer but N buys the ticket, a time-out too.
+MenuStep confirm() {
+  Display(">", 15, 0, 1, 0, 19, 64, 0, 0, 0, 0);
+  GetInput(1, kEntryTimeout, 10, 0, 1, "", 15, 0, 0, 0, 1);
+  if (upperCase(InputLine) != "N") buy();
+  return MenuStep::Fields;
+}
+
+}  // namespace
+
+double typedValue(const std::string& text) {
+  std::size_t i = text.find_first_not_of(' ');
+  if (i == std::string::npos) return 0;
+  double sign = 1;
+  if (text[i] == '-' || text[i] == '+') sign = text[i++] == '-' ? -1 : 1;
+  double value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = value * 10 + (text[i] - '0');
+  if (i < text.size() && text[i] == '.') {
+    double scale = 0.1;
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10) {
+      value += (text[i] - '0') * scale;
+    }
+  }
+  return sign * value;
+}
+
+int typedDigits(float highNumber) {
+  int digits = 1;
+  for (double limit = 10; limit <= highNumber && digits < 9; limit *= 10) ++digits;
+  return digits < 2 ? 2 : digits;
+}
+
+MenuStep quickPickTicket() {
+  if (!ticketPossible()) return MenuStep::Fields;
+  const float high = Lotto.settings.highNumber;
+  for (int k = 1; k <= 10; ++k) {
+    Slot slot = slotOf(k);
+    for (;;) {
+      Display("    ", 7, 0, 0, 0, slot.row, slot.column, 0, 0, 0, 0);
+      float number = static_cast<float>(std::floor(Lotto.random.next() * high) + 1);
+      Lotto.ticket[k - 1] = number;
+      Display(">", 15, 0, 1, 0, slot.row, slot.column, 0, 0, 0, 0);
+      Display(numberText(number), 14, 0, 0, 0, slot.row, slot.column + 1, 0, 0, 0, 0);
+      if (number <= 0 || number > high) {
+        Display("   ", 7, 0, 0, 0, slot.row, slot.column + 1, 0, 0, 0, 0);
+        continue;
+      }
+      if (!repeatsEarlier(k)) break;
+    }
+  }
+  return confirm();
+}
+
+MenuStep typedTicket() {
+  if (!ticketPossible()) return MenuStep::Fields;
+  const float high = Lotto.settings.highNumber;
+  const int digits = typedDigits(high);
+  const std::string blanks(static_cast<std::size_t>(digits), ' ');
+  for (int k = 1; k <= 10; ++k) {
+    Slot slot = slotOf(k);
+    const int column = slot.column + 1;
+    for (;;) {
+      Display(blanks, 7, 0, 0, 0, slot.row, column, 0, 0, 0, 0);
+      GetInput(static_cast<i16>(digits), kEntryTimeout, 12, 0, 1, ">", 15, 0,
+               static_cast<i16>(slot.row), static_cast<i16>(column), 1);
+      double value = InputLine == "-1" ? -1 : typedValue(InputLine);
+      // Only whole numbers in range make a ticket; anything else is asked again, silently.
+      if (value <= 0 || value > high || value != std::floor(value)) {
+        Display(blanks, 7, 0, 0, 0, slot.row, column, 0, 0, 0, 0);
+        continue;
+      }
+      Lotto.ticket[k - 1] = static_cast<float>(value);
+      if (!repeatsEarlier(k)) break;
+    }
+  }
+  return confirm();
+}
+
+}  // namespace qz::game

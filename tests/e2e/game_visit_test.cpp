@@ -1,0 +1,141 @@
+// A caller's visit to the real program: the caller on a socketpair as standard input/output
+// (FD), a pty as the sysop's console, a DOOR.SYS and a game directory in a temporary folder.
+// What the caller's terminal shows is rendered by libvterm and read at the game's rows and
+// columns.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "support/game_dir.h"
+#include "support/temp_dir.h"
+#include "support/vterm_screen.h"
+#include "support/vterm_screen_pty.h"
+
+namespace qz::test {
+namespace {
+
+class GameVisit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeGameDirectory(dir);
+    dir.write("DOOR.SYS", doorSysFor("John Doe", "COM1:"));
+  }
+
+  void start() {
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    int callerEnd = sv[1];
+    int ourEnd = sv[0];
+    std::string path = dir.path();
+    child = std::make_unique<PtyChild>(
+        [callerEnd, ourEnd, path] {
+          ::close(ourEnd);
+          ::dup2(callerEnd, 0);
+          ::dup2(callerEnd, 1);
+          ::close(callerEnd);
+          if (::chdir(path.c_str()) != 0) return 98;
+          ::execl(QZ_BINARY, "qzlotto", "qzlotto.cfg", "FD", static_cast<char*>(nullptr));
+          return 97;
+        },
+        PtyChild::Env{{"QZLOTTO_CLOCK", "2026-12-20 12:00:00"}, {"QZLOTTO_SEED", "7"}});
+    ::close(callerEnd);
+  }
+
+  void TearDown() override {
+    if (sv[0] >= 0) ::close(sv[0]);
+  }
+
+  // Reads what the door sends until `marker` has arrived; false after 10 s without it.
+  bool until(const std::string& marker) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (received.find(marker, seen) != std::string::npos) {
+        seen = received.find(marker, seen) + marker.size();
+        return true;
+      }
+      child->waitForOutput("\x01\x02", 5);  // keep the sysop's console drained
+      pollfd p{sv[0], POLLIN, 0};
+      if (::poll(&p, 1, 20) > 0) {
+        char buf[4096];
+        ssize_t n = ::read(sv[0], buf, sizeof buf);
+        if (n <= 0) return false;
+        received.append(buf, static_cast<std::size_t>(n));
+        screen.feed(std::string_view(buf, static_cast<std::size_t>(n)));
+      }
+    }
+    return false;
+  }
+  void send(const std::string& keys) {
+    ASSERT_EQ(::write(sv[0], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+  // The exit status once the door has ended (reading the caller's side to its end).
+  int finish() {
+    until("\x01never");
+    int status = child->wait(10000);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  TempDir dir;
+  int sv[2] = {-1, -1};
+  std::unique_ptr<PtyChild> child;
+  VtermScreen screen{VtermScreen::Charset::Cp437, 24, 80};
+  std::string received;
+  std::size_t seen = 0;
+};
+
+TEST_F(GameVisit, FirstEntryQuickPickAndQuit) {
+  start();
+  ASSERT_TRUE(until("Press"));
+  EXPECT_EQ(screen.text(13, 57, 3), " 42");  // 41 stored visits and this one
+  EXPECT_EQ(screen.text(16, 60, 4), " 100");
+  EXPECT_EQ(screen.text(20, 58, 2), " 3");
+  EXPECT_EQ(dir.read("lptoday.dat"), "JOHN NOBODY\r\nJOHN DOE\r\n");
+  send("\r");
+  ASSERT_TRUE(until("\x1b[12;37f"));
+  ASSERT_TRUE(until("\x1b[0m"));
+  EXPECT_EQ(screen.text(10, 47, 3), " 49");
+  EXPECT_EQ(screen.text(11, 60, 2), " 5");
+  EXPECT_EQ(screen.text(12, 37, 2), " 5");
+  send("c");
+  ASSERT_TRUE(until("\x1b[19;64f"));
+  send("y");
+  ASSERT_TRUE(until("\x1b[12;37f"));
+  ASSERT_TRUE(until("\x1b[0m"));
+  EXPECT_EQ(screen.text(12, 37, 2), " 4");
+  EXPECT_EQ(screen.text(11, 60, 2), " 5");  // the allowance as it was at the start
+  send("q");
+  ASSERT_TRUE(until("Are you sure you want to quit?"));
+  send("x");
+  send("Y");
+  ASSERT_TRUE(until("Thank you for using"));
+  EXPECT_EQ(finish(), 0);
+  auto tickets = platform::splitTextLines(dir.read("tickets.dat"));
+  ASSERT_EQ(tickets.size(), 1u);
+  EXPECT_EQ(tickets[0].rfind("\"JOHN DOE\",", 0), 0u);
+  EXPECT_EQ(dir.read("lstats.dat"), "42\r\n101\r\n3\r\n");
+  auto log = platform::splitTextLines(dir.read("lotto.log"));
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].rfind("JOHN DOE entered door on 12-20-2026 at 12:00:", 0), 0u);
+  // DOOR.SYS went back under the name it was found by, with the time left.
+  EXPECT_EQ(platform::splitTextLines(dir.read("DOOR.SYS")).at(18), "60");
+}
+
+TEST_F(GameVisit, AlreadyPlayedCallerSeesTheNoticeAndNoFileChanges) {
+  dir.write("lptoday.dat", "JOHN NOBODY\r\nJOHN DOE\r\n");
+  start();
+  ASSERT_TRUE(until("Press"));
+  send("\r");
+  EXPECT_EQ(finish(), 0);
+  EXPECT_FALSE(dir.exists("lotto.log"));
+  EXPECT_EQ(dir.read("lstats.dat"), "41\r\n100\r\n3\r\n");
+}
+
+}  // namespace
+}  // namespace qz::test
