@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "support/temp_dir.h"
+
 namespace qz::test {
 
 void ScriptClock::sleepMillis(std::int64_t ms) {
@@ -24,6 +26,10 @@ void ScriptClock::at(std::int64_t afterMillis, std::function<void()> action) {
     return;
   }
   actions_.emplace(fake_.monotonicMillis() + afterMillis, std::move(action));
+}
+
+std::string doorFixture(const std::string& name) {
+  return readBytes(std::string(QZ_FIXTURES) + "/door/" + name);
 }
 
 std::string extendedKey(unsigned char scanCode) {

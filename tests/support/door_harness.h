@@ -84,6 +84,9 @@ class DoorHarness {
   FakeShell shell;
 };
 
+// A file of tests/fixtures/door.
+std::string doorFixture(const std::string& name);
+
 // Extended keys as the console gives them.
 std::string extendedKey(unsigned char scanCode);
 

@@ -1,10 +1,16 @@
 #include "support/fake_line.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace qz::test {
 
 void FakeLine::type(std::string_view bytes, std::int64_t afterMillis) {
   const std::int64_t at = clock_.monotonicMillis() + afterMillis;
-  for (char c : bytes) input_.push_back({at, static_cast<unsigned char>(c)});
+  // In the order of arrival, whatever the order the test scripted them in.
+  auto pos = std::upper_bound(input_.begin(), input_.end(), at,
+                              [](std::int64_t t, const Arrival& a) { return t < a.atMillis; });
+  for (char c : bytes) pos = std::next(input_.insert(pos, {at, static_cast<unsigned char>(c)}));
 }
 
 void FakeLine::dropCarrier(std::int64_t afterMillis) {

@@ -13,16 +13,13 @@
 namespace qz {
 namespace {
 
+using test::doorFixture;
 using test::DoorHarness;
 using test::TempDir;
 
-std::string fixture(const std::string& name) {
-  return test::readBytes(std::string(QZ_FIXTURES) + "/door/" + name);
-}
-
 // The fixture DOOR.SYS with line `n` (from 1) replaced.
 std::string doorSysWith(int n, const std::string& text) {
-  std::vector<std::string> lines = platform::splitTextLines(fixture("door.sys"));
+  std::vector<std::string> lines = platform::splitTextLines(doorFixture("door.sys"));
   lines[static_cast<std::size_t>(n - 1)] = text;
   return platform::crlfLines(lines);
 }
@@ -30,7 +27,7 @@ std::string doorSysWith(int n, const std::string& text) {
 // A game directory holding qzlotto.cfg (naming `dropFile`) and the drop file.
 struct GameDir {
   explicit GameDir(const std::string& dropFile = "door.sys",
-                   const std::string& dropBytes = fixture("door.sys")) {
+                   const std::string& dropBytes = doorFixture("door.sys")) {
     dir.write("qzlotto.cfg", dropFile + "\r\n Test BBS \r\n Sam \r\n Sysop \r\n");
     if (!dropBytes.empty()) dir.write(dropFile, dropBytes);
   }
@@ -179,7 +176,7 @@ TEST(DoorStartUp, FirstNameOnlyFromATwoWordUserName) {
 TEST(DoorStartUp, BbsVariablesArePutIntoTheDropFilePath) {
   TempDir home;
   std::filesystem::create_directories(home.file("node1"));
-  home.write("node1/door.sys", fixture("door.sys"));
+  home.write("node1/door.sys", doorFixture("door.sys"));
   home.write("qzlotto.cfg", "%pcbdrive%%PCBDIR%/Door.Sys  \r\nTest BBS\r\nSam\r\nSysop\r\n");
   ScopedEnv drive("PCBDRIVE", home.path());
   ScopedEnv dir("PCBDIR", "/node1");
@@ -204,7 +201,7 @@ TEST(DoorStartUp, GtuserPortAndNodeComeFromTheConfiguration) {
       {"", "", 1, 1},
   };
   for (const auto& c : cases) {
-    GameDir game("gtuser.bbs", fixture("gtuser.bbs"));
+    GameDir game("gtuser.bbs", doorFixture("gtuser.bbs"));
     game.dir.write("qzlotto.cfg", "GTUSER.BBS\r\nTest BBS\r\nSam\r\nSysop\r\n" + c.extra);
     DoorHarness door;
     EXPECT_EQ(door.run([] { doorStartUp("qzlotto.cfg"); }), -1) << c.extra;
@@ -291,7 +288,7 @@ TEST(DoorStartUp, SystemBelowVersion3EndsThroughTheExit) {
     }
     EXPECT_EQ(Caller.userName, "");  // nothing was read
     EXPECT_EQ(door.line.opens(), 0);
-    EXPECT_EQ(platform::readFile("door.sys"), fixture("door.sys"));
+    EXPECT_EQ(platform::readFile("door.sys"), doorFixture("door.sys"));
   }
 }
 
@@ -301,7 +298,7 @@ TEST(DoorStartUp, SerialPortThatCannotBeOpenedIsALostCarrier) {
   door.line.setOpenable(false);
   EXPECT_EQ(door.run([] { doorStartUp("qzlotto.cfg"); }), 0);
   EXPECT_EQ(door.console.text(10, 20, 16), "Carrier lost ...");
-  EXPECT_NE(platform::readFile("door.sys"), fixture("door.sys"));  // written back
+  EXPECT_NE(platform::readFile("door.sys"), doorFixture("door.sys"));  // written back
 }
 
 }  // namespace

@@ -133,6 +133,19 @@ TEST(GetInput, CallerAndSysopInTheSamePassAreBothTaken) {
   EXPECT_EQ(door.clock.monotonicMillis(), 2000);
 }
 
+TEST(GetInput, CallersByteHeldOverASysopKeyIsNotTakenByThePromptItOpens) {
+  DoorHarness door;
+  door.remoteCaller();
+  door.type("x", 1000);
+  door.press(test::extendedKey(0x44), 1000);  // F10: a chat, and its PressEnter after it
+  door.press("\x1b", 2000);
+  door.type("\r", 3000);
+  door.type("\r", 4000);
+  door.run([] { GetInput(10, 0, 10, 0, 0, "", 11, 0, 0, 0, 1); });
+  EXPECT_EQ(InputLine, "x");
+  EXPECT_EQ(door.clock.monotonicMillis(), 4000);
+}
+
 TEST(GetInput, SkipNewlineSuppressesOneClosingLineBreak) {
   DoorHarness door;
   door.remoteCaller();
