@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <chrono>
 #include <filesystem>
@@ -135,6 +136,41 @@ TEST_F(GameVisit, AlreadyPlayedCallerSeesTheNoticeAndNoFileChanges) {
   EXPECT_EQ(finish(), 0);
   EXPECT_FALSE(dir.exists("lotto.log"));
   EXPECT_EQ(dir.read("lstats.dat"), "41\r\n100\r\n3\r\n");
+}
+
+// The caller hangs up at a prompt: the door ends within two seconds, writes DOOR.SYS back and
+// leaves the sysop's terminal as it found it.
+TEST_F(GameVisit, CallerHangingUpEndsTheVisitWithTheDropFileWrittenBack) {
+  for (bool bySignal : {false, true}) {
+    SCOPED_TRACE(bySignal ? "SIGHUP" : "socket closed");
+    dir.write("DOOR.SYS", doorSysFor("John Doe", "COM1:"));
+    dir.write("lptoday.dat", "JOHN NOBODY\r\n");
+    received.clear();
+    seen = 0;
+    start();
+    ASSERT_TRUE(until("Press"));
+    const std::string before = dir.read("DOOR.SYS");
+    auto hungUp = std::chrono::steady_clock::now();
+    if (bySignal) {
+      child->signal(SIGHUP);
+    } else {
+      ::close(sv[0]);
+      sv[0] = -1;
+    }
+    int status = child->wait(5000);
+    auto took = std::chrono::steady_clock::now() - hungUp;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_LT(took, std::chrono::seconds(2));
+    // Written back: the same lines in CR LF, DOOR.SYS under its own name.
+    EXPECT_EQ(platform::splitTextLines(dir.read("DOOR.SYS")).at(9), "JOHN DOE");
+    EXPECT_NE(dir.read("DOOR.SYS"), before);
+    EXPECT_TRUE(sameSettings(child->settings(), child->settingsBefore()));
+    if (sv[0] >= 0) {
+      ::close(sv[0]);
+      sv[0] = -1;
+    }
+  }
 }
 
 }  // namespace
