@@ -5,6 +5,7 @@
 #include <locale.h>
 #include <poll.h>
 #include <strings.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
@@ -137,13 +138,21 @@ void TerminalConsole::restoreFromSignal() noexcept {
   mode_.restoreFromSignal();
 }
 
+bool sameTerminal(int a, int b) {
+  unsigned int da = 0;
+  unsigned int db = 0;
+  return a >= 0 && b >= 0 && ::ioctl(a, TIOCGDEV, &da) == 0 && ::ioctl(b, TIOCGDEV, &db) == 0 &&
+         da == db;
+}
+
 std::unique_ptr<Console> openLocalConsole(const std::vector<int>& callerFds, const char* ttyPath) {
   int fd = ::open(ttyPath, O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd >= 0) {
     struct stat tty {};
     bool usable = ::fstat(fd, &tty) == 0 && S_ISCHR(tty.st_mode) && ::isatty(fd);
     for (int callerFd : callerFds) {
-      if (sameDevice(callerFd, tty)) usable = false;  // under a pty host the terminal IS the caller
+      // Under a pty host the terminal IS the caller.
+      if (sameDevice(callerFd, tty) || sameTerminal(callerFd, fd)) usable = false;
     }
     if (usable) return std::make_unique<TerminalConsole>(fd, localeIsUtf8());
     ::close(fd);

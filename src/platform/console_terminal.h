@@ -48,6 +48,10 @@ class TerminalConsole final : public Console {
 std::unique_ptr<Console> openLocalConsole(const std::vector<int>& callerFds,
                                           const char* ttyPath = "/dev/tty");
 
+// Whether two descriptors are the same terminal. fstat of /dev/tty shows /dev/tty itself, not
+// the terminal it stands for; the terminal's own device number (TIOCGDEV) tells.
+bool sameTerminal(int a, int b);
+
 // Whether the locale of the environment (LC_ALL, LC_CTYPE, LANG) uses UTF-8.
 bool localeIsUtf8();
 
