@@ -1,6 +1,5 @@
 #include "door/door_platform.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
 #include <csignal>
@@ -43,13 +42,6 @@ void installSignals(platform::Console& console) {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESETHAND;
   for (int sig : kEndingSignals) sigaction(sig, &action, nullptr);
-}
-
-bool sameTerminal(int a, int b) {
-  struct stat sa {};
-  struct stat sb {};
-  return a >= 0 && b >= 0 && ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && S_ISCHR(sa.st_mode) &&
-         S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev;
 }
 
 // Under a pty host the door leads the session of its caller's pty: that terminal is the
@@ -108,7 +100,7 @@ class DoorMachine {
   // input/output): the sysop has no console then.
   void dropConsoleOnCallersTerminal() {
     const int tty = console_->keyboardFd();
-    if (!sameTerminal(tty, 0) && !sameTerminal(tty, 1)) return;
+    if (!platform::sameTerminal(tty, 0) && !platform::sameTerminal(tty, 1)) return;
     auto none = std::make_unique<platform::NullConsole>();
     signalConsole.store(none.get());
     console_->restore();
