@@ -41,7 +41,10 @@ void timeExpired() {
 
 void placeLocalCursor() {
   platform::Console* console = platform::current().console;
-  if (console != nullptr && Caller.screenDisplay == -1) console->moveCursor(CurRow, CurCol);
+  if (console == nullptr || Caller.screenDisplay != -1) return;
+  // Every pass comes here: only a cursor that is elsewhere is moved.
+  const platform::CursorPos tracked{CurRow, CurCol};
+  if (!(console->cursor() == tracked)) console->moveCursor(CurRow, CurCol);
 }
 
 }  // namespace

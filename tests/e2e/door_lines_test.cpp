@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -322,6 +323,39 @@ TEST_F(DoorLines, RunTimeErrorInTheDoorsOwnStep) {
   EXPECT_NE(door->output().find("qzlotto: File not found: lstats.dat\r\n"), std::string::npos);
   EXPECT_TRUE(sameSettings(door->settings(), door->settingsBefore()));
   expectNotWrittenBack("COM0:STDIO");
+}
+
+TEST_F(DoorLines, MissingDropFileEndsInTheErrorHandlerWithTheTerminalBack) {
+  writeGame("COM0:STDIO");
+  std::filesystem::remove(dir.file("door.sys"));
+  auto door = startOnSocket("qzlotto.cfg");
+  const int status = door->wait();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(door->output().find("Error reading System File!!"), std::string::npos);
+  EXPECT_TRUE(sameSettings(door->settings(), door->settingsBefore()));
+  EXPECT_NE(dir.read("PORTCO.ERR").find("Portico: ERROR #  53  in Line 30 "), std::string::npos);
+}
+
+TEST_F(DoorLines, SysopShellOnTheConsoleThenTheVisitGoesOn) {
+  writeGame("COM0:STDIO");
+  auto door = startOnSocket("qzlotto.cfg", {{"SHELL", "/bin/sh"}, {"PS1", "sysop> "}});
+  ASSERT_TRUE(callerEnd->until("Say:"));
+  door->type("\x1b[15~");  // F5
+  ASSERT_TRUE(callerEnd->until("Sysop has exited to DOS ..."));
+  ASSERT_TRUE(door->waitForOutput("sysop> "));
+  door->type("echo shell-$((6*7))\n");
+  ASSERT_TRUE(door->waitForOutput("shell-42"));  // cooked mode: the shell's own echo and output
+  door->type("exit\n");
+  ASSERT_TRUE(callerEnd->until("I'm back. Thanks for waiting!"));
+  callerEnd->send("\r");
+  ASSERT_TRUE(callerEnd->until("Say:"));
+  callerEnd->send("q\r");
+  const int status = door->wait();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(sameSettings(door->settings(), door->settingsBefore()));
+  expectWrittenBack("COM0:STDIO");
 }
 
 TEST_F(DoorLines, SigtermGivesTheTerminalBack) {
