@@ -104,6 +104,14 @@ TEST(GetInput, TimeOutEndsWithMinusOneEvenWhileTypingAndNoLineBreak) {
   EXPECT_EQ(CallerScreen(door.line).row(1, 1, 25), std::string(24, 'a') + " ");
 }
 
+TEST(GetInput, TimeOutCountsAcrossMidnight) {
+  DoorHarness door({2026, 12, 20, 23, 59, 30});
+  door.remoteCaller();
+  door.run([] { GetInput(1, 60, 10, 0, 1, "", 11, 0, 0, 0, 0); });
+  EXPECT_EQ(InputLine, "-1");
+  EXPECT_EQ(door.clock.monotonicMillis(), 61000);
+}
+
 TEST(GetInput, CallersCursorLettersAreWordsOnlyWithArrowKeys) {
   const std::tuple<i16, std::string, std::string> cases[] = {
       {0, "H\r", "H"},  {0, "P\r", "P"},   {1, "H", "UP"},  {1, "P", "DOWN"},
