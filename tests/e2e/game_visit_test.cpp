@@ -173,5 +173,121 @@ TEST_F(GameVisit, CallerHangingUpEndsTheVisitWithTheDropFileWrittenBack) {
   }
 }
 
+// Typed entry refuses 0, a letter, a number above the high number, a repeat and a fraction, each
+// asked again in the same slot; N at the confirmation drops the ticket.
+TEST_F(GameVisit, TypedTicketRefusesWrongEntriesAndNDropsIt) {
+  start();
+  ASSERT_TRUE(until("Press"));
+  send("\r");
+  ASSERT_TRUE(until("\x1b[12;37f"));
+  send("p");
+  for (const char* entry : {"0\r", "x\r", "50", "7\r", "7\r", ".5"}) {
+    ASSERT_TRUE(until(">")) << entry;
+    send(entry);
+  }
+  ASSERT_TRUE(until("\x1b[18;38f"));  // slot 2 asked: 7 was the only entry taken
+  EXPECT_EQ(screen.text(17, 39, 1), "7");
+  send("11\r");  // two digits end the entry; the Enter goes to slot 3, which is refused
+  for (const char* entry : {"12", "13", "14", "15", "16", "17", "18", "19"}) send(entry);
+  ASSERT_TRUE(until("\x1b[19;64f"));
+  EXPECT_EQ(screen.text(21, 55, 2), "19");
+  send("n");
+  ASSERT_TRUE(until("\x1b[12;37f"));
+  ASSERT_TRUE(until("\x1b[0m"));
+  EXPECT_EQ(screen.text(12, 37, 2), " 5");    // nothing bought
+  EXPECT_EQ(screen.text(17, 37, 4), "    ");  // the slots are blank again
+  send("q");
+  ASSERT_TRUE(until("Are you sure"));
+  send("y");
+  EXPECT_EQ(finish(), 0);
+  EXPECT_FALSE(dir.exists("tickets.dat"));
+  EXPECT_EQ(dir.read("lstats.dat"), "42\r\n100\r\n3\r\n");
+}
+
+// An allowance of one from the per-caller list: after that ticket P and C are ignored and Q
+// leaves without the question.
+TEST_F(GameVisit, LastTicketOfTheAllowanceThenQuitWithoutTheQuestion) {
+  dir.write("special.usr", "\"JOHN DOE\",3\r\n\"John Doe\",9\r\n\"JOHN DOE\",1\r\n");
+  start();
+  ASSERT_TRUE(until("Press"));
+  send("\r");
+  ASSERT_TRUE(until("\x1b[12;37f"));
+  ASSERT_TRUE(until("\x1b[0m"));
+  EXPECT_EQ(screen.text(11, 60, 2), " 1");
+  send("c");
+  ASSERT_TRUE(until("\x1b[19;64f"));
+  send("y");
+  ASSERT_TRUE(until("\x1b[12;37f"));
+  ASSERT_TRUE(until("\x1b[0m"));
+  EXPECT_EQ(screen.text(12, 37, 2), " 0");
+  send("pc");  // ignored: no tickets left
+  send("q");
+  ASSERT_TRUE(until("Check back tomorrow"));
+  EXPECT_EQ(received.find("Are you sure"), std::string::npos);
+  EXPECT_EQ(finish(), 0);
+  EXPECT_EQ(platform::splitTextLines(dir.read("tickets.dat")).size(), 1u);
+  EXPECT_EQ(dir.read("lstats.dat"), "42\r\n101\r\n3\r\n");
+}
+
+// The information screens: V with Y shows the winners list, W with N, S the prizes, H with E
+// stops after the first help page.
+TEST_F(GameVisit, InformationScreens) {
+  dir.write("lnumw.txt",
+            "Results of lotto drawing for 12-19-2026\r\nMAX POWER had 2 numbers guessed "
+            "correctly!\r\n");
+  dir.write("lotto7.dat", "--=== Not Used Yet ===--\r\n");
+  start();
+  ASSERT_TRUE(until("Press"));
+  send("\r");
+  ASSERT_TRUE(until("\x1b[12;37f"));
+  send("v");
+  ASSERT_TRUE(until("Would you like to see a list of winners?"));
+  EXPECT_EQ(screen.text(10, 19, 3), " 3 ");
+  EXPECT_EQ(screen.text(12, 51, 2), " 5");
+  send("y");
+  ASSERT_TRUE(until("MAX POWER had 2 numbers guessed correctly!"));
+  ASSERT_TRUE(until("Press"));
+  send("\r");
+  ASSERT_TRUE(until("\x1b[12;37f"));
+  send("w");
+  ASSERT_TRUE(until("days?"));
+  send("n");
+  ASSERT_TRUE(until("\x1b[12;37f"));
+  send("s");
+  ASSERT_TRUE(until("for all six!"));
+  ASSERT_TRUE(until("Press"));
+  send("\r");
+  ASSERT_TRUE(until("\x1b[12;37f"));
+  send("h");
+  ASSERT_TRUE(until("to Exit"));
+  send("e");
+  ASSERT_TRUE(until("\x1b[12;37f"));  // back at the menu, the second page never shown
+  send("q");
+  ASSERT_TRUE(until("Are you sure"));
+  send("y");
+  EXPECT_EQ(finish(), 0);
+  EXPECT_EQ(received.find("--=== Not Used Yet ===--"), std::string::npos);  // W answered N
+}
+
+// Another drop-file format: DORINFO1.DEF gives no full name; the player is first + last name.
+TEST_F(GameVisit, DorinfoCallerPlaysUnderFirstAndLastName) {
+  dir.write("qzlotto.cfg", "dorinfo1.def\r\nTest BBS\r\nJane\r\nSysop\r\n");
+  dir.write("DORINFO1.DEF",
+            std::string(platform::readFile(std::string(QZ_FIXTURES) + "/dropfile/dorinfo1.def")));
+  start();
+  ASSERT_TRUE(until("Press"));
+  EXPECT_EQ(dir.read("lptoday.dat"), "JOHN NOBODY\r\nJOHN SMITH\r\n");
+  send("\r");
+  ASSERT_TRUE(until("\x1b[12;37f"));
+  send("q");
+  ASSERT_TRUE(until("Are you sure"));
+  send("y");
+  EXPECT_EQ(finish(), 0);
+  auto lines = platform::splitTextLines(dir.read("DORINFO1.DEF"));
+  ASSERT_GE(lines.size(), 12u);
+  EXPECT_EQ(lines[6], "JOHN");
+  EXPECT_EQ(lines[7], "SMITH");
+}
+
 }  // namespace
 }  // namespace qz::test
