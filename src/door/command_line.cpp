@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "dropfile/drop_lines.h"
+#include "platform/dos_text.h"
 
 namespace qz {
 
@@ -36,7 +37,7 @@ DoorCommandLine parseDoorCommandLine(const std::string& commandLine) {
   bool irqWord = false;
   bool slashOrStar = false;
   for (const std::string& written : words) {
-    const std::string word = dropfile::upperCase(written);
+    const std::string word = platform::upperCase(written);
     if (word == "LOCAL") result.local = true;
     if (word == "FD") result.fossil = true;
     // "/5" names interrupt line 5; only its first digit counts, as it always did.

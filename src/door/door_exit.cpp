@@ -9,6 +9,7 @@
 #include "dropfile/drop_lines.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/dos_text.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "screen/display.h"
@@ -30,7 +31,7 @@ void sayGoodbye() {
   NewLines(1);
   Display("Thank you for using ^" + Caller.doorTitle + "^", 14, 0, 0, 0, 0, 0, 1, 1, 0, 1);
   NewLines(1);
-  Display("Please wait while |" + dropfile::stripBlanks(Caller.bbsName) + "| reloads.", 11, 0, 0, 0,
+  Display("Please wait while |" + platform::stripBlanks(Caller.bbsName) + "| reloads.", 11, 0, 0, 0,
           0, 0, 0, 1, 0, 1);
   Display(" ", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
 }

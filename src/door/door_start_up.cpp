@@ -14,6 +14,7 @@
 #include "dropfile/drop_lines.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/dos_text.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "screen/display.h"
@@ -111,10 +112,10 @@ std::string readFile1Line(const std::string& path) {
 // The drop-file path as written, with the BBS's variables put in. Only the format test looks
 // at it upper-cased; the file is opened under this name.
 std::string dropFilePathFrom(const std::string& line) {
-  std::string path = dropfile::stripBlanks(line);
+  std::string path = platform::stripBlanks(line);
   for (const char* name : kPathVariables) {
     const std::string placeholder = std::string("%") + name + "%";
-    const std::size_t at = dropfile::upperCase(path).find(placeholder);
+    const std::size_t at = platform::upperCase(path).find(placeholder);
     if (at != std::string::npos) path.replace(at, placeholder.size(), environment(name));
   }
   return path;
@@ -124,9 +125,9 @@ void readDoorConfiguration(const std::string& path) {
   file1 = std::make_unique<platform::LineReader>(path);
   CallerRecord& r = Caller;
   r.dropFilePath = dropFilePathFrom(readFile1Line(path));
-  r.bbsName = dropfile::stripBlanks(readFile1Line(path));
-  r.sysopFirstName = dropfile::stripBlanks(readFile1Line(path));
-  r.sysopLastName = dropfile::stripBlanks(readFile1Line(path));
+  r.bbsName = platform::stripBlanks(readFile1Line(path));
+  r.sysopFirstName = platform::stripBlanks(readFile1Line(path));
+  r.sysopLastName = platform::stripBlanks(readFile1Line(path));
   r.sysopName = r.sysopFirstName + " " + r.sysopLastName;
 }
 
@@ -145,7 +146,7 @@ void readGtuserPortAndNode() {
 
 void readCallerFromBbs(const std::string& configPath) {
   readDoorConfiguration(configPath);
-  if (dropFileKindFor(dropfile::upperCase(Caller.dropFilePath)) == kDropGtuserBbs) {
+  if (dropFileKindFor(platform::upperCase(Caller.dropFilePath)) == kDropGtuserBbs) {
     readGtuserPortAndNode();
   }
   if (!readDropFile()) configurationError();

@@ -9,6 +9,7 @@
 #include "door/time_guard.h"
 #include "dropfile/drop_lines.h"
 #include "platform/console.h"
+#include "platform/dos_text.h"
 #include "platform/files.h"
 #include "screen/display.h"
 #include "screen/screen_io.h"
@@ -24,7 +25,7 @@ constexpr int kLinesPerPage = 21;
 constexpr std::string_view kAnsiMoves[] = {"\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D", "\x1b[S"};
 
 bool isAnsiLine(const std::string& line) {
-  const std::string upper = dropfile::upperCase(line);
+  const std::string upper = platform::upperCase(line);
   for (std::string_view move : kAnsiMoves) {
     if (upper.find(move) != std::string::npos) return true;
   }
@@ -78,7 +79,7 @@ void showPlainFile(const std::string& path, i16 mode) {
     CurCol = 1;
     if (++page == kLinesPerPage + 1) {
       PressEnterOrExit();
-      if (dropfile::upperCase(InputLine) == "E") return;
+      if (platform::upperCase(InputLine) == "E") return;
       page = 1;
       ClearScreen(0);
     }
@@ -86,7 +87,7 @@ void showPlainFile(const std::string& path, i16 mode) {
 }
 
 void showFile(const std::string& name, i16 pauseAtEnd, i16 mode) {
-  const std::string path = dropfile::stripBlanks(name);
+  const std::string path = platform::stripBlanks(name);
   if (!platform::fileExists(path)) {
     fileNotFound();
     return;

@@ -37,28 +37,6 @@ const std::string& DropLines::operator[](int n) const {
   return lines_[static_cast<std::size_t>(n - 1)];
 }
 
-std::string stripLeadingBlanks(std::string_view text) {
-  std::size_t first = text.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
-}
-
-std::string stripTrailingBlanks(std::string_view text) {
-  std::size_t last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
-}
-
-std::string stripBlanks(std::string_view text) {
-  return stripTrailingBlanks(stripLeadingBlanks(text));
-}
-
-std::string upperCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 std::string leftPart(std::string_view text, std::size_t count) {
   return std::string(text.substr(0, std::min(count, text.size())));
 }

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_text.h"
+
 #include "dropfile/caller_record.h"
 
 namespace qz::dropfile {
@@ -30,10 +32,10 @@ class DropLines {
   std::vector<std::string> lines_;
 };
 
-std::string stripBlanks(std::string_view text);
-std::string stripLeadingBlanks(std::string_view text);
-std::string stripTrailingBlanks(std::string_view text);
-std::string upperCase(std::string_view text);
+using platform::stripBlanks;
+using platform::stripLeadingBlanks;
+using platform::stripTrailingBlanks;
+using platform::upperCase;
 
 // Parts of a text that never fail: what lies outside the text is simply not there.
 std::string leftPart(std::string_view text, std::size_t count);

@@ -8,11 +8,11 @@
 #include "dropfile/caller_record.h"
 #include "game/lotto_state.h"
 #include "game/main_menu.h"
-#include "game/text_util.h"
 #include "gamedata/entered_today.h"
 #include "gamedata/special_user.h"
 #include "gamedata/sysop_config.h"
 #include "gamedata/text_record.h"
+#include "platform/dos_text.h"
 #include "platform/random.h"
 #include "screen/display.h"
 #include "screen/screen_state.h"
@@ -28,7 +28,7 @@ std::string askLocalName() {
   for (;;) {
     Display("Logon Name (Real Name): ", 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     GetInput(0, 0, 14, 0, 1, "", 15, 0, 0, 0, 1);
-    std::string name = trimBlanks(InputLine);
+    std::string name = platform::stripBlanks(InputLine);
     if (name.find(',') == std::string::npos) return name;
   }
 }
@@ -42,7 +42,7 @@ void alreadyPlayedNotice() {
 }  // namespace
 
 bool asksForLocalName(const std::string& commandLine) {
-  return upperCase(trimBlanks(commandLine)) == "LOCAL";
+  return platform::upperCase(platform::stripBlanks(commandLine)) == "LOCAL";
 }
 
 void doorVisit(const std::string& commandLine) {
@@ -57,7 +57,7 @@ void doorVisit(const std::string& commandLine) {
   Lotto.random.seed(platform::runSeed(SecondsNow()));
 
   if (asksForLocalName(commandLine)) Caller.userName = askLocalName();
-  Caller.userName = upperCase(Caller.userName);
+  Caller.userName = platform::upperCase(Caller.userName);
   // The game's screens always use ANSI colour and cursor positioning.
   Caller.ansiTerminal = -1;
   Caller.colorGraphics = -1;

@@ -8,7 +8,7 @@
 #include "door/show_file.h"
 #include "dropfile/caller_record.h"
 #include "game/lotto_state.h"
-#include "game/text_util.h"
+#include "platform/dos_text.h"
 #include "screen/display.h"
 #include "screen/screen_state.h"
 
@@ -22,7 +22,7 @@ MenuStep offerList(const char* question, int row, int timeout, const char* list)
   for (;;) {
     GetInput(1, timeout, 0, 0, 1, "", 0, 0, 22, 1, 0);
     if (InputLine == "-1") doorExit("N");
-    std::string answer = upperCase(InputLine);
+    std::string answer = platform::upperCase(InputLine);
     if (answer == "Y") {
       ShowFile(list, 1, 1);
       return MenuStep::Screen;
@@ -40,7 +40,7 @@ bool helpPage(const char* file, bool offerExit) {
     return true;
   }
   PressEnterOrExit();
-  return upperCase(InputLine) == "E";
+  return platform::upperCase(InputLine) == "E";
 }
 
 }  // namespace

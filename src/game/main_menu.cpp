@@ -10,7 +10,6 @@
 #include "dropfile/caller_record.h"
 #include "game/info_screens.h"
 #include "game/lotto_state.h"
-#include "game/text_util.h"
 #include "game/ticket_purchase.h"
 #include "gamedata/entered_today.h"
 #include "gamedata/game_stats.h"
@@ -18,6 +17,7 @@
 #include "gamedata/text_record.h"
 #include "gamedata/winning_numbers.h"
 #include "platform/clock.h"
+#include "platform/dos_text.h"
 #include "platform/platform.h"
 #include "screen/display.h"
 #include "screen/screen_state.h"
@@ -86,7 +86,7 @@ void waitForKey(int timeout) {
   Display("Are you sure you want to quit? (`Y`/`N`)", 15, 0, 0, 1, 10, 0, 0, 1, 0, 1);
   for (;;) {
     waitForKey(kQuitTimeout);
-    std::string answer = upperCase(InputLine);
+    std::string answer = platform::upperCase(InputLine);
     if (answer == "N") runMenu(MenuStep::Screen);
     if (answer == "Y") {
       saveTotals();
@@ -127,7 +127,7 @@ void runMenu(MenuStep step) {
     waitForKey(kMenuTimeout);
     // A menu left alone ends the visit without the goodbye and without saving the totals.
     if (InputLine == "-1") doorExit("N");
-    std::string key = upperCase(InputLine);
+    std::string key = platform::upperCase(InputLine);
     for (const auto& entry : kMenuKeys) {
       if (key.size() == 1 && key[0] == entry.key && entry.allowed()) {
         step = entry.action();

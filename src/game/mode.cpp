@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/dos_text.h"
+
 namespace qz::game {
 
 std::string commandLineOf(int argc, const char* const* argv) {
@@ -14,11 +16,8 @@ std::string commandLineOf(int argc, const char* const* argv) {
 }
 
 Mode chooseMode(const std::string& commandLine) {
-  std::string word = commandLine.substr(std::min(commandLine.find_first_not_of(' '),
-                                                 commandLine.size()));
-  for (char& c : word) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  std::string word = platform::upperCase(
+      commandLine.substr(std::min(commandLine.find_first_not_of(' '), commandLine.size())));
   if (word == "UTILITY") return Mode::Utility;
   if (word == "LOTTO") return Mode::Lotto;
   return Mode::Door;

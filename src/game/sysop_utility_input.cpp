@@ -1,27 +1,18 @@
 #include "game/sysop_utility_input.h"
 
 #include "gamedata/text_record.h"
+#include "platform/dos_text.h"
 
 namespace qz::game {
 
-namespace {
-
-std::string_view trimBlanks(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
-}  // namespace
-
 std::optional<float> numberAnswer(std::string_view answer) {
-  answer = trimBlanks(answer);
+  answer = platform::blanksTrimmed(answer);
   if (answer.empty()) return 0.0f;
   return gamedata::parseNumber(answer);
 }
 
 std::optional<std::string> textAnswer(std::string_view answer) {
-  answer = trimBlanks(answer);
+  answer = platform::blanksTrimmed(answer);
   if (!answer.empty() && answer.front() == '"') {
     std::size_t close = answer.find('"', 1);
     if (close == std::string_view::npos) return std::string(answer.substr(1));

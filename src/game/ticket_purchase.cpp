@@ -5,9 +5,9 @@
 #include "door/get_input.h"
 #include "dropfile/caller_record.h"
 #include "game/lotto_state.h"
-#include "game/text_util.h"
 #include "gamedata/text_record.h"
 #include "gamedata/tickets.h"
+#include "platform/dos_text.h"
 #include "screen/display.h"
 #include "screen/screen_state.h"
 
@@ -57,7 +57,7 @@ void buy() {
 MenuStep confirm() {
   Display(">", 15, 0, 1, 0, 19, 64, 0, 0, 0, 0);
   GetInput(1, kEntryTimeout, 10, 0, 1, "", 15, 0, 0, 0, 1);
-  if (upperCase(InputLine) != "N") buy();
+  if (platform::upperCase(InputLine) != "N") buy();
   return MenuStep::Fields;
 }
 

@@ -1,6 +1,7 @@
 #include "gamedata/bulletins.h"
 
 #include "gamedata/text_record.h"
+#include "platform/dos_text.h"
 #include "platform/files.h"
 
 namespace qz::gamedata {
@@ -9,15 +10,9 @@ namespace {
 
 constexpr const char* kFile = "lbull.txt";
 
-std::string trimmed(const std::string& path) {
-  std::size_t first = path.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return path.substr(first, path.find_last_not_of(' ') - first + 1);
-}
-
 void rebuild(const std::string& header, const std::string& path, const char* which,
              Problems& problems) {
-  std::string destination = trimmed(path);
+  std::string destination = platform::stripBlanks(path);
   if (destination.empty()) {
     problems.push_back(std::string("No ") + which +
                        " bulletin path in sysop.cfg: bulletin skipped");
