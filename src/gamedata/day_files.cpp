@@ -16,12 +16,14 @@ std::string prizeWinnersHeading(const platform::LocalTime& now) {
 
 Problems shiftDayFiles() {
   const std::string oldest = dayFileName(kDayFiles);
-  if (!platform::removeFile(oldest)) throw RuntimeError{kErrFileNotFound, 0, oldest};
+  if (!platform::fileExists(oldest)) throw RuntimeError{kErrFileNotFound, 0, oldest};
   Problems problems;
   for (int day = kDayFiles - 1; day >= 1; --day) {
-    for (auto& problem : copyCommand(dayFileName(day), dayFileName(day + 1))) {
-      problems.push_back(std::move(problem));
-    }
+    Problems copied = copyCommand(dayFileName(day), dayFileName(day + 1));
+    // The copy replaces the oldest day in one rename, so a run killed here never leaves it
+    // missing (a rerun would stop on it); only a failed copy deletes it, as deleting first did.
+    if (day == kDayFiles - 1 && !copied.empty()) platform::removeFile(oldest);
+    for (auto& problem : copied) problems.push_back(std::move(problem));
   }
   return problems;
 }
