@@ -137,6 +137,7 @@ bool NightlyRun::checkTickets() {
   TicketLine* pending = nullptr;
   bool anyTicket = false;
   auto settle = [&](const TicketLine& line) {
+    if (line.line == sentinelText) return;  // a killed run's sentinel is never a ticket
     if (line.wellFormed) {
       check(table.matchCount(line.ticket), line.ticket);
       anyTicket = true;
