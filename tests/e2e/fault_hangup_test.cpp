@@ -1,0 +1,180 @@
+// A caller who goes away at each kind of prompt of a visit of the real program: the socket
+// closed or SIGHUP (the caller on a socketpair as standard input/output, a pty as the sysop's
+// console), and under a pty host (the caller's pty as standard input/output and controlling
+// terminal) the pty closed or SIGHUP. Every time the door ends within 2 s with status 0, writes
+// DOOR.SYS back, saves no totals and buys no ticket, and leaves the terminal as it found it.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <iostream>
+#include <memory>
+
+#include "fault_helpers.h"
+#include "platform/files.h"
+#include "support/game_dir.h"
+#include "support/temp_dir.h"
+#include "support/vterm_screen_pty.h"
+
+namespace qz::test {
+namespace {
+
+using namespace fault;
+
+const std::string kMenu = "\x1b[12;37f";  // the menu's tickets-left field: the menu is drawn
+
+struct Step {
+  std::string keys;
+  std::string marker;  // empty: only until the door is quiet
+};
+
+struct Prompt {
+  const char* name;
+  std::vector<Step> steps;  // after the opening screen's Press Enter has shown
+};
+
+const Prompt kPrompts[] = {
+    {"opening screen's Press Enter", {}},
+    {"menu key", {{"\r", kMenu}}},
+    {"typed ticket number",
+     {{"\r", kMenu}, {"p", "\x1b[17;38f"}, {"5\r", "\x1b[18;38f"}, {"1", ""}}},
+    {"confirmation", {{"\r", kMenu}, {"c", "\x1b[19;64f"}}},
+    {"quit question", {{"\r", kMenu}, {"q", "Are you sure you want to quit?"}}},
+    {"V question", {{"\r", kMenu}, {"v", "Would you like to see a list of winners?"}}},
+    {"W question", {{"\r", kMenu}, {"w", "days?"}}},
+    {"help page", {{"\r", kMenu}, {"h", "to Exit"}}},
+    {"prizes page", {{"\r", kMenu}, {"s", "to Continue"}}},
+};
+
+enum class Host { Socket, Pty };
+
+struct Way {
+  const char* name;
+  Host host;
+  bool bySignal;  // SIGHUP; else the line is closed
+};
+
+const Way kWays[] = {
+    {"socket closed", Host::Socket, false},
+    {"SIGHUP, caller on a socket", Host::Socket, true},
+    {"pty closed, pty host", Host::Pty, false},
+    {"SIGHUP, pty host", Host::Pty, true},
+};
+
+constexpr const char* kClock = "QZLOTTO_CLOCK=2026-12-20 12:00:00";
+constexpr const char* kSeed = "QZLOTTO_SEED=7";
+
+// One visit of one caller, hung up at one prompt.
+class Visit {
+ public:
+  explicit Visit(const Way& way) : way_(way) {
+    writeGameDirectory(dir_);
+    dir_.write("DOOR.SYS",
+               doorSysFor("John Doe", way.host == Host::Socket ? "COM1:" : "COM0:STDIO"));
+    if (way.host == Host::Socket) {
+      startOnSocket();
+    } else {
+      startOnPty();
+    }
+  }
+
+  CallerEnd& caller() { return *caller_; }
+  const TempDir& dir() const { return dir_; }
+
+  // Hangs up; the wait status, and how long the door took to end.
+  int hangUp(std::int64_t& tookMs) {
+    const auto start = SteadyClock::now();
+    if (way_.bySignal) {
+      if (console_) console_->signal(SIGHUP);
+      if (host_) host_->signal(SIGHUP);
+    } else {
+      caller_->hangUp();
+      if (host_) host_->closeSlave();
+    }
+    int status = -1;
+    if (console_) {
+      status = console_->wait(5000);
+    } else {
+      status = host_->wait(*caller_, 5000);
+    }
+    tookMs = millisSince(start);
+    return status;
+  }
+
+  // The terminal the door ran on is as it was; a closed pty has no settings left to compare.
+  bool terminalRestored() const {
+    if (console_) return sameSettings(console_->settings(), console_->settingsBefore());
+    if (way_.bySignal) return sameSettings(host_->settings(), host_->settingsBefore());
+    return true;
+  }
+  std::string consoleOutput() const { return console_ ? console_->output() : ""; }
+
+ private:
+  void startOnSocket() {
+    int sv[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+    const int door = sv[1];
+    const std::string path = dir_.path();
+    const ExecArgs& args = args_;
+    console_ = std::make_unique<PtyChild>([door, path, &args] {
+      ::dup2(door, 0);
+      ::dup2(door, 1);
+      if (::chdir(path.c_str()) != 0) return 98;
+      ::execve(args.path(), args.argv(), args.envp());
+      return 97;
+    });
+    ::close(door);
+    caller_ = std::make_unique<CallerEnd>(sv[0]);
+  }
+  void startOnPty() {
+    host_ = std::make_unique<PtyHost>(ptyArgs_, dir_.path());
+    ASSERT_TRUE(host_->started());
+    caller_ = std::make_unique<CallerEnd>(host_->takeMaster());
+  }
+
+  Way way_;
+  TempDir dir_;
+  ExecArgs args_{{QZ_BINARY, "qzlotto.cfg", "FD"}, {kClock, kSeed}};
+  ExecArgs ptyArgs_{{QZ_BINARY, "qzlotto.cfg"}, {kClock, kSeed}};
+  std::unique_ptr<PtyChild> console_;
+  std::unique_ptr<PtyHost> host_;
+  std::unique_ptr<CallerEnd> caller_;
+};
+
+TEST(FaultHangUp, AtEveryPromptTheDoorEndsWithTheDropFileWrittenBack) {
+  for (const auto& way : kWays) {
+    std::int64_t longestMs = 0;
+    for (const auto& prompt : kPrompts) {
+      SCOPED_TRACE(std::string(way.name) + " at the " + prompt.name);
+      Visit visit(way);
+      CallerEnd& caller = visit.caller();
+      ASSERT_TRUE(caller.until("Press")) << caller.received();
+      for (const auto& step : prompt.steps) {
+        caller.settle();
+        ASSERT_TRUE(caller.send(step.keys));
+        if (!step.marker.empty()) {
+          ASSERT_TRUE(caller.until(step.marker)) << caller.received();
+        }
+      }
+      caller.settle();  // the door now waits at the prompt
+      std::int64_t tookMs = 0;
+      const int status = visit.hangUp(tookMs);
+      EXPECT_EQ(exitCode(status), 0);
+      EXPECT_LT(tookMs, 2000);
+      longestMs = std::max(longestMs, tookMs);
+      const auto lines = platform::splitTextLines(visit.dir().read("DOOR.SYS"));
+      ASSERT_GE(lines.size(), 19u);
+      EXPECT_EQ(lines[16], "12-19-26");  // written back: the date in its dashed form
+      EXPECT_TRUE(lines[18] == "60" || lines[18] == "59") << "time left " << lines[18];
+      EXPECT_EQ(visit.dir().read("lstats.dat"), "41\r\n100\r\n3\r\n");
+      EXPECT_FALSE(visit.dir().exists("tickets.dat"));
+      EXPECT_TRUE(visit.terminalRestored());
+      if (way.host == Host::Socket) {
+        EXPECT_NE(visit.consoleOutput().find("Carrier lost ..."), std::string::npos);
+      }
+    }
+    std::cout << way.name << ": the door ended at the latest " << longestMs << " ms after it\n";
+  }
+}
+
+}  // namespace
+}  // namespace qz::test
