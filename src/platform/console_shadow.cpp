@@ -30,6 +30,12 @@ int pcBackground(const VTermScreenCell& cell) {
 
 void discardOutput(const char*, size_t, void*) {}
 
+constexpr char kEsc = 27;
+constexpr char kCan = 24;
+constexpr char kSub = 26;
+// libvterm's limit of parameters in one control sequence, less one: the separators kept.
+constexpr int kMaxSeparators = 15;
+
 }  // namespace
 
 ConsoleShadow::ConsoleShadow() : vt_(vterm_new(kConsoleRows, kConsoleCols)) {
@@ -38,6 +44,9 @@ ConsoleShadow::ConsoleShadow() : vt_(vterm_new(kConsoleRows, kConsoleCols)) {
   vterm_output_set_callback(vt_, discardOutput, nullptr);
   screen_ = vterm_obtain_screen(vt_);
   vterm_screen_reset(screen_, 1);
+  // libvterm's REP (ESC [ n b) repeats the last glyph and never ends when there has been none
+  // yet; a blank at home, which the cell holds anyway, gives it one.
+  feed(" \x1b[H");
 }
 
 ConsoleShadow::~ConsoleShadow() {
@@ -45,7 +54,51 @@ ConsoleShadow::~ConsoleShadow() {
 }
 
 void ConsoleShadow::feed(std::string_view utf8) {
-  if (!utf8.empty()) vterm_input_write(vt_, utf8.data(), utf8.size());
+  const std::string kept = withinLimits(utf8);
+  if (!kept.empty()) vterm_input_write(vt_, kept.data(), kept.size());
+}
+
+// The bytes as given, except the parameters of a control sequence past its 16th. Sequences may
+// be split anywhere between feeds. Inside one, C0 controls act and the sequence goes on, while
+// Esc starts a new one and CAN or SUB cancels it, as in libvterm; any other byte is taken as
+// leaving it open, so that no sequence libvterm still parses escapes the count.
+std::string ConsoleShadow::withinLimits(std::string_view utf8) {
+  std::string kept;
+  kept.reserve(utf8.size());
+  for (char c : utf8) {
+    const auto b = static_cast<unsigned char>(c);
+    bool keep = true;
+    if (c == kEsc) {
+      sequence_ = Sequence::Escape;
+    } else if (c == kCan || c == kSub) {
+      sequence_ = Sequence::None;
+    } else if (sequence_ == Sequence::Escape) {
+      // Only a final byte ends an escape; controls, intermediates and others leave libvterm
+      // waiting for the rest of it.
+      if (c == '[') {
+        sequence_ = Sequence::Parameters;
+        separators_ = 0;
+        dropping_ = false;
+      } else if (b >= 0x30 && b <= 0x7E) {
+        sequence_ = Sequence::None;
+      }
+    } else if (sequence_ == Sequence::Parameters || sequence_ == Sequence::Tail) {
+      if (b >= 0x40 && b <= 0x7E) {
+        sequence_ = Sequence::None;  // the final byte
+      } else if (sequence_ == Sequence::Tail || b < 0x20 || b >= 0x7F) {
+        // Controls act inside a sequence; after an intermediate byte nothing is a parameter.
+      } else if (b <= 0x2F) {
+        sequence_ = Sequence::Tail;
+      } else if (c == ';' || c == ':') {
+        dropping_ = dropping_ || ++separators_ > kMaxSeparators;
+        keep = !dropping_;
+      } else if (c >= '0' && c <= '9') {
+        keep = !dropping_;
+      }
+    }
+    if (keep) kept.push_back(c);
+  }
+  return kept;
 }
 
 std::uint16_t ConsoleShadow::cell(int row, int col) const {

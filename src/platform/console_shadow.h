@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 struct VTerm;
@@ -34,8 +35,16 @@ class ConsoleShadow {
   CursorPos cursor() const;
 
  private:
+  // Where the bytes fed so far leave a control sequence: libvterm keeps at most 16 parameters
+  // of one and writes past its array on more, so the shadow never passes it more.
+  enum class Sequence : std::uint8_t { None, Escape, Parameters, Tail };
+  std::string withinLimits(std::string_view utf8);
+
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
+  Sequence sequence_ = Sequence::None;
+  int separators_ = 0;     // of the parameters so far
+  bool dropping_ = false;  // the parameters past the last one kept
 };
 
 }  // namespace qz::platform

@@ -132,6 +132,31 @@ TEST(NullConsole, ShadowFollowsKeyboardStaysEmpty) {
   EXPECT_FALSE(console.waitForKey(1000));  // at once: there is nothing to wait for
 }
 
+// libvterm keeps 16 parameters of a control sequence and wrote past them on more: a screen
+// file's "ESC [ ;;;...m" brought the door down. The terminal still gets every byte.
+TEST(Console, SequenceWithManyParametersIsCut) {
+  FakeConsole console;
+  const std::string semicolons = "\x1b[" + std::string(40, ';') + "mA";
+  const std::string colons = "\x1b[1" + std::string(40, ':') + "mB";
+  console.write(semicolons);
+  console.write(colons);
+  // Seventeen parameters, split between writes: 14 zeros, bright, yellow, blue background.
+  console.write("\x1b[");
+  for (int i = 0; i < 14; ++i) console.write("0;");
+  console.write("1;33;44mC\x1b[0m");
+  EXPECT_EQ(console.text(1, 1, 3), "ABC");
+  EXPECT_EQ(console.attr(1, 3), 0x0E);  // the 17th, the blue background, was cut
+  EXPECT_EQ(console.output().substr(0, semicolons.size() + colons.size()), semicolons + colons);
+}
+
+// libvterm's REP repeated "the last glyph" for ever when nothing had been written yet.
+TEST(Console, RepeatBeforeAnyTextEnds) {
+  FakeConsole console;
+  console.write("\x1b[5b");
+  console.write("\x1b[HA\x1b[2b");
+  EXPECT_EQ(console.text(1, 1, 4), "AAA ");
+}
+
 TEST(Console, AttributeSequence) {
   const std::pair<std::uint8_t, const char*> cases[] = {{0x07, "\x1b[0;37;40m"},
                                                         {0x1E, "\x1b[0;1;33;44m"},
