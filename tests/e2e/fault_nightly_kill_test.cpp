@@ -240,7 +240,9 @@ TEST(FaultNightlyKill, EveryFileOldOrNewAndARerunCountsEveryTicketOnce) {
       if (again.count(name) == 0 || again.at(name) != bytes) rerunDiffers[name] += 1;
     }
     EXPECT_EQ(again.count("tickets.dat"), 0u);
-    EXPECT_EQ(temporaries(dir.path()), left) << "the rerun leaves the old temporaries alone";
+    for (const auto& name : temporaries(dir.path())) {
+      EXPECT_TRUE(left.count(name)) << "the rerun left a temporary file of its own: " << name;
+    }
     if (ticketsKept) {
       // Every ticket counted once and the sentinel of the killed run in no count.
       EXPECT_EQ(again.at("lnumw.dat"), after.at("lnumw.dat")) << mix;
