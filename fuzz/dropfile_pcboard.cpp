@@ -1,7 +1,7 @@
-// Seeds: tests/fixtures/dropfile/pcboard.sys tests/fixtures/dropfile/users.sys
-// tests/fixtures/dropfile/users tests/fixtures/dropfile/pcboard.dat The bytes are cut into a
-// PCBOARD.SYS record, a user record and a USERS.SYS record (each as long as what is left allows),
-// read for both kinds and written back; the whole input is also read as PCBOARD.DAT.
+// Seeds: tests/fixtures/dropfile/pcboard.* tests/fixtures/dropfile/users*
+// The bytes are cut into a PCBOARD.SYS record, a user record and a USERS.SYS record (each as long
+// as what is left allows), read for both kinds and written back; the whole input is also read as
+// PCBOARD.DAT.
 #include <algorithm>
 #include <string_view>
 

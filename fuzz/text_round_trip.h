@@ -8,12 +8,9 @@
 #include <string_view>
 
 #include "dropfile/caller_record.h"
+#include "fuzz_bytes.h"
 
 namespace qz::fuzz {
-
-inline std::string_view bytesOf(const std::uint8_t* data, std::size_t size) {
-  return {reinterpret_cast<const char*>(data), size};
-}
 
 template <class Parse, class Format>
 void roundTrip(const std::uint8_t* data, std::size_t size, Parse parse, Format format,
