@@ -1,0 +1,92 @@
+// Seeds: tests/fixtures/fuzz/display*.bin
+// Display and its friends on both screens (a console without a terminal and a caller's line that
+// keeps what it is sent), with any text and mark-up, any arguments and any caller switches: the
+// tracked cursor always stays inside the text window.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "dropfile/caller_record.h"
+#include "platform/clock.h"
+#include "platform/platform.h"
+#include "screen/display.h"
+#include "screen/screen_state.h"
+#include "support/fake_console.h"
+#include "support/fake_line.h"
+
+namespace {
+
+using qz::i16;
+
+i16 anyInt16(FuzzedDataProvider& p) {
+  return p.ConsumeIntegral<i16>();
+}
+
+// -1 (yes) or 0 (no), as the caller record's switches are.
+i16 yesNo(FuzzedDataProvider& p) {
+  return p.ConsumeBool() ? -1 : 0;
+}
+
+void resetScreenState() {
+  qz::Caller = qz::CallerRecord{};
+  qz::CurRow = 1;
+  qz::CurCol = 1;
+  qz::RawText = 0;
+  qz::HelpShown = 0;
+  qz::MinutesInDoor = 0;
+  qz::InputLine.clear();
+}
+
+void oneCall(FuzzedDataProvider& p) {
+  switch (p.ConsumeIntegralInRange(0, 7)) {
+    case 0:
+      qz::NewLines(p.ConsumeIntegralInRange<i16>(-2, 30));
+      break;
+    case 1:
+      qz::ClearScreen(anyInt16(p));
+      break;
+    case 2:
+      qz::ClrEol(anyInt16(p), anyInt16(p), anyInt16(p));
+      break;
+    case 3:
+      qz::RawText = 1;  // as the input echo leaves it
+      [[fallthrough]];
+    default: {
+      const i16 fg = anyInt16(p), bg = anyInt16(p), blink = p.ConsumeIntegralInRange<i16>(0, 1);
+      const i16 beep = p.ConsumeIntegralInRange<i16>(0, 1), row = anyInt16(p), col = anyInt16(p);
+      const i16 newline = p.ConsumeIntegralInRange<i16>(0, 1);
+      const i16 center = p.ConsumeIntegralInRange<i16>(0, 1);
+      const i16 caseMode = p.ConsumeIntegralInRange<i16>(-1, 1);
+      const i16 markup = p.ConsumeIntegralInRange<i16>(0, 1);
+      const std::string text = p.ConsumeRandomLengthString(300);
+      qz::Display(text, fg, bg, blink, beep, row, col, newline, center, caseMode, markup);
+    }
+  }
+  if (qz::CurRow < 1 || qz::CurRow > 23 || qz::CurCol < 1 || qz::CurCol > 80) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider p(data, size);
+  qz::platform::FakeClock clock;
+  qz::test::FakeLine line(clock);
+  qz::test::FakeConsole console;
+  line.open();
+  qz::platform::Platform platform;
+  platform.clock = &clock;
+  platform.line = &line;
+  platform.console = &console;
+  qz::platform::install(platform);
+  resetScreenState();
+  qz::Caller.ansiTerminal = yesNo(p);
+  qz::Caller.colorGraphics = yesNo(p);
+  qz::Caller.screenDisplay = yesNo(p);
+  qz::Caller.localMode = p.ConsumeBool() ? 1 : 0;
+  qz::Caller.minutesLeft = 60;
+  for (int calls = 0; calls < 64 && p.remaining_bytes() > 0; ++calls) oneCall(p);
+  qz::platform::install(qz::platform::Platform{});
+  resetScreenState();
+  return 0;
+}
