@@ -232,19 +232,26 @@ bool LineReader::fill() {
 }
 
 bool LineReader::next(std::string& line) {
+  std::string_view view;
+  if (!next(view)) return false;
+  line.assign(view);
+  return true;
+}
+
+bool LineReader::next(std::string_view& line) {
   for (;;) {
-    auto* begin = buffer_.data() + pos_;
-    auto* lf = static_cast<char*>(std::memchr(begin, '\n', end_ - pos_));
+    const char* begin = buffer_.data() + pos_;
+    const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', end_ - pos_));
     if (lf != nullptr) {
       std::size_t len = static_cast<std::size_t>(lf - begin);
       std::size_t keep = (len > 0 && begin[len - 1] == '\r') ? len - 1 : len;
-      line.assign(begin, keep);
+      line = std::string_view(begin, keep);
       pos_ += len + 1;
       return true;
     }
     if (!fill()) {
       if (pos_ == end_) return false;
-      line.assign(buffer_.data() + pos_, end_ - pos_);
+      line = std::string_view(buffer_.data() + pos_, end_ - pos_);
       pos_ = end_;
       return true;
     }

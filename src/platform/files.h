@@ -51,6 +51,9 @@ class LineReader {
 
   // The next line without its line end; false at the end of the text.
   bool next(std::string& line);
+  // The same without a copy: the view points into the reader's buffer and holds until the next
+  // call.
+  bool next(std::string_view& line);
   const std::string& path() const { return path_; }
 
  private:

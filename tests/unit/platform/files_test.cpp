@@ -45,6 +45,11 @@ TEST(LineReader, StreamsTheSameLinesAsSplit) {
   while (reader.next(line)) lines.push_back(line);
   EXPECT_EQ(lines, splitTextLines(big));
   EXPECT_EQ(lines.size(), 20002u);
+  // The same lines as views into the reader's buffer, each read before the next call.
+  LineReader viewReader("t.dat");
+  std::vector<std::string> viewed;
+  for (std::string_view view; viewReader.next(view);) viewed.emplace_back(view);
+  EXPECT_EQ(viewed, lines);
 }
 
 TEST(Files, NamesMatchWithoutRegardToCaseExactMatchFirst) {
