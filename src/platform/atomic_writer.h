@@ -3,9 +3,11 @@
 // torn. Without a commit the old file stays as it was.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qz::platform {
 
@@ -16,17 +18,29 @@ class AtomicWriter {
   AtomicWriter(const AtomicWriter&) = delete;
   AtomicWriter& operator=(const AtomicWriter&) = delete;
 
-  void write(std::string_view bytes);
+  // Appends to the new text; most calls only copy into the buffer.
+  void write(std::string_view bytes) {
+    if (bytes.size() <= buffer_.size() - used_) {
+      std::copy(bytes.begin(), bytes.end(), buffer_.data() + used_);
+      used_ += bytes.size();
+    } else {
+      writeThrough(bytes);
+    }
+  }
   // Puts the new file in place (keeping the old file's permissions). Writing after it is an error.
   void commit();
 
  private:
+  void writeThrough(std::string_view bytes);
   void flush();
 
   std::string name_;
   std::string path_;
   std::string temp_;
-  std::string buffer_;
+  std::vector<char> buffer_;  // empty once committed, so that a late write reaches the check
+  std::size_t used_ = 0;
+  long long written_ = 0;    // bytes in the temporary file
+  long long startedTo_ = 0;  // bytes whose write-out has been started
   int fd_ = -1;
 };
 

@@ -34,5 +34,21 @@ TEST(AtomicWriter, OldFileStaysUntilCommitThenReplacedWhole) {
   EXPECT_THROW(AtomicWriter("no/such/dir/x.txt"), RuntimeError);
 }
 
+TEST(AtomicWriter, ALargeRewriteKeepsEveryByteInOrder) {
+  TempDir dir;
+  std::string expected;
+  {
+    AtomicWriter writer("large.txt");
+    for (int i = 0; i < 300000; ++i) {  // past the buffer and the write-behind stretch many times
+      const std::string piece = std::to_string(i) + (i % 1000 == 0 ? std::string(70000, 'z') : "");
+      writer.write(piece);
+      expected += piece;
+    }
+    writer.write("");
+    writer.commit();
+  }
+  EXPECT_EQ(dir.read("large.txt"), expected);
+}
+
 }  // namespace
 }  // namespace qz::platform
