@@ -55,8 +55,24 @@ int WinningTable::matchCount(const gamedata::TicketRecord& ticket) const {
         continue;
       }
     }
-    for (float w : winning_.numbers) count += t == w ? 1 : 0;
+    count += pairs(t);
   }
+  return count;
+}
+
+int WinningTable::matchCount(const gamedata::TicketLine& line) const {
+  if (!line.doorForm) return matchCount(line.ticket);
+  int count = 0;
+  for (std::size_t i = 0; i < line.wholeNumbers.size(); ++i) {
+    const auto index = static_cast<std::size_t>(line.wholeNumbers[i]);  // never negative
+    count += index < drawn_.size() ? drawn_[index] : pairs(line.ticket.numbers[i]);
+  }
+  return count;
+}
+
+int WinningTable::pairs(float number) const {
+  int count = 0;
+  for (float w : winning_.numbers) count += number == w ? 1 : 0;
   return count;
 }
 

@@ -26,8 +26,12 @@ class WinningTable {
  public:
   WinningTable(const gamedata::WinningNumbers& winning, float highNumber);
   int matchCount(const gamedata::TicketRecord& ticket) const;
+  // The same for a line as read; a line in the door's form is counted on its whole numbers.
+  int matchCount(const gamedata::TicketLine& line) const;
 
  private:
+  int pairs(float number) const;
+
   gamedata::WinningNumbers winning_;
   std::vector<unsigned char> drawn_;  // drawn_[n]: n is a winning number
 };

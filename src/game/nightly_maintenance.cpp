@@ -1,5 +1,6 @@
 #include "game/nightly_maintenance.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -66,7 +67,7 @@ class NightlyRun {
   std::optional<platform::AtomicWriter> results_;    // lnumw.txt
   std::optional<platform::AtomicWriter> newestDay_;  // 1day.dat
   SysopLogAppender sysopLog_;
-  std::string resultLine_;  // reused for every line of lnumw.txt
+  std::array<std::string, 7> resultEnds_;  // after a winner's name in lnumw.txt, by matches
   platform::UniformRandom random_;
   float shownTotal_ = -1;
   std::int64_t shownAtMillis_ = 0;
@@ -125,35 +126,30 @@ void NightlyRun::draw() {
   saveWinningNumbers(winning_);
 }
 
-// One record per line. The last line is the sentinel this run appended (nobody can append while
-// the lock is held), so it is recognised by its place, never by its name; a ticket is only known
-// not to be the last once the next line has been read.
+// One record per line, each checked while it is still in the reader's buffer. A line that reads
+// as the sentinel is never a ticket: the last line is the one this run appended (nobody can
+// append while the lock is held), and any other was left by a run that was killed. A Ctrl-Z
+// inside the file hides this run's sentinel behind it; then the last line read is a ticket.
 bool NightlyRun::checkTickets() {
   const std::string sentinel = ticketLine(sentinelTicket());
   const std::string_view sentinelText(sentinel.data(), sentinel.size() - kLineEnd.size());
   const WinningTable table(winning_, config_.highNumber);
-  TicketLine lines[2];
-  TicketLine* read = &lines[0];
-  TicketLine* pending = nullptr;
+  for (std::size_t matches = 1; matches < resultEnds_.size(); ++matches) {
+    resultEnds_[matches].assign(matchResultText(static_cast<int>(matches))).append(kLineEnd);
+  }
   bool anyTicket = false;
-  auto settle = [&](const TicketLine& line) {
-    if (line.line == sentinelText) return;  // a killed run's sentinel is never a ticket
-    if (line.wellFormed) {
-      check(table.matchCount(line.ticket), line.ticket);
-      anyTicket = true;
-    } else {
-      keepBadLine(line.lineNumber, line.line);
-    }
-  };
   showTotal(true);
   TicketReader reader;
-  while (reader.next(*read)) {
-    if (pending != nullptr) settle(*pending);
-    pending = read;
-    read = read == &lines[0] ? &lines[1] : &lines[0];
+  TicketLine read;
+  while (reader.next(read)) {
+    if (read.line == sentinelText) continue;
+    if (read.wellFormed) {
+      check(table.matchCount(read), read.ticket);
+      anyTicket = true;
+    } else {
+      keepBadLine(read.lineNumber, read.line);
+    }
   }
-  // A Ctrl-Z inside the file hides the sentinel behind it; then the last line read is a ticket.
-  if (pending != nullptr && pending->line != sentinelText) settle(*pending);
   if (screen_.terminal()) {
     showTotal(true);
   } else {
@@ -166,8 +162,8 @@ void NightlyRun::check(int matches, const TicketRecord& ticket) {
   if (matches > 6) return;  // repeated numbers: counted nowhere
   counts_.counts[static_cast<std::size_t>(matches)] += 1;
   if (matches >= 1) {
-    resultLine_.assign(ticket.playerName).append(matchResultText(matches)).append(kLineEnd);
-    results_->write(resultLine_);
+    results_->write(ticket.playerName);
+    results_->write(resultEnds_[static_cast<std::size_t>(matches)]);
   }
   if (matches >= 4) {
     std::string line = plainLine(ticket.playerName + std::string(bigWinnerText(matches)));

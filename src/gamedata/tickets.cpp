@@ -1,5 +1,12 @@
 #include "gamedata/tickets.h"
 
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "gamedata/text_record.h"
 #include "platform/files.h"
 #include "platform/game_lock.h"
@@ -14,26 +21,123 @@ bool isBlank(std::string_view line) {
   return line.find_first_not_of(' ') == std::string::npos;
 }
 
-// The form the door writes, "NAME",n1,...,n10 with whole numbers, read in one pass. False when
-// the line is of any other form; the general field reads then decide.
-bool parseDoorForm(std::string_view line, TicketRecord& ticket) {
-  if (line.size() < 2 || line[0] != '"') return false;
-  std::size_t close = 1;  // names are short: a plain loop beats a library search here
-  while (close < line.size() && line[close] != '"') ++close;
-  if (close == line.size()) return false;
-  std::size_t pos = close + 1;
-  for (float& number : ticket.numbers) {
-    if (pos >= line.size() || line[pos] != ',') return false;
-    std::size_t start = ++pos;
-    std::int32_t whole = 0;
-    while (pos < line.size() && line[pos] >= '0' && line[pos] <= '9' && pos - start < 9) {
-      whole = whole * 10 + (line[pos++] - '0');
-    }
-    if (pos == start) return false;
-    number = static_cast<float>(whole);
+// Where a parse puts each number: as an integer and as the game's single-precision value, each
+// stored as it is found (a vector read of the integers just stored would stall on them).
+struct TicketNumbers {
+  std::array<std::int32_t, 10>& whole;
+  std::array<float, 10>& value;
+  void set(std::size_t i, std::uint32_t number) {
+    whole[i] = static_cast<std::int32_t>(number);
+    value[i] = static_cast<float>(whole[i]);
   }
-  if (pos != line.size()) return false;
-  ticket.playerName.assign(line.substr(1, close - 1));
+};
+
+unsigned digitValue(char c) {
+  return static_cast<unsigned>(c - '0');  // above 9 for anything but a digit
+}
+
+// The closing quote of a name, or `end`. Names are short: sixteen bytes are tested at a time.
+const char* closingQuote(const char* p, const char* end) {
+#if defined(__SSE2__)
+  for (; end - p >= 16; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int quotes = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')));
+    if (quotes != 0) return p + std::countr_zero(static_cast<unsigned>(quotes));
+  }
+#endif
+  while (p != end && *p != '"') ++p;
+  return p;
+}
+
+// Bit i is set where byte i of 32 is a comma, or a digit.
+struct ByteClasses {
+  std::uint64_t commas = 0;
+  std::uint64_t digits = 0;
+};
+
+ByteClasses classify32(const char* p) {
+  ByteClasses classes;
+#if defined(__SSE2__)
+  for (int half = 0; half < 32; half += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + half));
+    const __m128i fromZero = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero);
+    const __m128i comma = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(','));
+    classes.commas |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(comma))} << half;
+    classes.digits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(digit))} << half;
+  }
+#else
+  for (int i = 0; i < 32; ++i) {
+    classes.commas |= std::uint64_t{p[i] == ','} << i;
+    classes.digits |= std::uint64_t{digitValue(p[i]) <= 9} << i;
+  }
+#endif
+  return classes;
+}
+
+// ",n1,...,n10" filling [begin, end), each number one digit or two, where the line holds the 32
+// bytes that end at `end`: the commas and digits of all numbers are found at once, so no number
+// waits for the one before it. False when the text is not of that form.
+bool shortNumbers(const char* begin, const char* end, TicketNumbers& out) {
+  constexpr unsigned kWindow = 32;
+  const char* const window = end - kWindow;
+  auto [commas, digits] = classify32(window);
+  const auto first = static_cast<unsigned>(kWindow - static_cast<unsigned>(end - begin));
+  const std::uint64_t text = ((std::uint64_t{1} << kWindow) - 1) >> first << first;
+  commas &= text;
+  digits &= text;
+  // Only commas and digits, a comma first, a digit after every comma and last, no number of
+  // three digits; that there are ten commas shows once the numbers are taken.
+  const bool wellFormed = (commas | digits) == text && (commas >> first & 1) != 0 &&
+                          ((commas << 1) & ~digits & text) == 0 &&
+                          (digits >> (kWindow - 1) & 1) != 0 &&
+                          (digits & digits >> 1 & digits >> 2) == 0;
+  if (!wellFormed) return false;
+  unsigned ranOut = 0;  // gets bit 5 when a comma is missing: the search then stops at kWindow
+  for (std::size_t i = 0; i < out.whole.size(); ++i) {
+    const auto comma =
+        static_cast<unsigned>(std::countr_zero(commas | std::uint64_t{1} << kWindow));
+    ranOut |= comma;
+    commas &= commas - 1;
+    // Indexes wrap inside the window; a wrapped byte is never used.
+    const unsigned tens = digitValue(window[(comma + 1) % kWindow]);
+    const unsigned ones = digitValue(window[(comma + 2) % kWindow]);
+    const bool two = (digits >> (comma + 2) & 1) != 0;
+    out.set(i, two ? tens * 10 + ones : tens);
+  }
+  return (ranOut & kWindow) == 0 && commas == 0;
+}
+
+// ",n1,...,n10" filling [p, end), each number of up to nine digits, one after the other.
+bool numbersInTurn(const char* p, const char* end, TicketNumbers& out) {
+  for (std::size_t i = 0; i < out.whole.size(); ++i) {
+    if (end - p < 2 || p[0] != ',') return false;
+    std::uint32_t value = digitValue(p[1]);
+    if (value > 9) return false;
+    p += 2;
+    for (unsigned digits = 1; p != end && digitValue(*p) <= 9 && digits < 9; ++digits) {
+      value = value * 10 + digitValue(*p++);
+    }
+    out.set(i, value);
+  }
+  return p == end;
+}
+
+// The form the door writes, "NAME",n1,...,n10 with whole numbers of up to nine digits. False
+// when the line is of any other form; the general field reads then decide.
+bool parseDoorForm(std::string_view line, TicketRecord& ticket,
+                   std::array<std::int32_t, 10>& whole) {
+  const char* const end = line.data() + line.size();
+  if (line.size() < 2 || line[0] != '"') return false;
+  const char* const close = closingQuote(line.data() + 1, end);
+  if (close == end) return false;
+  const char* const numbers = close + 1;
+  TicketNumbers out{whole, ticket.numbers};
+  const bool fits = line.size() >= 32 && end - numbers <= 32;
+  if (!(fits && shortNumbers(numbers, end, out)) && !numbersInTurn(numbers, end, out)) {
+    return false;
+  }
+  ticket.playerName.assign(line.data() + 1, close);
   return true;
 }
 
@@ -50,8 +154,7 @@ std::string ticketLine(const TicketRecord& ticket) {
   return line.line();
 }
 
-bool parseTicketLine(std::string_view line, TicketRecord& ticket) {
-  if (parseDoorForm(line, ticket)) return true;
+bool parseTicketFields(std::string_view line, TicketRecord& ticket) {
   FieldScanner scanner(line);
   std::string_view field;
   if (!scanner.next(field)) return false;
@@ -63,6 +166,11 @@ bool parseTicketLine(std::string_view line, TicketRecord& ticket) {
     number = *value;
   }
   return !scanner.next(field);
+}
+
+bool parseTicketLine(std::string_view line, TicketRecord& ticket) {
+  std::array<std::int32_t, 10> whole{};
+  return parseDoorForm(line, ticket, whole) || parseTicketFields(line, ticket);
 }
 
 void appendTicket(const TicketRecord& ticket) {
@@ -80,7 +188,8 @@ bool TicketReader::next(TicketLine& read) {
   while (reader_.next(read.line)) {
     read.lineNumber = ++lineNumber_;
     if (isBlank(read.line)) continue;
-    read.wellFormed = parseTicketLine(read.line, read.ticket);
+    read.doorForm = parseDoorForm(read.line, read.ticket, read.wholeNumbers);
+    read.wellFormed = read.doorForm || parseTicketFields(read.line, read.ticket);
     return true;
   }
   return false;

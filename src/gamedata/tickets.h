@@ -28,6 +28,9 @@ std::string ticketLine(const TicketRecord& ticket);
 
 // A name field and ten number fields, and nothing more.
 bool parseTicketLine(std::string_view line, TicketRecord& ticket);
+// The same by the general field reads alone. parseTicketLine reads the door's own form faster
+// and gives the same for every line.
+bool parseTicketFields(std::string_view line, TicketRecord& ticket);
 
 // Appends one ticket in one write; takes the game lock around it.
 void appendTicket(const TicketRecord& ticket);
@@ -37,9 +40,13 @@ void appendTicket(const TicketRecord& ticket, const platform::GameLock& held);
 // One line of tickets.dat as read; its buffers are reused from line to line.
 struct TicketLine {
   std::int64_t lineNumber = 0;  // from 1
-  std::string line;             // as read, without its line end
+  std::string_view line;        // as read, without its line end; holds until the next read
   bool wellFormed = false;
   TicketRecord ticket;  // when wellFormed
+  // When the line is in the form the door writes ("NAME" and ten whole numbers), the numbers as
+  // integers, so that a check needs no float arithmetic. They equal ticket.numbers.
+  bool doorForm = false;
+  std::array<std::int32_t, 10> wholeNumbers{};
 };
 
 // Streams tickets.dat one line at a time (blank lines are skipped); never holds the whole file.

@@ -94,5 +94,30 @@ TEST(Drawing, TheTableCountsAsThePairsDo) {
   }
 }
 
+TEST(Drawing, ALineInTheDoorsFormCountsAsItsTicketDoes) {
+  gamedata::WinningNumbers winning{{40, 3, 17, 9, 49, 1}};
+  const WinningTable table(winning, 49);
+  const WinningTable noTable(winning, 2e6f);
+  platform::UniformRandom random(11);
+  // Numbers in the table and past it (the door's form allows nine digits).
+  const std::int32_t far[] = {0, 50, 63, 64, 1000, 1 << 20, 999999999};
+  for (int i = 0; i < 2000; ++i) {
+    gamedata::TicketLine line;
+    line.wellFormed = true;
+    line.doorForm = true;
+    for (std::size_t n = 0; n < line.wholeNumbers.size(); ++n) {
+      const std::int32_t whole = random.next() < 0.8 ? static_cast<int>(random.next() * 49) + 1
+                                                     : far[static_cast<int>(random.next() * 7)];
+      line.wholeNumbers[n] = whole;
+      line.ticket.numbers[n] = static_cast<float>(whole);
+    }
+    const int plain = matchCount(winning, line.ticket);
+    EXPECT_EQ(table.matchCount(line), plain);
+    EXPECT_EQ(noTable.matchCount(line), plain);
+    line.doorForm = false;  // then only the ticket's values count
+    EXPECT_EQ(table.matchCount(line), plain);
+  }
+}
+
 }  // namespace
 }  // namespace qz::game

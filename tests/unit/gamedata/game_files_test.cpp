@@ -67,7 +67,7 @@ TEST(Tickets, ReadOneRecordPerLineWithLineNumbers) {
   std::vector<std::string> seen;
   readTickets([&](const TicketLine& read) {
     seen.push_back(std::to_string(read.lineNumber) + (read.wellFormed ? " ok " : " bad ") +
-                   (read.wellFormed ? read.ticket.playerName : read.line));
+                   std::string(read.wellFormed ? read.ticket.playerName : read.line));
   });
   EXPECT_EQ(seen, (std::vector<std::string>{"1 ok A", "3 bad \"B\",1,2", "4 ok C"}));
   appendBadTicket("\"B\",1,2");
