@@ -49,63 +49,77 @@ const char* closingQuote(const char* p, const char* end) {
   return p;
 }
 
-// Bit i is set where byte i of 32 is a comma, or a digit.
-struct ByteClasses {
+constexpr unsigned kWindow = 32;
+
+// The 32 bytes of a window: bit i is set where byte i is a comma, or a digit; and where byte i is
+// the last digit of a number of one or two digits, endingHere[i] is that number.
+struct Window {
   std::uint64_t commas = 0;
   std::uint64_t digits = 0;
+  std::array<unsigned char, kWindow> endingHere;
 };
 
-ByteClasses classify32(const char* p) {
-  ByteClasses classes;
+// Reads the byte before the window too: the line holds it.
+void classify(const char* p, Window& window) {
 #if defined(__SSE2__)
-  for (int half = 0; half < 32; half += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + half));
-    const __m128i fromZero = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero);
-    const __m128i comma = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(','));
-    classes.commas |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(comma))} << half;
-    classes.digits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(digit))} << half;
+  for (unsigned half = 0; half < kWindow; half += 16) {
+    auto load = [](const char* at) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    };
+    auto isDigit = [](__m128i fromZero) {
+      return _mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero);
+    };
+    const __m128i bytes = load(p + half);
+    const __m128i ones = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const __m128i before = _mm_sub_epi8(load(p + half - 1), _mm_set1_epi8('0'));
+    const __m128i twice = _mm_add_epi8(before, before);
+    const __m128i eightTimes = _mm_add_epi8(_mm_add_epi8(twice, twice), _mm_add_epi8(twice, twice));
+    const __m128i tens = _mm_and_si128(isDigit(before), _mm_add_epi8(eightTimes, twice));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(window.endingHere.data() + half),
+                     _mm_add_epi8(ones, tens));
+    const int commas = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')));
+    const int digits = _mm_movemask_epi8(isDigit(ones));
+    window.commas |= std::uint64_t{static_cast<std::uint16_t>(commas)} << half;
+    window.digits |= std::uint64_t{static_cast<std::uint16_t>(digits)} << half;
   }
 #else
-  for (int i = 0; i < 32; ++i) {
-    classes.commas |= std::uint64_t{p[i] == ','} << i;
-    classes.digits |= std::uint64_t{digitValue(p[i]) <= 9} << i;
+  for (unsigned i = 0; i < kWindow; ++i) {
+    const unsigned ones = digitValue(p[i]);
+    const unsigned before = digitValue(p[static_cast<int>(i) - 1]);
+    window.commas |= std::uint64_t{p[i] == ','} << i;
+    window.digits |= std::uint64_t{ones <= 9} << i;
+    window.endingHere[i] = static_cast<unsigned char>(ones + (before <= 9 ? before * 10 : 0));
   }
 #endif
-  return classes;
 }
 
-// ",n1,...,n10" filling [begin, end), each number one digit or two, where the line holds the 32
-// bytes that end at `end`: the commas and digits of all numbers are found at once, so no number
+// ",n1,...,n10" filling [begin, end), each number one digit or two, where the line holds the 33
+// bytes that end at `end`: the commas, digits and numbers are all found at once, so no number
 // waits for the one before it. False when the text is not of that form.
 bool shortNumbers(const char* begin, const char* end, TicketNumbers& out) {
-  constexpr unsigned kWindow = 32;
-  const char* const window = end - kWindow;
-  auto [commas, digits] = classify32(window);
+  Window window;
+  classify(end - kWindow, window);
   const auto first = static_cast<unsigned>(kWindow - static_cast<unsigned>(end - begin));
   const std::uint64_t text = ((std::uint64_t{1} << kWindow) - 1) >> first << first;
-  commas &= text;
-  digits &= text;
+  const std::uint64_t commas = window.commas & text;
+  const std::uint64_t digits = window.digits & text;
   // Only commas and digits, a comma first, a digit after every comma and last, no number of
-  // three digits; that there are ten commas shows once the numbers are taken.
+  // three digits; that there are ten numbers shows once they are taken.
   const bool wellFormed = (commas | digits) == text && (commas >> first & 1) != 0 &&
                           ((commas << 1) & ~digits & text) == 0 &&
                           (digits >> (kWindow - 1) & 1) != 0 &&
                           (digits & digits >> 1 & digits >> 2) == 0;
   if (!wellFormed) return false;
-  unsigned ranOut = 0;  // gets bit 5 when a comma is missing: the search then stops at kWindow
+  std::uint64_t lastDigits = digits & ~(digits >> 1);
+  unsigned ranOut = 0;  // gets the bit of kWindow when a number is missing
   for (std::size_t i = 0; i < out.whole.size(); ++i) {
-    const auto comma =
-        static_cast<unsigned>(std::countr_zero(commas | std::uint64_t{1} << kWindow));
-    ranOut |= comma;
-    commas &= commas - 1;
-    // Indexes wrap inside the window; a wrapped byte is never used.
-    const unsigned tens = digitValue(window[(comma + 1) % kWindow]);
-    const unsigned ones = digitValue(window[(comma + 2) % kWindow]);
-    const bool two = (digits >> (comma + 2) & 1) != 0;
-    out.set(i, two ? tens * 10 + ones : tens);
+    const auto at =
+        static_cast<unsigned>(std::countr_zero(lastDigits | std::uint64_t{1} << kWindow));
+    ranOut |= at;
+    lastDigits &= lastDigits - 1;
+    out.set(i, window.endingHere[at % kWindow]);  // wrapped only when missing
   }
-  return (ranOut & kWindow) == 0 && commas == 0;
+  return (ranOut & kWindow) == 0 && lastDigits == 0;
 }
 
 // ",n1,...,n10" filling [p, end), each number of up to nine digits, one after the other.
@@ -133,7 +147,7 @@ bool parseDoorForm(std::string_view line, TicketRecord& ticket,
   if (close == end) return false;
   const char* const numbers = close + 1;
   TicketNumbers out{whole, ticket.numbers};
-  const bool fits = line.size() >= 32 && end - numbers <= 32;
+  const bool fits = line.size() > kWindow && end - numbers <= kWindow;
   if (!(fits && shortNumbers(numbers, end, out)) && !numbersInTurn(numbers, end, out)) {
     return false;
   }
