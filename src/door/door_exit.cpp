@@ -44,7 +44,7 @@ void errorWritingSystemFile() {
 void logRecordedError() {
   if (LastRuntimeError.code == 0) return;
   const platform::LocalTime now = platform::current().clock->now();
-  platform::appendFile("PORTCO.ERR",
+  platform::appendLines("PORTCO.ERR",
                        portcoErrorLine(LastRuntimeError.code, LastRuntimeError.location,
                                        platform::dateText(now), platform::timeText(now)) +
                            "\r\n");

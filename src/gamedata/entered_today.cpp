@@ -21,8 +21,8 @@ bool enteredToday(const std::string& userName) {
 
 void markEnteredToday(const std::string& userName, const platform::LocalTime& now) {
   platform::GameLock lock;
-  platform::appendFile("lotto.log", plainLine(entryLogText(userName, now)));
-  platform::appendFile(kFile, plainLine(userName));
+  platform::appendLines("lotto.log", plainLine(entryLogText(userName, now)));
+  platform::appendLines(kFile, plainLine(userName));
 }
 
 void resetEnteredToday(std::string_view placeholder) {

@@ -11,7 +11,7 @@ std::string entryLogText(std::string_view userName, const platform::LocalTime& n
 }
 
 void appendMaintenanceLog(const platform::LocalTime& now) {
-  platform::appendFile("lotto.LOG", plainLine("Maintenance run on " + platform::dateText(now) +
+  platform::appendLines("lotto.LOG", plainLine("Maintenance run on " + platform::dateText(now) +
                                               " at " + platform::timeText(now)));
 }
 

@@ -34,7 +34,7 @@ std::string bigWinnersHeading(const platform::LocalTime& now) {
 }
 
 void appendResetNote(const platform::LocalTime& now) {
-  platform::appendFile(kFile, rule() + plainLine("LOTTO reset on " + platform::dateText(now)));
+  platform::appendLines(kFile, rule() + plainLine("LOTTO reset on " + platform::dateText(now)));
 }
 
 SysopLogAppender::~SysopLogAppender() {
@@ -54,7 +54,7 @@ void SysopLogAppender::close() {
   if (buffer_.empty()) return;
   std::string pending;
   pending.swap(buffer_);
-  platform::appendFile(kFile, pending);
+  platform::appendLines(kFile, pending);
 }
 
 }  // namespace qz::gamedata

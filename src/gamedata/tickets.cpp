@@ -193,7 +193,7 @@ void appendTicket(const TicketRecord& ticket) {
 }
 
 void appendTicket(const TicketRecord& ticket, const platform::GameLock&) {
-  platform::appendFile(kFile, ticketLine(ticket));
+  platform::appendLines(kFile, ticketLine(ticket));
 }
 
 TicketReader::TicketReader() : reader_(kFile) {}
@@ -216,7 +216,7 @@ void readTickets(const std::function<void(const TicketLine&)>& each) {
 }
 
 void appendBadTicket(std::string_view line) {
-  platform::appendFile("tickets.bad", plainLine(line));
+  platform::appendLines("tickets.bad", plainLine(line));
 }
 
 }  // namespace qz::gamedata

@@ -1,12 +1,12 @@
 #include "platform/files.h"
 
-#include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/runtime_error.h"
 
@@ -15,7 +15,7 @@ namespace qz::platform {
 namespace {
 
 bool pathExists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
 }
 
@@ -72,7 +72,7 @@ std::string resolvePath(const std::string& name) {
 }
 
 bool fileExists(const std::string& name) {
-  struct stat st{};
+  struct stat st {};
   return !name.empty() && ::stat(resolvePath(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -157,7 +157,7 @@ void writeFileAtomic(const std::string& name, std::string_view bytes) {
   }
   ::close(fd);
   // Keep the permissions of the file being replaced.
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) == 0) ::chmod(temp.c_str(), st.st_mode & 07777);
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     int err = errno;
@@ -166,15 +166,27 @@ void writeFileAtomic(const std::string& name, std::string_view bytes) {
   }
 }
 
-void appendFile(const std::string& name, std::string_view bytes) {
+void appendLines(const std::string& name, std::string_view lines) {
   std::string path = resolvePath(name);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) {
     int err = errno;
     throwFileError(err, name);
   }
   try {
-    writeAll(fd, bytes, name);
+    struct stat st {};
+    char last = '\n';
+    if (::fstat(fd, &st) == 0 && st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) != 1) {
+      last = '\n';  // a file that cannot be read back (write-only) is taken as it is
+    }
+    if (last != '\n') {
+      std::string joined = "\r\n";
+      joined += lines;
+      writeAll(fd, joined, name);
+    } else {
+      writeAll(fd, lines, name);
+    }
   } catch (...) {
     ::close(fd);
     throw;

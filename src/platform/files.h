@@ -35,8 +35,10 @@ std::string crlfLines(const std::vector<std::string>& lines);
 // Replaces the file whole: written to a temporary file beside it, then renamed into place.
 void writeFileAtomic(const std::string& name, std::string_view bytes);
 
-// Appends the bytes in a single write, creating the file when missing.
-void appendFile(const std::string& name, std::string_view bytes);
+// Appends lines in a single write, creating the file when missing. When the file's last line has
+// no line end (an editor may leave it so), a CR LF goes first: a line appended to it would
+// otherwise join that line and neither would read back.
+void appendLines(const std::string& name, std::string_view lines);
 
 // Deletes the file; false when there was none.
 bool removeFile(const std::string& name);

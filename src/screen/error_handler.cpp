@@ -66,7 +66,7 @@ void ErrorHandler(std::int16_t location, std::int16_t code) {
   std::string line = "Portico: ERROR # " + logNumber(code) + " in Line" + logNumber(location) +
                      " ON " + platform::dateText(now) + " AT " + platform::timeText(now) + "\r\n";
   try {
-    platform::appendFile("PORTCO.ERR", line);
+    platform::appendLines("PORTCO.ERR", line);
   } catch (...) {
     // A log that cannot be written is not reported further: the program ends all the same.
   }

@@ -31,6 +31,18 @@ TEST(Tickets, OneFieldLinePerTicketInPurchaseOrder) {
   EXPECT_EQ(ticketLine(sentinelTicket()), "\"Nobody\",0,0,0,0,0,0,0,0,0,0\r\n");
 }
 
+// A tickets.dat whose last line lost its line end (an editor's doing) still gets whole lines.
+TEST(Tickets, AppendAfterALastLineWithoutItsEnd) {
+  TempDir dir;
+  dir.write("tickets.dat", "\"KIM LEE\",1,2,3,4,5,6,7,8,9,10");
+  appendTicket({"JOHN DOE", {3, 14, 15, 22, 35, 41, 1, 2, 4, 49}});
+  TicketReader reader;
+  TicketLine line;
+  int wellFormed = 0;
+  while (reader.next(line)) wellFormed += line.wellFormed ? 1 : 0;
+  EXPECT_EQ(wellFormed, 2);
+}
+
 TEST(Tickets, ALineIsANameAndTenNumbers) {
   struct Case {
     const char* line;

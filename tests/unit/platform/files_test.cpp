@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <filesystem>
+#include <memory>
 
 #include "platform/game_lock.h"
 #include "platform/runtime_error.h"
@@ -38,7 +38,9 @@ TEST(LineReader, StreamsTheSameLinesAsSplit) {
   std::string big;
   for (int i = 0; i < 20000; ++i) big += "\"NAME " + std::to_string(i) + "\",1,2,3\r\n";
   big += std::string(1 << 20, 'x') + "\nlast";  // a 1 MB line and a last line without an end
-  dir.write("t.dat", big + "\x1a" "after");
+  dir.write("t.dat", big +
+                         "\x1a"
+                         "after");
   LineReader reader("T.DAT");
   std::vector<std::string> lines;
   std::string line;
@@ -71,7 +73,7 @@ TEST(Files, NamesMatchWithoutRegardToCaseExactMatchFirst) {
 TEST(Files, WritesGoToTheFileAlreadyThereUnderAnyCase) {
   TempDir dir;
   dir.write("lotto.log", "a\r\n");
-  appendFile("lotto.LOG", "b\r\n");
+  appendLines("lotto.LOG", "b\r\n");
   writeFileAtomic("LSTATS.DAT", "0\r\n");
   dir.write("Tickets.Dat", "x");
   writeFileAtomic("tickets.dat", "y");
@@ -82,6 +84,27 @@ TEST(Files, WritesGoToTheFileAlreadyThereUnderAnyCase) {
   EXPECT_TRUE(removeFile("TICKETS.DAT"));
   EXPECT_FALSE(removeFile("TICKETS.DAT"));
   EXPECT_EQ(crlfLines({"a", "", "b"}), "a\r\n\r\nb\r\n");
+}
+
+TEST(Files, AppendedLinesNeverJoinALastLineWithoutItsEnd) {
+  TempDir dir;
+  struct Case {
+    const char* before;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"", "new\r\n"},           {"old\r\n", "old\r\nnew\r\n"}, {"old\n", "old\nnew\r\n"},
+      {"old", "old\r\nnew\r\n"}, {"old\r", "old\r\r\nnew\r\n"},
+  };
+  for (const auto& c : cases) {
+    dir.write("t.dat", c.before);
+    appendLines("t.dat", "new\r\n");
+    EXPECT_EQ(dir.read("t.dat"), c.after) << c.before;
+    EXPECT_EQ(splitTextLines(dir.read("t.dat")).back(), "new");
+  }
+  std::filesystem::remove(dir.file("t.dat"));
+  appendLines("T.DAT", "created\r\n");
+  EXPECT_EQ(dir.read("T.DAT"), "created\r\n");
 }
 
 TEST(Files, FailuresNameTheFileAndTheError) {
