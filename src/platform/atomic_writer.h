@@ -1,10 +1,13 @@
 // A whole-file rewrite built up in pieces: the new text goes to a temporary file beside the old
 // one and replaces it only at commit(), so a file too large to hold in memory is still never left
-// torn. Without a commit the old file stays as it was.
+// torn. Without a commit the old file stays as it was. A file larger than the buffer is written
+// on a thread of its own while the next buffer fills; a failed write is reported by the next
+// write that fills a buffer, or by commit().
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +34,8 @@ class AtomicWriter {
   void commit();
 
  private:
+  class BackgroundWrites;
+
   void writeThrough(std::string_view bytes);
   void flush();
 
@@ -39,9 +44,8 @@ class AtomicWriter {
   std::string temp_;
   std::vector<char> buffer_;  // empty once committed, so that a late write reaches the check
   std::size_t used_ = 0;
-  long long written_ = 0;    // bytes in the temporary file
-  long long startedTo_ = 0;  // bytes whose write-out has been started
   int fd_ = -1;
+  std::unique_ptr<BackgroundWrites> background_;  // from the second buffer on
 };
 
 }  // namespace qz::platform

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/runtime_error.h"
 #include "support/temp_dir.h"
 
@@ -36,6 +42,7 @@ TEST(AtomicWriter, OldFileStaysUntilCommitThenReplacedWhole) {
 
 TEST(AtomicWriter, ALargeRewriteKeepsEveryByteInOrder) {
   TempDir dir;
+  dir.write("large.txt", "old");
   std::string expected;
   {
     AtomicWriter writer("large.txt");
@@ -45,9 +52,40 @@ TEST(AtomicWriter, ALargeRewriteKeepsEveryByteInOrder) {
       expected += piece;
     }
     writer.write("");
+    EXPECT_EQ(dir.read("large.txt"), "old");
     writer.commit();
   }
   EXPECT_EQ(dir.read("large.txt"), expected);
+}
+
+// The child's file size limit makes a write fail on the writing thread, past the first buffers.
+TEST(AtomicWriter, AFailedWriteIsReportedAndTheOldFileStays) {
+  TempDir dir;
+  dir.write("big.txt", "old\r\n");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1 << 20, 1 << 20};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    int status = 2;
+    try {
+      AtomicWriter writer("big.txt");
+      const std::string piece(1000, 'x');
+      for (int i = 0; i < 5000; ++i) writer.write(piece);
+      writer.commit();
+    } catch (const RuntimeError&) {
+      status = 0;
+    }
+    ::_exit(status);
+  }
+  int status = -1;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(dir.read("big.txt"), "old\r\n");
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    EXPECT_EQ(entry.path().filename(), "big.txt");  // no temporary file left
+  }
 }
 
 }  // namespace
