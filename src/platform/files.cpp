@@ -250,24 +250,15 @@ bool LineReader::next(std::string& line) {
   return true;
 }
 
-bool LineReader::next(std::string_view& line) {
-  for (;;) {
-    const char* begin = buffer_.data() + pos_;
-    const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', end_ - pos_));
-    if (lf != nullptr) {
-      std::size_t len = static_cast<std::size_t>(lf - begin);
-      std::size_t keep = (len > 0 && begin[len - 1] == '\r') ? len - 1 : len;
-      line = std::string_view(begin, keep);
-      pos_ += len + 1;
-      return true;
-    }
-    if (!fill()) {
-      if (pos_ == end_) return false;
-      line = std::string_view(buffer_.data() + pos_, end_ - pos_);
-      pos_ = end_;
-      return true;
-    }
+// The buffer holds no whole line: more is read until it does, or the text ends.
+bool LineReader::nextAfterFill(std::string_view& line) {
+  while (fill()) {
+    if (std::memchr(buffer_.data() + pos_, '\n', end_ - pos_) != nullptr) return next(line);
   }
+  if (pos_ == end_) return false;
+  line = std::string_view(buffer_.data() + pos_, end_ - pos_);
+  pos_ = end_;
+  return true;
 }
 
 }  // namespace qz::platform

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,11 +55,20 @@ class LineReader {
   // The next line without its line end; false at the end of the text.
   bool next(std::string& line);
   // The same without a copy: the view points into the reader's buffer and holds until the next
-  // call.
-  bool next(std::string_view& line);
+  // call. Inline, as a line already in the buffer is what a long file is made of.
+  bool next(std::string_view& line) {
+    const char* begin = buffer_.data() + pos_;
+    const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', end_ - pos_));
+    if (lf == nullptr) return nextAfterFill(line);
+    const auto length = static_cast<std::size_t>(lf - begin);
+    line = std::string_view(begin, length > 0 && lf[-1] == '\r' ? length - 1 : length);
+    pos_ += length + 1;
+    return true;
+  }
   const std::string& path() const { return path_; }
 
  private:
+  bool nextAfterFill(std::string_view& line);
   bool fill();
 
   std::string path_;
