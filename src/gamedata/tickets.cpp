@@ -30,6 +30,16 @@ struct TicketNumbers {
     whole[i] = static_cast<std::int32_t>(number);
     value[i] = static_cast<float>(whole[i]);
   }
+  // A number below 256, its value looked up rather than converted.
+  void setSmall(std::size_t i, unsigned char number) {
+    static constexpr auto kValues = [] {
+      std::array<float, 256> values{};
+      for (std::size_t n = 0; n < values.size(); ++n) values[n] = static_cast<float>(n);
+      return values;
+    }();
+    whole[i] = number;
+    value[i] = kValues[number];
+  }
 };
 
 unsigned digitValue(char c) {
@@ -111,15 +121,16 @@ bool shortNumbers(const char* begin, const char* end, TicketNumbers& out) {
                           (digits & digits >> 1 & digits >> 2) == 0;
   if (!wellFormed) return false;
   std::uint64_t lastDigits = digits & ~(digits >> 1);
-  unsigned ranOut = 0;  // gets the bit of kWindow when a number is missing
-  for (std::size_t i = 0; i < out.whole.size(); ++i) {
-    const auto at =
-        static_cast<unsigned>(std::countr_zero(lastDigits | std::uint64_t{1} << kWindow));
-    ranOut |= at;
+  const std::size_t tenth = out.whole.size() - 1;
+  for (std::size_t i = 0; i < tenth; ++i) {
+    const auto at = static_cast<unsigned>(std::countr_zero(lastDigits));
     lastDigits &= lastDigits - 1;
-    out.set(i, window.endingHere[at % kWindow]);  // wrapped only when missing
+    out.setSmall(i, window.endingHere[at % kWindow]);  // wrapped only when there are too few
   }
-  return (ranOut & kWindow) == 0 && lastDigits == 0;
+  // The tenth number must be the only one left.
+  if (lastDigits == 0 || (lastDigits & (lastDigits - 1)) != 0) return false;
+  out.setSmall(tenth, window.endingHere[static_cast<unsigned>(std::countr_zero(lastDigits))]);
+  return true;
 }
 
 // ",n1,...,n10" filling [p, end), each number of up to nine digits, one after the other.
