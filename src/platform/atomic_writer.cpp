@@ -63,7 +63,7 @@ class AtomicWriter::BackgroundWrites {
 
   // Waits for the buffer handed over before, then takes the first `used` bytes of `full` and
   // gives the written buffer back in its place. The error of an earlier write, or 0.
-  int handOver(std::vector<char>& full, std::size_t used) {
+  int handOver(std::unique_ptr<char[]>& full, std::size_t used) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return !busy_; });
     if (error_ != 0) return error_;
@@ -89,7 +89,7 @@ class AtomicWriter::BackgroundWrites {
       changed_.wait(lock, [this] { return busy_ || stop_; });
       if (!busy_) return;
       lock.unlock();
-      const int err = writeOut(fd_, std::string_view(inHand_.data(), size_), written_, startedTo_);
+      const int err = writeOut(fd_, std::string_view(inHand_.get(), size_), written_, startedTo_);
       lock.lock();
       if (err != 0) error_ = err;
       busy_ = false;
@@ -102,7 +102,7 @@ class AtomicWriter::BackgroundWrites {
   off_t startedTo_ = 0;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::vector<char> inHand_;
+  std::unique_ptr<char[]> inHand_;
   std::size_t size_ = 0;
   bool busy_ = false;
   bool stop_ = false;
@@ -120,7 +120,8 @@ AtomicWriter::AtomicWriter(const std::string& name) : name_(name), path_(resolve
     int err = errno;
     throwFileError(err, name_);
   }
-  buffer_.resize(kBufferSize);
+  buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  capacity_ = kBufferSize;
 }
 
 AtomicWriter::~AtomicWriter() {
@@ -134,9 +135,9 @@ AtomicWriter::~AtomicWriter() {
 void AtomicWriter::writeThrough(std::string_view bytes) {
   if (fd_ < 0) throw RuntimeError{kErrBadFileNumber, 0, name_};
   while (!bytes.empty()) {
-    if (used_ == buffer_.size()) flush();
-    const std::size_t n = std::min(bytes.size(), buffer_.size() - used_);
-    std::copy_n(bytes.begin(), n, buffer_.data() + used_);
+    if (used_ == capacity_) flush();
+    const std::size_t n = std::min(bytes.size(), capacity_ - used_);
+    std::copy_n(bytes.begin(), n, buffer_.get() + used_);
     used_ += n;
     bytes.remove_prefix(n);
   }
@@ -147,7 +148,7 @@ void AtomicWriter::flush() {
   if (background_ == nullptr) background_ = std::make_unique<BackgroundWrites>(fd_);
   const int err = background_->handOver(buffer_, used_);
   if (err != 0) throwFileError(err, name_);
-  buffer_.resize(kBufferSize);  // the first buffer given back is a new one
+  if (buffer_ == nullptr) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   used_ = 0;
 }
 
@@ -161,9 +162,10 @@ void AtomicWriter::commit() {
   } else {
     off_t written = 0;
     off_t startedTo = 0;
-    err = writeOut(fd_, std::string_view(buffer_.data(), used_), written, startedTo);
+    err = writeOut(fd_, std::string_view(buffer_.get(), used_), written, startedTo);
   }
-  buffer_ = {};
+  buffer_.reset();
+  capacity_ = 0;
   used_ = 0;
   if (err != 0) throwFileError(err, name_);
   if (::fsync(fd_) != 0 && errno != EINVAL) {
@@ -175,7 +177,7 @@ void AtomicWriter::commit() {
   struct stat st {};
   if (::stat(path_.c_str(), &st) == 0) ::chmod(temp_.c_str(), st.st_mode & 07777);
   if (::rename(temp_.c_str(), path_.c_str()) != 0) {
-    int err = errno;
+    err = errno;
     ::unlink(temp_.c_str());
     throwFileError(err, name_);
   }

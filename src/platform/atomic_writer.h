@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace qz::platform {
 
@@ -23,8 +22,8 @@ class AtomicWriter {
 
   // Appends to the new text; most calls only copy into the buffer.
   void write(std::string_view bytes) {
-    if (bytes.size() <= buffer_.size() - used_) {
-      std::copy(bytes.begin(), bytes.end(), buffer_.data() + used_);
+    if (bytes.size() <= capacity_ - used_) {
+      std::copy(bytes.begin(), bytes.end(), buffer_.get() + used_);
       used_ += bytes.size();
     } else {
       writeThrough(bytes);
@@ -42,7 +41,8 @@ class AtomicWriter {
   std::string name_;
   std::string path_;
   std::string temp_;
-  std::vector<char> buffer_;  // empty once committed, so that a late write reaches the check
+  std::unique_ptr<char[]> buffer_;  // not cleared: only what is written to it is ever read
+  std::size_t capacity_ = 0;        // 0 once committed, so that a late write reaches the check
   std::size_t used_ = 0;
   int fd_ = -1;
   std::unique_ptr<BackgroundWrites> background_;  // from the second buffer on
