@@ -74,6 +74,8 @@ class NightlyRun {
 };
 
 void NightlyRun::run() {
+  // Rewrites that a killed run left half-done are of no use to anyone: the lock is held here.
+  platform::removeStaleTemporaryFiles();
   checkInputs();
   startNight();
   counts_ = {};

@@ -114,6 +114,7 @@ void resetGame(PlainConsole& screen, platform::Clock& clock) {
   screen.color(7, 0);
   {
     platform::GameLock lock;
+    platform::removeStaleTemporaryFiles();
     SysopConfig config = loadSysopConfig();
     screen.line("Resetting the Q&Z LOTTO Door -- please wait....");
     screen.line("Resetting the DAY to DAY Winners....");

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -192,6 +193,49 @@ void appendLines(const std::string& name, std::string_view lines) {
     throw;
   }
   ::close(fd);
+}
+
+namespace {
+
+// The process id in a rewrite's temporary name ".qzlotto-<pid>.tmp" or ".qzlotto-<pid>-<n>.tmp".
+pid_t temporaryFileOwner(std::string_view name) {
+  constexpr std::string_view kPrefix = ".qzlotto-";
+  constexpr std::string_view kSuffix = ".tmp";
+  if (name.size() <= kPrefix.size() + kSuffix.size() || name.substr(0, kPrefix.size()) != kPrefix ||
+      name.substr(name.size() - kSuffix.size()) != kSuffix) {
+    return 0;
+  }
+  std::string_view middle =
+      name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+  pid_t pid = 0;
+  std::size_t i = 0;
+  for (; i < middle.size() && middle[i] >= '0' && middle[i] <= '9' && pid < 100000000; ++i) {
+    pid = pid * 10 + (middle[i] - '0');
+  }
+  if (i == 0) return 0;
+  std::string_view rest = middle.substr(i);
+  if (rest.empty()) return pid;
+  if (rest.size() < 2 || rest[0] != '-') return 0;
+  for (char c : rest.substr(1)) {
+    if (c < '0' || c > '9') return 0;
+  }
+  return pid;
+}
+
+}  // namespace
+
+int removeStaleTemporaryFiles(const std::string& dir) {
+  DIR* handle = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (handle == nullptr) return 0;
+  int removed = 0;
+  while (dirent* entry = ::readdir(handle)) {
+    pid_t owner = temporaryFileOwner(entry->d_name);
+    if (owner <= 0 || owner == ::getpid()) continue;
+    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;  // still running, or not ours to judge
+    if (::unlink((dir + "/" + entry->d_name).c_str()) == 0) ++removed;
+  }
+  ::closedir(handle);
+  return removed;
 }
 
 bool removeFile(const std::string& name) {

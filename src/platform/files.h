@@ -41,6 +41,11 @@ void writeFileAtomic(const std::string& name, std::string_view bytes);
 // otherwise join that line and neither would read back.
 void appendLines(const std::string& name, std::string_view lines);
 
+// Deletes the temporary files that whole-file rewrites of processes no longer running left in
+// `dir` (a rewrite killed before its rename); those of a running process stay. Call it holding the
+// game lock. How many were deleted.
+int removeStaleTemporaryFiles(const std::string& dir = ".");
+
 // Deletes the file; false when there was none.
 bool removeFile(const std::string& name);
 

@@ -107,6 +107,29 @@ TEST(Files, AppendedLinesNeverJoinALastLineWithoutItsEnd) {
   EXPECT_EQ(dir.read("T.DAT"), "created\r\n");
 }
 
+TEST(Files, TemporaryFilesOfDeadProcessesAreRemoved) {
+  TempDir dir;
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);  // its id is now free
+  const std::string dead = std::to_string(child);
+  const std::string mine = std::to_string(getpid());
+  for (const std::string& name : std::vector<std::string>{
+           ".qzlotto-" + dead + ".tmp", ".qzlotto-" + dead + "-3.tmp", ".qzlotto-" + mine + ".tmp",
+           ".qzlotto-1.tmp", ".qzlotto-x.tmp", ".qzlotto-" + dead + "-.tmp", "lotto.tmp"}) {
+    dir.write(name, "x");
+  }
+  EXPECT_EQ(removeStaleTemporaryFiles(), 2);
+  EXPECT_FALSE(dir.exists(".qzlotto-" + dead + ".tmp"));
+  EXPECT_FALSE(dir.exists(".qzlotto-" + dead + "-3.tmp"));
+  EXPECT_TRUE(dir.exists(".qzlotto-" + mine + ".tmp"));  // this process's own rewrite
+  EXPECT_TRUE(dir.exists(".qzlotto-1.tmp"));             // a running process (init)
+  EXPECT_TRUE(dir.exists(".qzlotto-x.tmp"));
+  EXPECT_TRUE(dir.exists(".qzlotto-" + dead + "-.tmp"));
+  EXPECT_TRUE(dir.exists("lotto.tmp"));
+}
+
 TEST(Files, FailuresNameTheFileAndTheError) {
   TempDir dir;
   try {
