@@ -38,13 +38,10 @@ bool always() {
   return true;
 }
 
-[[noreturn]] void quit();
+MenuStep quit();
 
 MenuStep redraw() {
   return MenuStep::Screen;
-}
-MenuStep quitKey() {
-  quit();
 }
 
 // The menu keys, tested in this order on the upper-cased key.
@@ -56,7 +53,7 @@ struct MenuKey {
 
 const MenuKey kMenuKeys[] = {
     {'R', always, redraw},                       // redraw the menu screen
-    {'Q', always, quitKey},                      // quit
+    {'Q', always, quit},                         // quit; N goes back to the menu
     {'V', always, showResults},                  // results of the last drawing
     {'S', always, showPrizes},                   // prizes
     {'H', always, showHelp},                     // help pages
@@ -76,7 +73,8 @@ void waitForKey(int timeout) {
   doorExit("Y");
 }
 
-[[noreturn]] void quit() {
+// Back to the menu on N; every other way out ends the visit.
+MenuStep quit() {
   if (Lotto.ticketsLeft <= 0) {
     saveTotals();
     ClearScreen(0);
@@ -87,7 +85,7 @@ void waitForKey(int timeout) {
   for (;;) {
     waitForKey(kQuitTimeout);
     std::string answer = platform::upperCase(InputLine);
-    if (answer == "N") runMenu(MenuStep::Screen);
+    if (answer == "N") return MenuStep::Screen;
     if (answer == "Y") {
       saveTotals();
       sayGoodbye(15, 14);

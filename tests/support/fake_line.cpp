@@ -38,10 +38,13 @@ void FakeLine::close() {
 }
 
 void FakeLine::send(std::string_view bytes) {
-  if (open_ && !carrierLost()) sent_.append(bytes);
+  if (open_ && !carrierLost() && keepSent_) sent_.append(bytes);
 }
 
 int FakeLine::readByte() {
+  const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  lowestRead_ = lowestRead_ == 0 ? frame : std::min(lowestRead_, frame);
+  highestRead_ = std::max(highestRead_, frame);
   if (!open_ || input_.empty() || input_.front().atMillis > clock_.monotonicMillis()) return -1;
   const int byte = input_.front().byte;
   input_.pop_front();

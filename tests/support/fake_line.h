@@ -35,6 +35,11 @@ class FakeLine final : public platform::CallerLine {
   const std::vector<std::int64_t>& closeTimes() const { return closeTimes_; }
   // The caller's bytes not read yet.
   std::size_t unread() const { return input_.size(); }
+  // Whether what the door sends is kept (a long scripted visit may not want megabytes of it).
+  void keepSent(bool keep) { keepSent_ = keep; }
+  // How far apart, in bytes of stack, the deepest and the shallowest reads of the caller's line
+  // were: a visit whose loops recurse reads deeper and deeper.
+  std::uintptr_t readStackSpread() const { return highestRead_ - lowestRead_; }
 
   bool open() override;
   void close() override;
@@ -61,6 +66,9 @@ class FakeLine final : public platform::CallerLine {
   int closes_ = 0;
   std::vector<std::int64_t> closeTimes_;
   std::string sent_;
+  bool keepSent_ = true;
+  std::uintptr_t lowestRead_ = 0;
+  std::uintptr_t highestRead_ = 0;
 };
 
 }  // namespace qz::test

@@ -102,5 +102,21 @@ TEST_F(VisitTest, AlreadyPlayedCallerChangesNoFile) {
   EXPECT_EQ(dir.read("lstats.dat"), "41\r\n100\r\n3\r\n");
 }
 
+// The quit question's N goes back to the menu; however often, the visit reads its keys at the
+// same depth of the stack.
+TEST_F(VisitTest, QuitAnsweredNoReturnsToTheMenuWithoutGrowingTheStack) {
+  constexpr int kRounds = 10000;
+  door.line.keepSent(false);
+  keys("\r", 1 * kSecond);
+  std::string rounds;
+  for (int i = 0; i < kRounds; ++i) rounds += "qn";
+  keys(rounds, 2 * kSecond);
+  keys("qy", 3 * kSecond);
+  EXPECT_EQ(visit(), 0);
+  EXPECT_EQ(door.line.unread(), 0u);
+  EXPECT_LT(door.line.readStackSpread(), 4096u);
+  EXPECT_EQ(dir.read("lstats.dat"), "42\r\n100\r\n3\r\n");
+}
+
 }  // namespace
 }  // namespace qz::game
