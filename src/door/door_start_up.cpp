@@ -12,6 +12,7 @@
 #include "door/time_guard.h"
 #include "dropfile/drop_file.h"
 #include "dropfile/drop_lines.h"
+#include "gamedata/door_config.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dos_text.h"
@@ -27,7 +28,7 @@ namespace {
 constexpr int kRequiredMajorVersion = 3;
 
 // File 1: the door configuration file, open from start-up until the game closes it.
-std::unique_ptr<platform::LineReader> file1;
+std::unique_ptr<gamedata::DoorConfigFile> file1;
 
 // Environment variables a BBS names its directories and node by.
 constexpr const char* kPathVariables[] = {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID"};
@@ -103,16 +104,10 @@ void setUpLocalVisit() {
   endProgram();
 }
 
-std::string readFile1Line(const std::string& path) {
-  std::string line;
-  if (!file1->next(line)) throw RuntimeError{kErrInputPastEnd, 0, path};
-  return line;
-}
-
 // The drop-file path as written, with the BBS's variables put in. Only the format test looks
 // at it upper-cased; the file is opened under this name.
-std::string dropFilePathFrom(const std::string& line) {
-  std::string path = platform::stripBlanks(line);
+std::string dropFilePathFrom(const std::string& written) {
+  std::string path = written;
   for (const char* name : kPathVariables) {
     const std::string placeholder = std::string("%") + name + "%";
     const std::size_t at = platform::upperCase(path).find(placeholder);
@@ -122,12 +117,13 @@ std::string dropFilePathFrom(const std::string& line) {
 }
 
 void readDoorConfiguration(const std::string& path) {
-  file1 = std::make_unique<platform::LineReader>(path);
+  file1 = std::make_unique<gamedata::DoorConfigFile>(path);
+  const gamedata::DoorConfig& config = file1->values();
   CallerRecord& r = Caller;
-  r.dropFilePath = dropFilePathFrom(readFile1Line(path));
-  r.bbsName = platform::stripBlanks(readFile1Line(path));
-  r.sysopFirstName = platform::stripBlanks(readFile1Line(path));
-  r.sysopLastName = platform::stripBlanks(readFile1Line(path));
+  r.dropFilePath = dropFilePathFrom(config.dropFilePath);
+  r.bbsName = config.bbsName;
+  r.sysopFirstName = config.sysopFirstName;
+  r.sysopLastName = config.sysopLastName;
   r.sysopName = r.sysopFirstName + " " + r.sysopLastName;
 }
 
@@ -135,10 +131,10 @@ void readDoorConfiguration(const std::string& path) {
 void readGtuserPortAndNode() {
   CallerRecord& r = Caller;
   std::string line;
-  if (file1->next(line)) {
+  if (file1->nextLine(line)) {
     r.comPortText = line;
     r.comPort = dropfile::saturate<i16>(dropfile::numericValue(line));
-    if (file1->next(line)) r.nodeNumber = dropfile::saturate<i16>(dropfile::numericValue(line));
+    if (file1->nextLine(line)) r.nodeNumber = dropfile::saturate<i16>(dropfile::numericValue(line));
   }
   if (r.comPort <= 0) r.comPort = 1;
   if (r.nodeNumber <= 0) r.nodeNumber = 1;

@@ -103,10 +103,9 @@ void NightlyRun::checkInputs() {
     throw RuntimeError{kErrFileNotFound, 0, dayFileName(kDayFiles)};
   }
   config_ = loadSysopConfig();
-  float high = config_.highNumber;
-  if (!std::isfinite(high) || std::floor(high) != high || high < 6) {
-    std::fprintf(stderr, "qzlotto: sysop.cfg: highNumber %s is not a whole number of at least 6\n",
-                 numberForm(high).c_str());
+  if (!highNumberDrawable(config_.highNumber)) {
+    std::fprintf(stderr, "qzlotto: sysop.cfg: highNumber %s is not a whole number of at least %d\n",
+                 numberForm(config_.highNumber).c_str(), kLeastHighNumberToDraw);
     throw ProgramEnd{1};
   }
   stats_ = loadGameStats();

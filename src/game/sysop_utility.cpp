@@ -9,6 +9,7 @@
 #include "gamedata/entered_today.h"
 #include "gamedata/file_commands.h"
 #include "gamedata/game_stats.h"
+#include "gamedata/lotto_log.h"
 #include "gamedata/match_counts.h"
 #include "gamedata/results_list.h"
 #include "gamedata/sysop_config.h"
@@ -124,7 +125,7 @@ void resetGame(PlainConsole& screen, platform::Clock& clock) {
     screen.line("Deleting the tickets file....");
     show(screen, deleteCommand("tickets.dat"));
     screen.line("Deleting the LOTTO.LOG file....");
-    show(screen, deleteCommand("lotto.log"));
+    show(screen, deleteCommand(kGameLogName));
     screen.line("Resetting last nights winner....");
     saveMatchCounts({});
     // A new installation can be played before its first drawing.
@@ -154,21 +155,22 @@ void writeDoorConfig(PlainConsole& screen) {
   heading(screen, 15, "Enter the complete PATH to your caller information file:");
   screen.line("(DOOR.SYS, CALLINFO.BBS, etc....)");
   screen.color(7, 0);
-  std::string dropFilePath = askText(screen, "PATH ---> ");
+  DoorConfig config;
+  config.dropFilePath = askText(screen, "PATH ---> ");
   screen.line();
   heading(screen, 15, "Enter your BBS Name:");
   screen.color(7, 0);
-  std::string bbsName = askText(screen, "BBS ---> ");
+  config.bbsName = askText(screen, "BBS ---> ");
   screen.line();
   heading(screen, 15, "Enter the SysOp's first name:");
   screen.color(7, 0);
-  std::string firstName = askText(screen, "BBS ---> ");
+  config.sysopFirstName = askText(screen, "BBS ---> ");
   screen.line();
   heading(screen, 15, "Enter the SysOp's last name:");
   screen.color(7, 0);
-  std::string lastName = askText(screen, "BBS ---> ");
+  config.sysopLastName = askText(screen, "BBS ---> ");
   screen.line();
-  saveDoorConfig(dropFilePath, bbsName, firstName, lastName);
+  saveDoorConfig(config);
 }
 
 void writeSysopConfig(PlainConsole& screen) {
@@ -193,9 +195,9 @@ void writeSysopConfig(PlainConsole& screen) {
   screen.line("the documentation for setting this!");
   screen.line();
   screen.color(7, 0);
-  // A ticket holds ten different numbers, so fewer than ten leave no valid ticket.
-  config.highNumber = askWhole(screen, "HIGH NUMBER --->", 10,
-                               "The HIGH NUMBER must be a whole number of at least 10.");
+  config.highNumber = askWhole(screen, "HIGH NUMBER --->", kLeastHighNumberForTickets,
+                               "The HIGH NUMBER must be a whole number of at least " +
+                                   std::to_string(kLeastHighNumberForTickets) + ".");
   screen.line();
   screen.line();
   heading(screen, 15, "How many tickets per day may a player purchase?");

@@ -1,10 +1,12 @@
 #include "game/ticket_purchase.h"
 
 #include <cmath>
+#include <string>
 
 #include "door/get_input.h"
 #include "dropfile/caller_record.h"
 #include "game/lotto_state.h"
+#include "gamedata/sysop_config.h"
 #include "gamedata/text_record.h"
 #include "gamedata/tickets.h"
 #include "platform/dos_text.h"
@@ -29,10 +31,11 @@ Slot slotOf(int k) {
   return k <= 5 ? Slot{16 + k, 37} : Slot{11 + k, 53};
 }
 
-// A ticket needs ten different numbers; below ten none can be completed.
 bool ticketPossible() {
-  if (Lotto.settings.highNumber >= 10) return true;
-  Display("No ticket can be made: the high number is below 10.", 12, 0, 0, 1, 20, 0, 0, 1, 0, 0);
+  if (highNumberAllowsTickets(Lotto.settings.highNumber)) return true;
+  static const std::string kBelow = "No ticket can be made: the high number is below " +
+                                    std::to_string(kLeastHighNumberForTickets) + ".";
+  Display(kBelow, 12, 0, 0, 1, 20, 0, 0, 1, 0, 0);
   return false;
 }
 

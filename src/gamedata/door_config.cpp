@@ -1,15 +1,36 @@
 #include "gamedata/door_config.h"
 
 #include "gamedata/text_record.h"
+#include "platform/dos_text.h"
 #include "platform/files.h"
+#include "platform/runtime_error.h"
 
 namespace qz::gamedata {
 
-void saveDoorConfig(const std::string& dropFilePath, const std::string& bbsName,
-                    const std::string& sysopFirstName, const std::string& sysopLastName) {
-  platform::writeFileAtomic("qzlotto.cfg", plainLine(dropFilePath) + plainLine(bbsName) +
-                                               plainLine(sysopFirstName) +
-                                               plainLine(sysopLastName));
+void saveDoorConfig(const DoorConfig& config) {
+  platform::writeFileAtomic("qzlotto.cfg",
+                            plainLine(config.dropFilePath) + plainLine(config.bbsName) +
+                                plainLine(config.sysopFirstName) + plainLine(config.sysopLastName));
+}
+
+DoorConfigFile::DoorConfigFile(const std::string& path)
+    : reader_(std::make_unique<platform::LineReader>(path)) {
+  values_.dropFilePath = platform::stripBlanks(requiredLine());
+  values_.bbsName = platform::stripBlanks(requiredLine());
+  values_.sysopFirstName = platform::stripBlanks(requiredLine());
+  values_.sysopLastName = platform::stripBlanks(requiredLine());
+}
+
+DoorConfigFile::~DoorConfigFile() = default;
+
+bool DoorConfigFile::nextLine(std::string& line) {
+  return reader_->next(line);
+}
+
+std::string DoorConfigFile::requiredLine() {
+  std::string line;
+  if (!reader_->next(line)) throw RuntimeError{kErrInputPastEnd, 0, reader_->path()};
+  return line;
 }
 
 }  // namespace qz::gamedata

@@ -21,7 +21,7 @@ bool enteredToday(const std::string& userName) {
 
 void markEnteredToday(const std::string& userName, const platform::LocalTime& now) {
   platform::GameLock lock;
-  platform::appendLines("lotto.log", plainLine(entryLogText(userName, now)));
+  appendEntryLog(userName, now);
   platform::appendLines(kFile, plainLine(userName));
 }
 

@@ -10,9 +10,13 @@ std::string entryLogText(std::string_view userName, const platform::LocalTime& n
          platform::timeText(now);
 }
 
+void appendEntryLog(std::string_view userName, const platform::LocalTime& now) {
+  platform::appendLines(kGameLogName, plainLine(entryLogText(userName, now)));
+}
+
 void appendMaintenanceLog(const platform::LocalTime& now) {
-  platform::appendLines("lotto.LOG", plainLine("Maintenance run on " + platform::dateText(now) +
-                                              " at " + platform::timeText(now)));
+  platform::appendLines(kGameLogName, plainLine("Maintenance run on " + platform::dateText(now) +
+                                                " at " + platform::timeText(now)));
 }
 
 }  // namespace qz::gamedata

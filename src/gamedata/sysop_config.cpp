@@ -1,9 +1,20 @@
 #include "gamedata/sysop_config.h"
 
+#include <cmath>
+
 #include "gamedata/text_record.h"
 #include "platform/files.h"
 
 namespace qz::gamedata {
+
+bool highNumberDrawable(float highNumber) {
+  return std::isfinite(highNumber) && std::floor(highNumber) == highNumber &&
+         highNumber >= kLeastHighNumberToDraw;
+}
+
+bool highNumberAllowsTickets(float highNumber) {
+  return highNumber >= kLeastHighNumberForTickets;
+}
 
 namespace {
 

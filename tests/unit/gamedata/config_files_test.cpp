@@ -73,9 +73,38 @@ TEST(SysopConfigFile, ReadFromDosTextInAnyCase) {
 
 TEST(DoorConfigFile, FourPlainLinesAsTyped) {
   TempDir dir;
-  saveDoorConfig("C:\\WILDCAT\\DOOR.SYS", "The Q&Z BBS, Node 1", " Ann", "Lee ");
+  saveDoorConfig({"C:\\WILDCAT\\DOOR.SYS", "The Q&Z BBS, Node 1", " Ann", "Lee "});
   EXPECT_EQ(dir.read("qzlotto.cfg"),
             "C:\\WILDCAT\\DOOR.SYS\r\nThe Q&Z BBS, Node 1\r\n Ann\r\nLee \r\n");
+}
+
+TEST(DoorConfigFile, WhatTheUtilityWritesTheDoorReadsBack) {
+  TempDir dir;
+  saveDoorConfig({" /bbs/node1/DOOR.SYS ", "The Q&Z BBS", " Ann", "Lee "});
+  dir.write("qzlotto.cfg", dir.read("qzlotto.cfg") + "1\r\n7\r\n");
+  DoorConfigFile file("qzlotto.cfg");
+  EXPECT_EQ(file.values().dropFilePath, "/bbs/node1/DOOR.SYS");
+  EXPECT_EQ(file.values().bbsName, "The Q&Z BBS");
+  EXPECT_EQ(file.values().sysopFirstName, "Ann");
+  EXPECT_EQ(file.values().sysopLastName, "Lee");
+  std::string line;
+  ASSERT_TRUE(file.nextLine(line));
+  EXPECT_EQ(line, "1");
+  ASSERT_TRUE(file.nextLine(line));
+  EXPECT_EQ(line, "7");
+  EXPECT_FALSE(file.nextLine(line));
+}
+
+TEST(DoorConfigFile, ALineShortIsInputPastEndNamingTheFile) {
+  TempDir dir;
+  dir.write("door.cfg", "DOOR.SYS\r\nBBS\r\nAnn\r\n");
+  try {
+    DoorConfigFile file("door.cfg");
+    FAIL() << "a three-line file was read";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.code, kErrInputPastEnd);
+    EXPECT_EQ(e.file, "door.cfg");
+  }
 }
 
 TEST(SpecialUsers, ExactNameLastMatchWins) {
