@@ -1,7 +1,6 @@
 #include "door/door_platform.h"
 
 #include <unistd.h>
-#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -24,24 +23,9 @@ namespace qz {
 
 namespace {
 
-constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM};
-
-std::atomic<platform::Console*> signalConsole{nullptr};
-
-extern "C" void restoreAndDie(int sig) {
-  if (platform::Console* console = signalConsole.load()) console->restoreFromSignal();
-  platform::restoreStdioLine();
-  ::raise(sig);  // SA_RESETHAND: now with the usual effect
-}
-
 void installSignals(platform::Console& console) {
   platform::installHangupSignal();
-  signalConsole.store(&console);
-  struct sigaction action {};
-  action.sa_handler = restoreAndDie;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND;
-  for (int sig : kEndingSignals) sigaction(sig, &action, nullptr);
+  platform::restoreTerminalsOnSignals(console);
 }
 
 // Under a pty host the door leads the session of its caller's pty: that terminal is the
@@ -70,7 +54,7 @@ class DoorMachine {
 
   ~DoorMachine() {
     restore();
-    signalConsole.store(nullptr);
+    platform::forgetConsoleOnSignals(*console_);
     MakeCallerLine = nullptr;
     platform::install(platform::Platform{});
   }
@@ -102,7 +86,7 @@ class DoorMachine {
     const int tty = console_->keyboardFd();
     if (!platform::sameTerminal(tty, 0) && !platform::sameTerminal(tty, 1)) return;
     auto none = std::make_unique<platform::NullConsole>();
-    signalConsole.store(none.get());
+    platform::restoreTerminalsOnSignals(*none);
     console_->restore();
     console_ = std::move(none);
     platform::current().console = console_.get();

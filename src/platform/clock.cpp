@@ -1,11 +1,11 @@
 #include "platform/clock.h"
 
+#include <time.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string_view>
-#include <time.h>
 
 namespace qz::platform {
 
@@ -41,7 +41,9 @@ std::int32_t secondsSinceMidnight(const LocalTime& t) {
   return t.hour * 3600 + t.minute * 60 + t.second;
 }
 
-std::int32_t minutesSinceMidnight(const LocalTime& t) { return t.hour * 60 + t.minute; }
+std::int32_t minutesSinceMidnight(const LocalTime& t) {
+  return t.hour * 60 + t.minute;
+}
 
 std::string dateText(const LocalTime& t) {
   char buf[16];
@@ -88,7 +90,9 @@ LocalTime SystemClock::now() {
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-std::int64_t SystemClock::monotonicMillis() { return steadyMillis(); }
+std::int64_t SystemClock::monotonicMillis() {
+  return steadyMillis();
+}
 
 void SystemClock::sleepMillis(std::int64_t ms) {
   if (ms <= 0) return;
@@ -104,11 +108,17 @@ std::int64_t SystemClock::millisToNextSecond() {
   return 1000 - ts.tv_nsec / 1000000;
 }
 
-FakeClock::FakeClock(LocalTime start) { set(start); }
+FakeClock::FakeClock(LocalTime start) {
+  set(start);
+}
 
-LocalTime FakeClock::now() { return fromEpochSeconds(epochMillis_ / 1000); }
+LocalTime FakeClock::now() {
+  return fromEpochSeconds(epochMillis_ / 1000);
+}
 
-void FakeClock::set(const LocalTime& t) { epochMillis_ = toEpochSeconds(t) * 1000; }
+void FakeClock::set(const LocalTime& t) {
+  epochMillis_ = toEpochSeconds(t) * 1000;
+}
 
 void FakeClock::advanceMillis(std::int64_t ms) {
   epochMillis_ += ms;

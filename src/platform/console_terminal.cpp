@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/stdio_line.h"
+
 namespace qz::platform {
 
 namespace {
@@ -49,12 +51,14 @@ bool nameSaysUtf8(const char* name) {
 
 std::atomic<Console*> signalConsole{nullptr};
 
-void restoreAndDie(int sig) {
+// The one handler that puts the terminals back before a signal ends the program: the console's
+// and, when the caller is on standard input/output, the caller's.
+extern "C" void restoreAndDie(int sig) {
   int savedErrno = errno;
   if (Console* console = signalConsole.load()) console->restoreFromSignal();
-  ::signal(sig, SIG_DFL);
+  restoreStdioLine();
   errno = savedErrno;
-  ::raise(sig);
+  ::raise(sig);  // SA_RESETHAND: now with the usual effect
 }
 
 }  // namespace
@@ -174,12 +178,18 @@ bool localeIsUtf8() {
   return false;
 }
 
-void restoreConsoleOnSignals(Console& console, std::initializer_list<int> signals) {
+void restoreTerminalsOnSignals(Console& console, std::initializer_list<int> signals) {
   signalConsole.store(&console);
   struct sigaction action {};
   action.sa_handler = restoreAndDie;
   sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;
   for (int sig : signals) ::sigaction(sig, &action, nullptr);
+}
+
+void forgetConsoleOnSignals(Console& console) {
+  Console* expected = &console;
+  signalConsole.compare_exchange_strong(expected, nullptr);
 }
 
 }  // namespace qz::platform

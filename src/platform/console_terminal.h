@@ -55,10 +55,13 @@ bool sameTerminal(int a, int b);
 // Whether the locale of the environment (LC_ALL, LC_CTYPE, LANG) uses UTF-8.
 bool localeIsUtf8();
 
-// Puts the console's terminal back before the program dies of one of `signals` (the signal is
-// then delivered as usual). SIGHUP is not among the defaults: it is the caller's hang-up, which
-// the door turns into carrier loss. A later handler for one of the signals replaces this one.
-void restoreConsoleOnSignals(Console& console,
-                             std::initializer_list<int> signals = {SIGINT, SIGQUIT, SIGTERM});
+// Puts the console's terminal and the caller's standard input/output back before the program dies
+// of one of `signals` (the signal is then delivered as usual). SIGHUP is not among the defaults:
+// it is the caller's hang-up, which the door turns into carrier loss. A later handler for one of
+// the signals replaces this one.
+void restoreTerminalsOnSignals(Console& console,
+                               std::initializer_list<int> signals = {SIGINT, SIGQUIT, SIGTERM});
+// The console is going away: the handler no longer touches it.
+void forgetConsoleOnSignals(Console& console);
 
 }  // namespace qz::platform

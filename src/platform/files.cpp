@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/atomic_writer.h"
 #include "platform/runtime_error.h"
 
 namespace qz::platform {
@@ -134,37 +135,9 @@ std::string crlfLines(const std::vector<std::string>& lines) {
 }
 
 void writeFileAtomic(const std::string& name, std::string_view bytes) {
-  std::string path = resolvePath(name);
-  std::size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  std::string temp = dir + ".qzlotto-" + std::to_string(::getpid()) + ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    int err = errno;
-    throwFileError(err, name);
-  }
-  try {
-    writeAll(fd, bytes, name);
-  } catch (...) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    throw;
-  }
-  if (::fsync(fd) != 0 && errno != EINVAL) {
-    int err = errno;
-    ::close(fd);
-    ::unlink(temp.c_str());
-    throwFileError(err, name);
-  }
-  ::close(fd);
-  // Keep the permissions of the file being replaced.
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) ::chmod(temp.c_str(), st.st_mode & 07777);
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    int err = errno;
-    ::unlink(temp.c_str());
-    throwFileError(err, name);
-  }
+  AtomicWriter writer(name);
+  writer.write(bytes);
+  writer.commit();
 }
 
 void appendLines(const std::string& name, std::string_view lines) {
@@ -197,7 +170,8 @@ void appendLines(const std::string& name, std::string_view lines) {
 
 namespace {
 
-// The process id in a rewrite's temporary name ".qzlotto-<pid>.tmp" or ".qzlotto-<pid>-<n>.tmp".
+// The process id in a rewrite's temporary name ".qzlotto-<pid>-<n>.tmp" (older versions wrote
+// ".qzlotto-<pid>.tmp").
 pid_t temporaryFileOwner(std::string_view name) {
   constexpr std::string_view kPrefix = ".qzlotto-";
   constexpr std::string_view kSuffix = ".tmp";

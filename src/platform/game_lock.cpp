@@ -1,9 +1,9 @@
 #include "platform/game_lock.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "platform/files.h"
 #include "platform/runtime_error.h"

@@ -18,7 +18,9 @@ Platform* installed = nullptr;
 
 }  // namespace
 
-Platform& current() { return installed != nullptr ? *installed : defaults(); }
+Platform& current() {
+  return installed != nullptr ? *installed : defaults();
+}
 
 void install(const Platform& platform) {
   static Platform holder;

@@ -6,6 +6,8 @@
 #include <unistd.h>
 #include <cstdlib>
 
+#include "platform/terminal_mode.h"
+
 namespace qz::platform {
 
 namespace {

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "platform/terminal_mode.h"
+
 namespace qz::platform {
 
 namespace {

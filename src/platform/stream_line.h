@@ -64,8 +64,4 @@ class StreamLine : public CallerLine {
 
 bool isSocketDescriptor(int fd);
 
-// Raw bytes: no echo, no line editing, no signals, no CR/LF translation, no flow control,
-// 8 data bits without parity; a read returns as soon as one byte is there.
-void makeRawMode(termios& mode);
-
 }  // namespace qz::platform

@@ -14,17 +14,24 @@ void apply(int fd, const termios& settings) {
 
 }  // namespace
 
+void makeRawMode(termios& mode) {
+  mode.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                         IXON | IXOFF | IXANY);
+  mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  mode.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  mode.c_cflag |= CS8;
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+}
+
 bool TerminalMode::enterRaw(int fd) {
   termios current{};
   if (::tcgetattr(fd, &current) != 0) return false;
   saved_ = current;
   raw_ = current;
-  raw_.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
-  raw_.c_oflag &= ~OPOST;
-  raw_.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  raw_.c_cflag &= ~(CSIZE | PARENB);
-  raw_.c_cflag |= CS8;
-  raw_.c_cc[VMIN] = 0;
+  makeRawMode(raw_);
+  raw_.c_cc[VMIN] = 0;  // the console's keyboard is read without waiting
   raw_.c_cc[VTIME] = 0;
   fd_ = fd;
   apply(fd_, raw_);

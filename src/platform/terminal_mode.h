@@ -5,6 +5,11 @@
 
 namespace qz::platform {
 
+// Raw bytes: no echo, no line editing, no signals, no CR/LF translation, no flow control,
+// 8 data bits without parity; a read returns as soon as one byte is there. The one raw mode of
+// every terminal the program drives: the caller's, a serial line, the sysop's console.
+void makeRawMode(termios& mode);
+
 class TerminalMode {
  public:
   TerminalMode() = default;

@@ -155,7 +155,7 @@ TEST(TerminalConsole, RestoredWhenKilledBySignal) {
   for (int sig : {SIGTERM, SIGINT, SIGQUIT}) {
     PtyChild child([] {
       auto console = openLocalConsole({});
-      restoreConsoleOnSignals(*console);
+      restoreTerminalsOnSignals(*console);
       console->write("READY");
       for (;;) ::pause();
       return 0;
