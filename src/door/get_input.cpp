@@ -131,7 +131,7 @@ bool InputLoop::typed(char c) {
   LastKeyTime = SecondsNow();
   RawText = 1;
   if (full() && autoEnter_ != 1) {
-    Display("", 15, 0, 0, 1, 0, 0, 0, 0, 0, 0);  // the caller's terminal beeps
+    Display("", {.fg = 15, .beep = true});  // the caller's terminal beeps
     return true;
   }
   editor_.type(c);
@@ -200,7 +200,11 @@ void getInput(i16 maxLen, i32 timeoutSecs, i16 echoFg, i16 echoBg, i16 autoEnter
     Depth() { ++inputDepth; }
     ~Depth() { --inputDepth; }
   } depth;
-  Display(prompt, promptFg, promptBg, 0, 0, promptRow, promptCol, 0, 0, 0, 1);
+  Display(prompt, {.fg = Color::fromNumber(promptFg),
+                   .bg = Color::fromNumber(promptBg),
+                   .row = promptRow,
+                   .col = promptCol,
+                   .markup = true});
   // The wait stands between a pass's keys and its time-out test, so an input whose own time-out
   // equals the keyboard time-out ends with its own result ("-1") before the keyboard time-out,
   // which the next pass would test first, can end the visit.
