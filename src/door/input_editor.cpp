@@ -35,9 +35,7 @@ std::string InputEditor::joined() const {
 }
 
 void InputEditor::type(char c) {
-  if (echo_)
-    Display(std::string(1, c),
-            {.fg = Color::fromNumber(echoFg_), .bg = Color::fromNumber(echoBg_)});
+  if (echo_) Display(std::string(1, c), {.fg = echoFg_, .bg = echoBg_});
   RawText = 0;
   InputLine += c;
   if (echo_ && CurCol >= kLastCol) wrap();
@@ -57,16 +55,10 @@ void InputEditor::wrap() {
   wrappedLength_ += k;
   CurCol = static_cast<i16>(CurCol + static_cast<int>(k) - static_cast<int>(InputLine.size()));
   RawText = 1;
-  Display(std::string(tail.size(), ' '), {.fg = Color::fromNumber(echoFg_),
-                                          .bg = Color::fromNumber(echoBg_),
-                                          .row = CurRow,
-                                          .col = CurCol,
-                                          .newline = true});
+  Display(std::string(tail.size(), ' '),
+          {.fg = echoFg_, .bg = echoBg_, .row = CurRow, .col = CurCol, .newline = true});
   RawText = 1;
-  Display(tail, {.fg = Color::fromNumber(echoFg_),
-                 .bg = Color::fromNumber(echoBg_),
-                 .row = CurRow,
-                 .col = CurCol});
+  Display(tail, {.fg = echoFg_, .bg = echoBg_, .row = CurRow, .col = CurCol});
   InputLine = tail;
 }
 

@@ -35,7 +35,7 @@ void pause(const PromptTexts& texts) {
     Display(texts.plain, {.fg = 15, .newline = true});
   }
   SkipNewline = 1;
-  GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 0);
+  GetInput({.maxLen = 1, .echoFg = 10, .autoEnter = true, .promptFg = 11});
   if (ansi) {
     ClrEol(kPromptRow, 1, 0);
     CurRow = row;

@@ -35,7 +35,7 @@ void SysopChat() {
   CurRow = 3;
   CurCol = 1;
   do {
-    GetInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+    GetInput({.echoFg = 10, .autoEnter = true, .promptFg = 11, .echo = true});
   } while (InputLine != "\x1b");
   InputLine.clear();
   NewLines(2);

@@ -27,7 +27,7 @@ namespace {
 std::string askLocalName() {
   for (;;) {
     Display("Logon Name (Real Name): ", {.fg = 15});
-    GetInput(0, 0, 14, 0, 1, "", 15, 0, 0, 0, 1);
+    GetInput({.echoFg = 14, .autoEnter = true, .promptFg = 15, .echo = true});
     std::string name = platform::stripBlanks(InputLine);
     if (name.find(',') == std::string::npos) return name;
   }

@@ -20,7 +20,8 @@ namespace {
 MenuStep offerList(const char* question, int row, int timeout, const char* list) {
   Display(question, {.fg = 15, .row = static_cast<i16>(row), .center = true, .markup = true});
   for (;;) {
-    GetInput(1, timeout, 0, 0, 1, "", 0, 0, 22, 1, 0);
+    GetInput(
+        {.maxLen = 1, .timeoutSecs = timeout, .autoEnter = true, .promptRow = 22, .promptCol = 1});
     if (InputLine == "-1") doorExit("N");
     std::string answer = platform::upperCase(InputLine);
     if (answer == "Y") {

@@ -67,7 +67,8 @@ const MenuKey kMenuKeys[] = {
 
 // One key from either side, nothing echoed.
 void waitForKey(int timeout) {
-  GetInput(1, timeout, 0, 0, 1, "", 0, 0, 22, 1, 0);
+  GetInput(
+      {.maxLen = 1, .timeoutSecs = timeout, .autoEnter = true, .promptRow = 22, .promptCol = 1});
 }
 
 [[noreturn]] void sayGoodbye(Color fg, i16 row) {

@@ -57,7 +57,12 @@ void buy() {
 // Any answer but N buys the ticket, a time-out too.
 MenuStep confirm() {
   Display(">", {.fg = 15, .blink = true, .row = 19, .col = 64});
-  GetInput(1, kEntryTimeout, 10, 0, 1, "", 15, 0, 0, 0, 1);
+  GetInput({.maxLen = 1,
+            .timeoutSecs = kEntryTimeout,
+            .echoFg = 10,
+            .autoEnter = true,
+            .promptFg = 15,
+            .echo = true});
   if (platform::upperCase(InputLine) != "N") buy();
   return MenuStep::Fields;
 }
@@ -119,8 +124,15 @@ MenuStep typedTicket() {
     const i16 column = static_cast<i16>(slot.column + 1);
     for (;;) {
       Display(blanks, {.fg = 7, .row = slot.row, .col = column});
-      GetInput(static_cast<i16>(digits), kEntryTimeout, 12, 0, 1, ">", 15, 0,
-               static_cast<i16>(slot.row), static_cast<i16>(column), 1);
+      GetInput({.maxLen = static_cast<i16>(digits),
+                .timeoutSecs = kEntryTimeout,
+                .echoFg = 12,
+                .autoEnter = true,
+                .prompt = ">",
+                .promptFg = 15,
+                .promptRow = slot.row,
+                .promptCol = column,
+                .echo = true});
       double value = InputLine == "-1" ? -1 : typedValue(InputLine);
       // Only whole numbers in range make a ticket; anything else is asked again, silently.
       if (value <= 0 || value > high || value != std::floor(value)) {

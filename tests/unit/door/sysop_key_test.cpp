@@ -35,7 +35,7 @@ std::string callerScreenText(const test::FakeLine& line) {
 }
 
 void lineInput() {
-  GetInput(20, 0, 10, 0, 0, "", 11, 0, 0, 0, 1);
+  GetInput({.maxLen = 20, .echoFg = 10, .promptFg = 11, .echo = true});
 }
 
 TEST(SysopKey, TimeAndLevelKeys) {
