@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qz::SkipNewline = p.ConsumeIntegralInRange<i16>(0, 1);
   const auto maxLen = p.ConsumeIntegralInRange<i16>(-1, 120);
   const auto timeout = p.ConsumeIntegralInRange<qz::i32>(-300, 300);
-  const auto autoEnter = p.ConsumeIntegralInRange<i16>(0, 1);
-  const auto echo = p.ConsumeIntegralInRange<i16>(0, 1);
+  const bool autoEnter = p.ConsumeBool();
+  const bool echo = p.ConsumeBool();
   const auto row = p.ConsumeIntegralInRange<i16>(0, 23);
   const auto col = p.ConsumeIntegralInRange<i16>(0, 80);
   const std::string prompt = p.ConsumeRandomLengthString(100);
@@ -66,8 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   });
 
-  const int status = harness.run(
-      [&] { qz::GetInput(maxLen, timeout, 15, 0, autoEnter, prompt, 14, 0, row, col, echo); });
+  const int status = harness.run([&] {
+    qz::GetInput({.maxLen = maxLen,
+                  .timeoutSecs = timeout,
+                  .echoFg = 15,
+                  .autoEnter = autoEnter,
+                  .prompt = prompt,
+                  .promptFg = 14,
+                  .promptRow = row,
+                  .promptCol = col,
+                  .echo = echo});
+  });
   if (status != -1) return 0;  // the visit ended
   if (qz::CurRow < 1 || qz::CurRow > 23 || qz::CurCol < 1 || qz::CurCol > 80) std::abort();
   const bool typedLine = !sysopKeys && qz::ArrowKeys == 0 && qz::InputLine != "-1";

@@ -44,23 +44,35 @@ void oneCall(FuzzedDataProvider& p) {
       qz::NewLines(p.ConsumeIntegralInRange<i16>(-2, 30));
       break;
     case 1:
-      qz::ClearScreen(anyInt16(p));
+      qz::ClearScreen(qz::Color::fromNumber(anyInt16(p)));
       break;
     case 2:
-      qz::ClrEol(anyInt16(p), anyInt16(p), anyInt16(p));
+      qz::ClrEol(anyInt16(p), anyInt16(p), qz::Color::fromNumber(anyInt16(p)));
       break;
     case 3:
       qz::RawText = 1;  // as the input echo leaves it
       [[fallthrough]];
     default: {
-      const i16 fg = anyInt16(p), bg = anyInt16(p), blink = p.ConsumeIntegralInRange<i16>(0, 1);
-      const i16 beep = p.ConsumeIntegralInRange<i16>(0, 1), row = anyInt16(p), col = anyInt16(p);
-      const i16 newline = p.ConsumeIntegralInRange<i16>(0, 1);
-      const i16 center = p.ConsumeIntegralInRange<i16>(0, 1);
-      const i16 caseMode = p.ConsumeIntegralInRange<i16>(-1, 1);
-      const i16 markup = p.ConsumeIntegralInRange<i16>(0, 1);
+      // The order of these reads is the layout of the seed files.
+      const qz::Color fg = qz::Color::fromNumber(anyInt16(p));
+      const qz::Color bg = qz::Color::fromNumber(anyInt16(p));
+      const bool blink = p.ConsumeBool(), beep = p.ConsumeBool();
+      const i16 row = anyInt16(p), col = anyInt16(p);
+      const bool newline = p.ConsumeBool(), center = p.ConsumeBool();
+      const qz::TextCase textCase =
+          p.PickValueInArray({qz::TextCase::Lower, qz::TextCase::Keep, qz::TextCase::Upper});
+      const bool markup = p.ConsumeBool();
       const std::string text = p.ConsumeRandomLengthString(300);
-      qz::Display(text, fg, bg, blink, beep, row, col, newline, center, caseMode, markup);
+      qz::Display(text, {.fg = fg,
+                         .bg = bg,
+                         .blink = blink,
+                         .beep = beep,
+                         .row = row,
+                         .col = col,
+                         .newline = newline,
+                         .center = center,
+                         .textCase = textCase,
+                         .markup = markup});
     }
   }
   if (qz::CurRow < 1 || qz::CurRow > 23 || qz::CurCol < 1 || qz::CurCol > 80) std::abort();

@@ -19,7 +19,8 @@ platform::CallerLine& line() {
 
 void fossilNotInitialized() {
   ClearScreen(0);
-  Display("Fossil driver not initialized!", 12, 0, 1, 0, 10, 0, 1, 1, 0, 0);
+  Display("Fossil driver not initialized!",
+          {.fg = 12, .blink = true, .row = 10, .newline = true, .center = true});
   Delay(5);
 }
 

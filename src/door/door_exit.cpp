@@ -29,11 +29,12 @@ void returningToDos() {
 
 void sayGoodbye() {
   NewLines(1);
-  Display("Thank you for using ^" + Caller.doorTitle + "^", 14, 0, 0, 0, 0, 0, 1, 1, 0, 1);
+  Display("Thank you for using ^" + Caller.doorTitle + "^",
+          {.fg = 14, .newline = true, .center = true, .markup = true});
   NewLines(1);
-  Display("Please wait while |" + platform::stripBlanks(Caller.bbsName) + "| reloads.", 11, 0, 0, 0,
-          0, 0, 0, 1, 0, 1);
-  Display(" ", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  Display("Please wait while |" + platform::stripBlanks(Caller.bbsName) + "| reloads.",
+          {.fg = 11, .center = true, .markup = true});
+  Display(" ", {.fg = 15, .newline = true});
 }
 
 void errorWritingSystemFile() {

@@ -92,11 +92,11 @@ std::string localKey() {
 
 class InputLoop {
  public:
-  InputLoop(i16 maxLen, i32 timeoutSecs, i16 echoFg, i16 echoBg, i16 autoEnter, i16 echo)
-      : maxLen_(maxLen),
-        timeoutSecs_(std::abs(timeoutSecs)),
-        autoEnter_(autoEnter),
-        editor_(CurCol, echoFg, echoBg, echo == 1) {}
+  explicit InputLoop(const InputOptions& options)
+      : maxLen_(options.maxLen),
+        timeoutSecs_(std::abs(options.timeoutSecs)),
+        autoEnter_(options.autoEnter),
+        editor_(CurCol, options.echoFg, options.echoBg, options.echo) {}
 
   // One pass; false when the input has ended. `idle` tells whether nothing came.
   bool pass(bool& idle);
@@ -120,7 +120,7 @@ class InputLoop {
 
   i16 maxLen_;
   i32 timeoutSecs_;
-  i16 autoEnter_;
+  bool autoEnter_;
   i32 start_ = SecondsNow();
   InputEditor editor_;
   bool normalEnd_ = true;
@@ -130,12 +130,12 @@ class InputLoop {
 bool InputLoop::typed(char c) {
   LastKeyTime = SecondsNow();
   RawText = 1;
-  if (full() && autoEnter_ != 1) {
-    Display("", 15, 0, 0, 1, 0, 0, 0, 0, 0, 0);  // the caller's terminal beeps
+  if (full() && !autoEnter_) {
+    Display("", {.fg = 15, .beep = true});  // the caller's terminal beeps
     return true;
   }
   editor_.type(c);
-  return !(full() && autoEnter_ == 1);
+  return !(full() && autoEnter_);
 }
 
 bool InputLoop::pass(bool& idle) {
@@ -188,19 +188,21 @@ bool InputLoop::withinTimeout() {
   return true;
 }
 
-void getInput(i16 maxLen, i32 timeoutSecs, i16 echoFg, i16 echoBg, i16 autoEnter,
-              const std::string& prompt, i16 promptFg, i16 promptBg, i16 promptRow, i16 promptCol,
-              i16 echo) {
+void getInput(const InputOptions& options) {
   if (localDisplayOn()) localConsole()->showCursor(true);
   InputLine.clear();
   LastKeyTime = SecondsNow();
   endRequest = EndRequest::None;
-  InputLoop loop(maxLen, timeoutSecs, echoFg, echoBg, autoEnter, echo);
+  InputLoop loop(options);
   struct Depth {
     Depth() { ++inputDepth; }
     ~Depth() { --inputDepth; }
   } depth;
-  Display(prompt, promptFg, promptBg, 0, 0, promptRow, promptCol, 0, 0, 0, 1);
+  Display(options.prompt, {.fg = options.promptFg,
+                           .bg = options.promptBg,
+                           .row = options.promptRow,
+                           .col = options.promptCol,
+                           .markup = true});
   // The wait stands between a pass's keys and its time-out test, so an input whose own time-out
   // equals the keyboard time-out ends with its own result ("-1") before the keyboard time-out,
   // which the next pass would test first, can end the visit.
@@ -220,13 +222,8 @@ void getInput(i16 maxLen, i32 timeoutSecs, i16 echoFg, i16 echoBg, i16 autoEnter
 
 }  // namespace
 
-void GetInput(i16 maxLen, i32 timeoutSecs, i16 echoFg, i16 echoBg, i16 autoEnter,
-              const std::string& prompt, i16 promptFg, i16 promptBg, i16 promptRow, i16 promptCol,
-              i16 echo) {
-  routeRuntimeErrors([&] {
-    getInput(maxLen, timeoutSecs, echoFg, echoBg, autoEnter, prompt, promptFg, promptBg, promptRow,
-             promptCol, echo);
-  });
+void GetInput(const InputOptions& options) {
+  routeRuntimeErrors([&] { getInput(options); });
 }
 
 void ResetInputLoop() {

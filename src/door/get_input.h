@@ -4,8 +4,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "dropfile/caller_record.h"
+#include "screen/display.h"
 
 namespace qz {
 
@@ -18,13 +20,24 @@ inline i16 SkipNewline = 0;
 // Seconds since midnight of the last key; the keyboard time-out counts from it.
 inline i32 LastKeyTime = 0;
 
-// Reads into InputLine. Results: the typed text; "-1" after `timeoutSecs` (absolute value; 0 =
-// none); "UP"/"DOWN"/"LEFT"/"RIGHT" from a cursor key while ArrowKeys is 1; ESC when the sysop
-// ends a chat. maxLen <= 0 accepts any length; autoEnter 1 ends the input when it is full;
-// promptRow/promptCol 0 keep the cursor; echo 1 shows what is typed.
-void GetInput(i16 maxLen, i32 timeoutSecs, i16 echoFg, i16 echoBg, i16 autoEnter,
-              const std::string& prompt, i16 promptFg, i16 promptBg, i16 promptRow, i16 promptCol,
-              i16 echo);
+// Everything is off, 0, empty or black unless named.
+struct InputOptions {
+  i16 maxLen = 0;       // <= 0 accepts any length
+  i32 timeoutSecs = 0;  // the absolute value counts; 0 waits for ever
+  Color echoFg{};
+  Color echoBg{};
+  bool autoEnter = false;     // the input ends when it is full
+  std::string_view prompt{};  // shown with colour mark-up before the input
+  Color promptFg{};
+  Color promptBg{};
+  i16 promptRow = 0;  // 0 keeps the tracked row
+  i16 promptCol = 0;  // 0 keeps the tracked column
+  bool echo = false;  // shows what is typed
+};
+
+// Reads into InputLine. Results: the typed text; "-1" after the time-out; "UP"/"DOWN"/"LEFT"/
+// "RIGHT" from a cursor key while ArrowKeys is 1; ESC when the sysop ends a chat.
+void GetInput(const InputOptions& options);
 
 // For the sysop keys: the running GetInput ends with `word` as a normal end (line break, wrapped
 // lines joined), or at once with `result` (no line break, wrapped lines dropped).

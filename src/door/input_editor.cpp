@@ -35,7 +35,7 @@ std::string InputEditor::joined() const {
 }
 
 void InputEditor::type(char c) {
-  if (echo_) Display(std::string(1, c), echoFg_, echoBg_, 0, 0, 0, 0, 0, 0, 0, 0);
+  if (echo_) Display(std::string(1, c), {.fg = echoFg_, .bg = echoBg_});
   RawText = 0;
   InputLine += c;
   if (echo_ && CurCol >= kLastCol) wrap();
@@ -55,9 +55,10 @@ void InputEditor::wrap() {
   wrappedLength_ += k;
   CurCol = static_cast<i16>(CurCol + static_cast<int>(k) - static_cast<int>(InputLine.size()));
   RawText = 1;
-  Display(std::string(tail.size(), ' '), echoFg_, echoBg_, 0, 0, CurRow, CurCol, 1, 0, 0, 0);
+  Display(std::string(tail.size(), ' '),
+          {.fg = echoFg_, .bg = echoBg_, .row = CurRow, .col = CurCol, .newline = true});
   RawText = 1;
-  Display(tail, echoFg_, echoBg_, 0, 0, CurRow, CurCol, 0, 0, 0, 0);
+  Display(tail, {.fg = echoFg_, .bg = echoBg_, .row = CurRow, .col = CurCol});
   InputLine = tail;
 }
 
@@ -81,7 +82,7 @@ void InputEditor::backspace() {
     const int col = firstRow ? startCol_ + static_cast<int>(InputLine.size())
                              : static_cast<int>(InputLine.size()) + 1;
     CurCol = static_cast<i16>(col);
-    Display("", 15, 0, 0, 0, CurRow, CurCol, 0, 0, 0, 0);
+    Display("", {.fg = 15, .row = CurRow, .col = CurCol});
   }
 }
 

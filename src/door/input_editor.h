@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dropfile/caller_record.h"
+#include "screen/display.h"
 
 namespace qz {
 
@@ -17,7 +18,7 @@ class InputEditor {
   // longer be edited, so a long chat line never overflows the store nor loses text.
   static constexpr std::size_t kMaxWrapped = 20;
 
-  InputEditor(i16 startCol, i16 echoFg, i16 echoBg, bool echo)
+  InputEditor(i16 startCol, Color echoFg, Color echoBg, bool echo)
       : startCol_(startCol), echoFg_(echoFg), echoBg_(echoBg), echo_(echo) {}
 
   // Characters in the input: the wrapped rows and InputLine.
@@ -33,8 +34,8 @@ class InputEditor {
   void wrap();
 
   i16 startCol_;
-  i16 echoFg_;
-  i16 echoBg_;
+  Color echoFg_;
+  Color echoBg_;
   bool echo_;
   std::string settled_;  // rows pushed out of the store, oldest first
   std::vector<std::string> wrapped_;

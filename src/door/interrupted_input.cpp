@@ -17,7 +17,7 @@ void InterruptedInput::resume() const {
   RedrawRemote();
   CurRow = row_;
   CurCol = col_;
-  Display("", 15, 0, 0, 0, CurRow, CurCol, 0, 0, 0, 0);
+  Display("", {.fg = 15, .row = CurRow, .col = CurCol});
   InputLine = input_;
 }
 

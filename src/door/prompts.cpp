@@ -29,13 +29,13 @@ void pause(const PromptTexts& texts) {
   const i16 row = CurRow;
   const i16 col = CurCol;
   if (ansi) {
-    Display(texts.ansi, 12, 0, 0, 0, kPromptRow, 1, 0, 1, 0, 1);
+    Display(texts.ansi, {.fg = 12, .row = kPromptRow, .col = 1, .center = true, .markup = true});
   } else {
     if (CurRow < kPromptRow) NewLines(1);
-    Display(texts.plain, 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+    Display(texts.plain, {.fg = 15, .newline = true});
   }
   SkipNewline = 1;
-  GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 0);
+  GetInput({.maxLen = 1, .echoFg = 10, .autoEnter = true, .promptFg = 11});
   if (ansi) {
     ClrEol(kPromptRow, 1, 0);
     CurRow = row;

@@ -25,8 +25,11 @@ RunColors colorsOf(std::uint16_t cell) {
   return {static_cast<i16>(blink ? colors.fg - 16 : colors.fg), colors.bg, static_cast<i16>(blink)};
 }
 
-void show(const std::string& text, const RunColors& c, i16 newline) {
-  Display(text, c.fg, c.bg, c.blink, 0, 0, 0, newline, 0, 0, 0);
+void show(const std::string& text, const RunColors& c, bool newline) {
+  Display(text, {.fg = Color::fromNumber(c.fg),
+                 .bg = Color::fromNumber(c.bg),
+                 .blink = c.blink != 0,
+                 .newline = newline});
 }
 
 }  // namespace
@@ -42,13 +45,13 @@ void RedrawRemote() {
     if (colors == current) {
       run += ch;
     } else {
-      show(run, current, 0);
-      show(std::string(1, ch), colors, 0);
+      show(run, current, false);
+      show(std::string(1, ch), colors, false);
       run.clear();
       current = colors;
     }
     if ((i + 1) % kCols == 0) {
-      show(run, current, i + 1 == kTextCells ? 0 : 1);
+      show(run, current, i + 1 != kTextCells);
       run.clear();
     }
   }

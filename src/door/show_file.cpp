@@ -42,7 +42,7 @@ bool isAnsiScreen(const std::string& path) {
 
 void fileNotFound() {
   NewLines(1);
-  Display("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+  Display("File not found!", {.fg = 12, .beep = true, .newline = true, .center = true});
   Delay(2);
 }
 
@@ -66,7 +66,7 @@ void showPlainFile(const std::string& path, i16 mode) {
   int page = 1;
   for (std::string line; reader.next(line);) {
     if (mode == 2) {
-      Display(line, 15, 0, 0, 0, CurRow, CurCol, 0, 0, 0, 0);
+      Display(line, {.fg = 15, .row = CurRow, .col = CurCol});
     } else {
       if (localDisplayOn()) {
         localConsole()->setColor(15, 0);
@@ -95,7 +95,7 @@ void showFile(const std::string& name, i16 pauseAtEnd, i16 mode) {
   if (mode == 1) {
     ClearScreen(0);
   } else {
-    Display("", 15, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+    Display("", {.fg = 15, .row = 1, .col = 1});
   }
   if (isAnsiScreen(path)) {
     showAnsiScreen(path);

@@ -29,17 +29,17 @@ void SysopChat() {
   Caller.screenDisplay = -1;  // the sysop sees the chat even with the display switched off
   const InterruptedInput interrupted;
   ClearScreen(0);
-  Display("Sysop CHAT active at " + clockHhMm(), 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  Display("Sysop CHAT active at " + clockHhMm(), {.fg = 15, .newline = true});
   const int start = minuteOfDay();
   ChatActive = 1;
   CurRow = 3;
   CurCol = 1;
   do {
-    GetInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+    GetInput({.echoFg = 10, .autoEnter = true, .promptFg = 11, .echo = true});
   } while (InputLine != "\x1b");
   InputLine.clear();
   NewLines(2);
-  Display("Sysop CHAT ended at " + clockHhMm(), 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  Display("Sysop CHAT ended at " + clockHhMm(), {.fg = 15, .newline = true});
   // The chat's minutes are given back; a chat across midnight counts from the day before.
   int minutes = minuteOfDay() - start;
   if (minutes < 0) minutes += kMinutesPerDay;

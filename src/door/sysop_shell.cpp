@@ -30,13 +30,13 @@ void runShellOnConsole() {
 void SysopShell() {
   const InterruptedInput interrupted;
   NewLines(1);
-  Display("Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  Display("Sysop has exited to DOS ...", {.fg = 12, .newline = true});
   NewLines(1);
   runShellOnConsole();
   LastKeyTime = SecondsNow();  // the shell's minutes are not the caller's idleness
   ClearScreen(0);
   NewLines(2);
-  Display("I'm back. Thanks for waiting!", 11, 0, 0, 0, 0, 0, 1, 1, 0, 0);
+  Display("I'm back. Thanks for waiting!", {.fg = 11, .newline = true, .center = true});
   PressEnter();
   interrupted.resume();
 }

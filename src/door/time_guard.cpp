@@ -28,14 +28,16 @@ bool inRefreshWindow(i32 idle) {
 
 void keyboardTimeOut() {
   NewLines(2);
-  Display(keyboardTimeoutText(KbdTimeout), 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+  Display(keyboardTimeoutText(KbdTimeout),
+          {.fg = 12, .beep = true, .newline = true, .center = true});
   Delay(3);
   doorExit("Y");
 }
 
 void timeExpired() {
   NewLines(1);
-  Display("Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+  Display("Sorry, but your time has expired!",
+          {.fg = 12, .beep = true, .newline = true, .center = true});
   doorExit("Y");
 }
 

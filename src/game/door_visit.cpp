@@ -26,8 +26,8 @@ namespace {
 // The local player's name, asked on the local screen; a name holding a comma is refused.
 std::string askLocalName() {
   for (;;) {
-    Display("Logon Name (Real Name): ", 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    GetInput(0, 0, 14, 0, 1, "", 15, 0, 0, 0, 1);
+    Display("Logon Name (Real Name): ", {.fg = 15});
+    GetInput({.echoFg = 14, .autoEnter = true, .promptFg = 15, .echo = true});
     std::string name = platform::stripBlanks(InputLine);
     if (name.find(',') == std::string::npos) return name;
   }

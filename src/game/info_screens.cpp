@@ -18,9 +18,10 @@ namespace {
 
 // Asks until Y or N; a time-out ends the visit. On Y the list is shown, with a pause at its end.
 MenuStep offerList(const char* question, int row, int timeout, const char* list) {
-  Display(question, 15, 0, 0, 0, static_cast<i16>(row), 0, 0, 1, 0, 1);
+  Display(question, {.fg = 15, .row = static_cast<i16>(row), .center = true, .markup = true});
   for (;;) {
-    GetInput(1, timeout, 0, 0, 1, "", 0, 0, 22, 1, 0);
+    GetInput(
+        {.maxLen = 1, .timeoutSecs = timeout, .autoEnter = true, .promptRow = 22, .promptCol = 1});
     if (InputLine == "-1") doorExit("N");
     std::string answer = platform::upperCase(InputLine);
     if (answer == "Y") {
@@ -48,10 +49,10 @@ bool helpPage(const char* file, bool offerExit) {
 MenuStep showResults() {
   ShowFile("lot3.dat", 0, 1);
   for (int i = 0; i < 6; ++i) {
-    Display(Lotto.winningText[i], 12, 0, 0, 0, 10, static_cast<i16>(19 + 7 * i), 0, 0, 0, 0);
+    Display(Lotto.winningText[i], {.fg = 12, .row = 10, .col = static_cast<i16>(19 + 7 * i)});
   }
   for (int m = 0; m < 7; ++m) {
-    Display(Lotto.matchText[m], 12, 0, 0, 0, static_cast<i16>(12 + m), 51, 0, 0, 0, 0);
+    Display(Lotto.matchText[m], {.fg = 12, .row = static_cast<i16>(12 + m), .col = 51});
   }
   return offerList("Would you like to see a list of winners? <`Y`/`N`>", 20, 180, "lnumw.txt");
 }
@@ -71,7 +72,7 @@ MenuStep showPrizes() {
   };
   // Centred on its row; a line too long to centre starts at column 4.
   for (const auto& [text, row] : lines) {
-    Display(*text, 15, 0, 0, 0, static_cast<i16>(row), 4, 0, 1, 0, 0);
+    Display(*text, {.fg = 15, .row = static_cast<i16>(row), .col = 4, .center = true});
   }
   PressEnter();
   return MenuStep::Screen;

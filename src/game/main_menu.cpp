@@ -64,11 +64,13 @@ const MenuKey kMenuKeys[] = {
 
 // One key from either side, nothing echoed.
 void waitForKey(int timeout) {
-  GetInput(1, timeout, 0, 0, 1, "", 0, 0, 22, 1, 0);
+  GetInput(
+      {.maxLen = 1, .timeoutSecs = timeout, .autoEnter = true, .promptRow = 22, .promptCol = 1});
 }
 
-[[noreturn]] void sayGoodbye(int fg, int row) {
-  Display("Check back tomorrow to see if you {won{!", fg, 0, 0, 0, row, 0, 0, 1, 0, 1);
+[[noreturn]] void sayGoodbye(Color fg, i16 row) {
+  Display("Check back tomorrow to see if you {won{!",
+          {.fg = fg, .row = row, .center = true, .markup = true});
   Delay(3);
   doorExit("Y");
 }
@@ -81,7 +83,8 @@ MenuStep quit() {
     sayGoodbye(12, 2);
   }
   ShowFile("lot10.dat", 0, 1);
-  Display("Are you sure you want to quit? (`Y`/`N`)", 15, 0, 0, 1, 10, 0, 0, 1, 0, 1);
+  Display("Are you sure you want to quit? (`Y`/`N`)",
+          {.fg = 15, .beep = true, .row = 10, .center = true, .markup = true});
   for (;;) {
     waitForKey(kQuitTimeout);
     std::string answer = platform::upperCase(InputLine);
@@ -100,16 +103,16 @@ void saveTotals() {
 }
 
 void drawMenuFields() {
-  for (int i = 1; i <= 5; ++i) Display("    ", 7, 0, 0, 0, 16 + i, 37, 0, 0, 0, 0);
-  for (int i = 1; i <= 5; ++i) Display("    ", 7, 0, 0, 0, 16 + i, 53, 0, 0, 0, 0);
-  Display("  ", 15, 0, 0, 0, 19, 64, 0, 0, 0, 0);
-  Display("     ", 15, 7, 0, 0, 10, 47, 0, 0, 0, 0);
-  Display("     ", 15, 7, 0, 0, 11, 60, 0, 0, 0, 0);
-  Display("     ", 15, 7, 0, 0, 12, 37, 0, 0, 0, 0);
-  Display("     ", 15, 0, 0, 0, 20, 13, 0, 0, 0, 0);
-  Display(numberText(Lotto.settings.highNumber), 15, 7, 0, 0, 10, 47, 0, 0, 0, 0);
-  Display(Lotto.allowanceText, 15, 7, 0, 0, 11, 60, 0, 0, 0, 0);
-  Display(numberText(Lotto.ticketsLeft), 15, 7, 0, 0, 12, 37, 0, 0, 0, 0);
+  for (i16 row = 17; row <= 21; ++row) Display("    ", {.fg = 7, .row = row, .col = 37});
+  for (i16 row = 17; row <= 21; ++row) Display("    ", {.fg = 7, .row = row, .col = 53});
+  Display("  ", {.fg = 15, .row = 19, .col = 64});
+  Display("     ", {.fg = 15, .bg = 7, .row = 10, .col = 47});
+  Display("     ", {.fg = 15, .bg = 7, .row = 11, .col = 60});
+  Display("     ", {.fg = 15, .bg = 7, .row = 12, .col = 37});
+  Display("     ", {.fg = 15, .row = 20, .col = 13});
+  Display(numberText(Lotto.settings.highNumber), {.fg = 15, .bg = 7, .row = 10, .col = 47});
+  Display(Lotto.allowanceText, {.fg = 15, .bg = 7, .row = 11, .col = 60});
+  Display(numberText(Lotto.ticketsLeft), {.fg = 15, .bg = 7, .row = 12, .col = 37});
 }
 
 void runMenu(MenuStep step) {
@@ -149,9 +152,9 @@ void firstEntry() {
 
   ClearScreen(0);
   ShowFile("lot1.dat", 0, 0);
-  Display(numberText(Lotto.stats.doorVisits), 6, 0, 0, 0, 13, 57, 0, 0, 0, 0);
-  Display(numberText(Lotto.stats.ticketsSold), 6, 0, 0, 0, 16, 60, 0, 0, 0, 0);
-  Display(numberText(Lotto.stats.bigWinners), 6, 0, 0, 0, 20, 58, 0, 0, 0, 0);
+  Display(numberText(Lotto.stats.doorVisits), {.fg = 6, .row = 13, .col = 57});
+  Display(numberText(Lotto.stats.ticketsSold), {.fg = 6, .row = 16, .col = 60});
+  Display(numberText(Lotto.stats.bigWinners), {.fg = 6, .row = 20, .col = 58});
   PressEnter();
   runMenu(MenuStep::Screen);
 }

@@ -22,20 +22,20 @@ namespace {
 constexpr int kEntryTimeout = 180;
 
 struct Slot {
-  int row;
-  int column;  // the marker (quick pick) or the prompt (typed entry)
+  i16 row;
+  i16 column;  // the marker (quick pick) or the prompt (typed entry)
 };
 
 // Slots 1 to 5 stand in one column, 6 to 10 in the next.
 Slot slotOf(int k) {
-  return k <= 5 ? Slot{16 + k, 37} : Slot{11 + k, 53};
+  return k <= 5 ? Slot{static_cast<i16>(16 + k), 37} : Slot{static_cast<i16>(11 + k), 53};
 }
 
 bool ticketPossible() {
   if (highNumberAllowsTickets(Lotto.settings.highNumber)) return true;
   static const std::string kBelow = "No ticket can be made: the high number is below " +
                                     std::to_string(kLeastHighNumberForTickets) + ".";
-  Display(kBelow, 12, 0, 0, 1, 20, 0, 0, 1, 0, 0);
+  Display(kBelow, {.fg = 12, .beep = true, .row = 20, .center = true});
   return false;
 }
 
@@ -58,8 +58,13 @@ void buy() {
 
 // Any answer but N buys the ticket, a time-out too.
 MenuStep confirm() {
-  Display(">", 15, 0, 1, 0, 19, 64, 0, 0, 0, 0);
-  GetInput(1, kEntryTimeout, 10, 0, 1, "", 15, 0, 0, 0, 1);
+  Display(">", {.fg = 15, .blink = true, .row = 19, .col = 64});
+  GetInput({.maxLen = 1,
+            .timeoutSecs = kEntryTimeout,
+            .echoFg = 10,
+            .autoEnter = true,
+            .promptFg = 15,
+            .echo = true});
   if (platform::upperCase(InputLine) != "N") buy();
   return MenuStep::Fields;
 }
@@ -94,14 +99,15 @@ MenuStep quickPickTicket() {
   const float high = Lotto.settings.highNumber;
   for (int k = 1; k <= 10; ++k) {
     Slot slot = slotOf(k);
+    const i16 numberColumn = static_cast<i16>(slot.column + 1);
     for (;;) {
-      Display("    ", 7, 0, 0, 0, slot.row, slot.column, 0, 0, 0, 0);
+      Display("    ", {.fg = 7, .row = slot.row, .col = slot.column});
       float number = static_cast<float>(std::floor(Lotto.random.next() * high) + 1);
       Lotto.ticket[k - 1] = number;
-      Display(">", 15, 0, 1, 0, slot.row, slot.column, 0, 0, 0, 0);
-      Display(numberText(number), 14, 0, 0, 0, slot.row, slot.column + 1, 0, 0, 0, 0);
+      Display(">", {.fg = 15, .blink = true, .row = slot.row, .col = slot.column});
+      Display(numberText(number), {.fg = 14, .row = slot.row, .col = numberColumn});
       if (number <= 0 || number > high) {
-        Display("   ", 7, 0, 0, 0, slot.row, slot.column + 1, 0, 0, 0, 0);
+        Display("   ", {.fg = 7, .row = slot.row, .col = numberColumn});
         continue;
       }
       if (!repeatsEarlier(k)) break;
@@ -117,15 +123,22 @@ MenuStep typedTicket() {
   const std::string blanks(static_cast<std::size_t>(digits), ' ');
   for (int k = 1; k <= 10; ++k) {
     Slot slot = slotOf(k);
-    const int column = slot.column + 1;
+    const i16 column = static_cast<i16>(slot.column + 1);
     for (;;) {
-      Display(blanks, 7, 0, 0, 0, slot.row, column, 0, 0, 0, 0);
-      GetInput(static_cast<i16>(digits), kEntryTimeout, 12, 0, 1, ">", 15, 0,
-               static_cast<i16>(slot.row), static_cast<i16>(column), 1);
+      Display(blanks, {.fg = 7, .row = slot.row, .col = column});
+      GetInput({.maxLen = static_cast<i16>(digits),
+                .timeoutSecs = kEntryTimeout,
+                .echoFg = 12,
+                .autoEnter = true,
+                .prompt = ">",
+                .promptFg = 15,
+                .promptRow = slot.row,
+                .promptCol = column,
+                .echo = true});
       double value = InputLine == "-1" ? -1 : typedValue(InputLine);
       // Only whole numbers in range make a ticket; anything else is asked again, silently.
       if (value <= 0 || value > high || value != std::floor(value)) {
-        Display(blanks, 7, 0, 0, 0, slot.row, column, 0, 0, 0, 0);
+        Display(blanks, {.fg = 7, .row = slot.row, .col = column});
         continue;
       }
       Lotto.ticket[k - 1] = static_cast<float>(value);

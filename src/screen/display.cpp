@@ -18,10 +18,14 @@ namespace {
 constexpr std::int16_t kLastRow = 23;
 constexpr std::int16_t kLastCol = 80;
 
-void applyCase(std::string& text, std::int16_t caseMode) {
+void applyCase(std::string& text, TextCase textCase) {
   for (char& ch : text) {
-    if (caseMode == 1 && ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    if (caseMode == -1 && ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    if (textCase == TextCase::Upper && ch >= 'a' && ch <= 'z') {
+      ch = static_cast<char>(ch - 'a' + 'A');
+    }
+    if (textCase == TextCase::Lower && ch >= 'A' && ch <= 'Z') {
+      ch = static_cast<char>(ch - 'A' + 'a');
+    }
   }
 }
 
@@ -35,32 +39,32 @@ std::string cursorPosition(std::int16_t row, std::int16_t col) {
 
 // Empty text, colour 0 on 0, no flags: the door's way of moving both cursors.
 void moveBothCursors(std::int16_t row, std::int16_t col) {
-  Display("", 0, 0, 0, 0, row, col, 0, 0, 0, 0);
+  Display("", {.row = row, .col = col});
 }
 
 }  // namespace
 
-void Display(std::string_view text, std::int16_t fg, std::int16_t bg, std::int16_t blink,
-             std::int16_t beep, std::int16_t row, std::int16_t col, std::int16_t newline,
-             std::int16_t center, std::int16_t caseMode, std::int16_t markup) {
-  if (row != 0) CurRow = row;
-  if (col != 0) CurCol = col;
+void Display(std::string_view text, const DisplayOptions& options) {
+  const std::int16_t fg = options.fg.number();
+  const std::int16_t bg = options.bg.number();
+  if (options.row != 0) CurRow = options.row;
+  if (options.col != 0) CurCol = options.col;
 
   std::string shown(text);
-  applyCase(shown, caseMode);
+  applyCase(shown, options.textCase);
 
   std::string coloured = AnsiColor(fg, bg).joined() + shown;
-  if (blink != 0) applyBlink(coloured, fg);
+  if (options.blink) applyBlink(coloured, fg);
   std::string plain = shown;
 
-  if (markup != 0) {
+  if (options.markup) {
     if (shown.find_first_of("*%") != std::string::npos) plain = StripModifiers(plain);
-    if (RawText != 1) applyMarkup(coloured, plain, fg, bg, blink != 0);
+    if (RawText != 1) applyMarkup(coloured, plain, fg, bg, options.blink);
   }
 
   CurRow = clamp(CurRow, 1, kLastRow);
   CurCol = clamp(CurCol, 1, kLastCol);
-  if (center == 1 && plain.size() < 81) {
+  if (options.center && plain.size() < 81) {
     int spare = 80 - static_cast<int>(plain.size());
     CurCol = static_cast<std::int16_t>(spare < 2 ? 1 : spare / 2);
   }
@@ -78,11 +82,11 @@ void Display(std::string_view text, std::int16_t fg, std::int16_t bg, std::int16
     localConsole()->moveCursor(CurRow, CurCol);
     localConsole()->write(out);
   }
-  if (beep != 0) out += '\a';
+  if (options.beep) out += '\a';
   sendToCaller(out);
 
   CurCol = static_cast<std::int16_t>(std::min<std::size_t>(kLastCol, CurCol + plain.size()));
-  if (newline != 0) NewLines(1);
+  if (options.newline) NewLines(1);
 
   if (localDisplayOn()) localConsole()->setColor(15, 0);
   RawText = 0;
@@ -102,7 +106,8 @@ void NewLines(std::int16_t count) {
   CurCol = 1;
 }
 
-void ClearScreen(std::int16_t bg) {
+void ClearScreen(Color background) {
+  std::int16_t bg = background.number();
   CurRow = 1;
   CurCol = 1;
   if (bg >= 32) {
@@ -120,9 +125,9 @@ void ClearScreen(std::int16_t bg) {
   }
 }
 
-void ClrEol(std::int16_t row, std::int16_t col, std::int16_t bg) {
+void ClrEol(std::int16_t row, std::int16_t col, Color bg) {
   if (row < 1 || row > kLastRow || col < 1 || col > kLastCol) return;
-  std::string erase = AnsiColor(15, bg).joined() + "\x1b[0K";
+  std::string erase = AnsiColor(15, bg.number()).joined() + "\x1b[0K";
   if (localDisplayOn()) {
     // No line end after it: on row 23 that would scroll the sysop's text window away from what
     // the caller sees.

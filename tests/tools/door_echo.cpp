@@ -26,12 +26,12 @@ void visit(const std::string& commandLine) {
   Caller.ansiTerminal = -1;
   Caller.colorGraphics = -1;
   ClearScreen(0);
-  Display("Test door ready", 14, 0, 0, 0, 1, 1, 1, 0, 0, 0);
+  Display("Test door ready", {.fg = 14, .row = 1, .col = 1, .newline = true});
   for (;;) {
-    GetInput(40, 0, 10, 0, 0, "Say: ", 11, 0, 0, 0, 1);
+    GetInput({.maxLen = 40, .echoFg = 10, .prompt = "Say: ", .promptFg = 11, .echo = true});
     if (InputLine == "q" || InputLine == "Q") doorExit("Y");
     if (InputLine == "e" || InputLine == "E") throw RuntimeError{kErrFileNotFound, 0, "lstats.dat"};
-    Display("You said: " + InputLine, 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+    Display("You said: " + InputLine, {.fg = 15, .newline = true});
   }
 }
 

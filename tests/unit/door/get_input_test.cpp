@@ -14,11 +14,11 @@ using test::DoorHarness;
 
 // A one-key menu choice: maxLen 1, autoEnter 1, echo 0.
 void menuKey() {
-  GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 0);
+  GetInput({.maxLen = 1, .echoFg = 10, .autoEnter = true, .promptFg = 11});
 }
 // A chat-style line: no limit, echoed in light green.
 void chatLine() {
-  GetInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+  GetInput({.echoFg = 10, .autoEnter = true, .promptFg = 11, .echo = true});
 }
 
 struct CallerScreen {
@@ -82,7 +82,7 @@ TEST(GetInput, FullInputBeepsThenBackspaceMakesRoom) {
   DoorHarness door;
   door.remoteCaller();
   door.type("abcd\bx\r");
-  door.run([] { GetInput(3, 0, 10, 0, 0, "", 11, 0, 0, 0, 1); });
+  door.run([] { GetInput({.maxLen = 3, .echoFg = 10, .promptFg = 11, .echo = true}); });
   EXPECT_EQ(InputLine, "abx");
   const std::string sent = door.line.sent();
   EXPECT_EQ(std::count(sent.begin(), sent.end(), '\a'), 1);
@@ -96,7 +96,9 @@ TEST(GetInput, TimeOutEndsWithMinusOneEvenWhileTypingAndNoLineBreak) {
   DoorHarness door;
   door.remoteCaller();
   for (int s = 10; s <= 300; s += 10) door.type("a", s * 1000);
-  EXPECT_EQ(door.run([] { GetInput(0, -240, 10, 0, 0, "", 11, 0, 0, 0, 1); }), -1);
+  EXPECT_EQ(
+      door.run([] { GetInput({.timeoutSecs = -240, .echoFg = 10, .promptFg = 11, .echo = true}); }),
+      -1);
   EXPECT_EQ(InputLine, "-1");
   EXPECT_EQ(door.clock.monotonicMillis(), 241000);
   EXPECT_EQ(door.line.sent().find("\r\n"), std::string::npos);
@@ -107,7 +109,9 @@ TEST(GetInput, TimeOutEndsWithMinusOneEvenWhileTypingAndNoLineBreak) {
 TEST(GetInput, TimeOutCountsAcrossMidnight) {
   DoorHarness door({2026, 12, 20, 23, 59, 30});
   door.remoteCaller();
-  door.run([] { GetInput(1, 60, 10, 0, 1, "", 11, 0, 0, 0, 0); });
+  door.run([] {
+    GetInput({.maxLen = 1, .timeoutSecs = 60, .echoFg = 10, .autoEnter = true, .promptFg = 11});
+  });
   EXPECT_EQ(InputLine, "-1");
   EXPECT_EQ(door.clock.monotonicMillis(), 61000);
 }
@@ -122,7 +126,7 @@ TEST(GetInput, CallersCursorLettersAreWordsOnlyWithArrowKeys) {
     door.remoteCaller();
     ArrowKeys = arrows;
     door.type(typed);
-    door.run([] { GetInput(10, 0, 10, 0, 0, "", 11, 0, 0, 0, 1); });
+    door.run([] { GetInput({.maxLen = 10, .echoFg = 10, .promptFg = 11, .echo = true}); });
     EXPECT_EQ(InputLine, result) << typed;
   }
 }
@@ -149,7 +153,7 @@ TEST(GetInput, CallersByteHeldOverASysopKeyIsNotTakenByThePromptItOpens) {
   door.press("\x1b", 2000);
   door.type("\r", 3000);
   door.type("\r", 4000);
-  door.run([] { GetInput(10, 0, 10, 0, 0, "", 11, 0, 0, 0, 1); });
+  door.run([] { GetInput({.maxLen = 10, .echoFg = 10, .promptFg = 11, .echo = true}); });
   EXPECT_EQ(InputLine, "x");
   EXPECT_EQ(door.clock.monotonicMillis(), 4000);
 }

@@ -35,7 +35,7 @@ std::string callerScreenText(const test::FakeLine& line) {
 }
 
 void lineInput() {
-  GetInput(20, 0, 10, 0, 0, "", 11, 0, 0, 0, 1);
+  GetInput({.maxLen = 20, .echoFg = 10, .promptFg = 11, .echo = true});
 }
 
 TEST(SysopKey, TimeAndLevelKeys) {
@@ -148,13 +148,13 @@ TEST(SysopKey, SysopFlagOnlyForPcboard) {
 TEST(SysopKey, F9TwiceRestoresTheStatusRowsAndLeavesTheTextBlank) {
   DoorHarness door;
   door.remoteCaller();
-  Display("some text", 15, 0, 0, 0, 5, 1, 0, 0, 0, 0);
+  Display("some text", {.fg = 15, .row = 5, .col = 1});
   SysopKey(KeyCode(kF9));
   EXPECT_EQ(Caller.screenDisplay, 0);
   for (int row : {5, 24, 25}) EXPECT_EQ(door.console.text(row), std::string(80, ' ')) << row;
   // Nothing reaches the console while the display is off; the caller still gets it.
   door.console.takeOutput();
-  Display("hidden", 15, 0, 0, 0, 6, 1, 0, 0, 0, 0);
+  Display("hidden", {.fg = 15, .row = 6, .col = 1});
   EXPECT_EQ(door.console.output(), "");
   EXPECT_NE(door.line.sent().find("hidden"), std::string::npos);
   SysopKey(KeyCode(kF9));
@@ -169,7 +169,7 @@ TEST(SysopKey, F9TwiceRestoresTheStatusRowsAndLeavesTheTextBlank) {
 TEST(SysopChat, BothSidesTypeUntilTheSysopsEscAndTheMinutesAreGivenBack) {
   DoorHarness door;
   door.remoteCaller();
-  Display("menu screen", 14, 1, 0, 0, 2, 5, 0, 0, 0, 0);
+  Display("menu screen", {.fg = 14, .bg = 1, .row = 2, .col = 5});
   CurRow = 10;
   CurCol = 30;
   door.type("a", 500);  // an input in progress
@@ -254,7 +254,7 @@ TEST(SysopShell, CallerIsToldAndBothScreensAreRepaintedAfter) {
   ShellConsole console;
   platform::current().console = &console;
   door.remoteCaller();
-  Display("menu screen", 14, 1, 0, 0, 2, 5, 0, 0, 0, 0);
+  Display("menu screen", {.fg = 14, .bg = 1, .row = 2, .col = 5});
   CurRow = 10;
   CurCol = 30;
   door.type("a", 500);

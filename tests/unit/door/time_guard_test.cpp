@@ -11,6 +11,11 @@ namespace {
 
 using test::DoorHarness;
 
+// A one-key menu choice without a time-out of its own: maxLen 1, autoEnter, no echo.
+void menuKey() {
+  GetInput({.maxLen = 1, .echoFg = 10, .autoEnter = true, .promptFg = 11});
+}
+
 TEST(KeyboardTimeoutText, MinutesAndHundredthsRoundedDown) {
   const std::pair<i16, const char*> cases[] = {
       {240, "Keyboard timeout after 4.0 minutes . . ."},
@@ -84,7 +89,7 @@ TEST(CheckTime, KeyboardTimeOutAtAPromptAfter241Seconds) {
   DoorHarness door;
   door.remoteCaller();
   const std::int64_t start = door.clock.monotonicMillis();
-  EXPECT_EQ(door.run([] { GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 0); }), 0);
+  EXPECT_EQ(door.run(menuKey), 0);
   // The wait before the message is Delay 3 (54 ticks).
   EXPECT_EQ(door.clock.monotonicMillis() - start - 2968, 241000);
   EXPECT_TRUE(callerSaw(door.line, "Keyboard timeout after 4.0 minutes . . ."));
@@ -93,7 +98,7 @@ TEST(CheckTime, KeyboardTimeOutAtAPromptAfter241Seconds) {
 TEST(CheckTime, MidnightDoesNotStopTheKeyboardTimeOut) {
   DoorHarness door({2026, 12, 20, 23, 59, 30});
   door.remoteCaller();
-  EXPECT_EQ(door.run([] { GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 0); }), 0);
+  EXPECT_EQ(door.run(menuKey), 0);
   EXPECT_EQ(door.clock.now().hour, 0);
   EXPECT_TRUE(callerSaw(door.line, "Keyboard timeout after 4.0 minutes . . ."));
 }
@@ -116,7 +121,7 @@ TEST(CheckTime, TimeLimitReachedWhileWaitingAtAPrompt) {
   Caller.minutesLeft = 2;
   Caller.doorStartMinute = 12 * 60;
   Caller.minutesLeftNow = 2;
-  EXPECT_EQ(door.run([] { GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 0); }), 0);
+  EXPECT_EQ(door.run(menuKey), 0);
   // One minute in, the 30-second status refresh finds 1 minute left.
   EXPECT_EQ(Caller.minutesLeftNow, 1);
   EXPECT_EQ(door.clock.now().minute, 1);
@@ -130,7 +135,9 @@ TEST(CheckTime, IdleLineIsReopenedAt50And110SecondsOnlyForARemoteCaller) {
     door.remoteCaller();
     if (local) door.localVisit();
     const std::size_t closedBefore = door.line.closeTimes().size();
-    door.run([] { GetInput(1, 120, 10, 0, 1, "", 11, 0, 0, 0, 0); });
+    door.run([] {
+      GetInput({.maxLen = 1, .timeoutSecs = 120, .echoFg = 10, .autoEnter = true, .promptFg = 11});
+    });
     EXPECT_EQ(InputLine, "-1");
     if (local) {
       EXPECT_EQ(door.line.closeTimes().size(), closedBefore);
@@ -154,7 +161,7 @@ TEST(CheckTime, LineThatDoesNotComeBackIsALostCarrier) {
   DoorHarness door;
   door.remoteCaller();
   door.clock.at(50500, [&] { door.line.setOpenable(false); });
-  EXPECT_EQ(door.run([] { GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 0); }), 0);
+  EXPECT_EQ(door.run(menuKey), 0);
   EXPECT_EQ(door.console.text(10, 20, 16), "Carrier lost ...");
 }
 
@@ -162,7 +169,11 @@ TEST(CarrierLost, AtAPromptTheSysopIsToldAndTheDoorExitsWithoutGoodbye) {
   DoorHarness door;
   door.remoteCaller();
   door.line.dropCarrier(5000);
-  EXPECT_EQ(door.run([] { GetInput(1, 0, 10, 0, 1, "Your choice: ", 11, 0, 0, 0, 0); }), 0);
+  const auto choice = [] {
+    GetInput(
+        {.maxLen = 1, .echoFg = 10, .autoEnter = true, .prompt = "Your choice: ", .promptFg = 11});
+  };
+  EXPECT_EQ(door.run(choice), 0);
   EXPECT_EQ(door.clock.monotonicMillis(), 5000);
   EXPECT_EQ(door.console.text(10, 20, 33), "Carrier lost ... Loading Test BBS");
   EXPECT_EQ(door.console.attr(10, 20), 0x0C);  // light red on black
@@ -178,7 +189,7 @@ TEST(CarrierLost, BeforeStartUpOnlyMarksTheCallerGone) {
   door.line.dropCarrier();
   EXPECT_EQ(door.run([] {
     CarrierLost();
-    GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 0);  // returns at once
+    menuKey();  // returns at once
   }),
             -1);
   EXPECT_EQ(CarrierGone, 1);

@@ -16,58 +16,117 @@ const std::string kEsc = "\x1b";
 struct DisplayCase {
   const char* name;
   std::string text;
-  std::int16_t fg, bg, blink, beep, row, col, newline, center, caseMode, markup;
+  DisplayOptions options;
   std::string sent;     // what the caller receives
   std::int16_t curCol;  // the tracked column afterwards
 };
 
 // The caller is remote, ANSI and colour; the tracked cursor starts at row 7, column 9.
 const DisplayCase kAnsiCases[] = {
-    {"worked example", "(`Y`/`N`)", 15, 0, 0, 0, 5, 10, 0, 0, 0, 1,
+    {"worked example",
+     "(`Y`/`N`)",
+     {.fg = 15, .row = 5, .col = 10, .markup = true},
      "\x1b[5;10f\x1b[1;37;40m(\x1b[0m\x1b[1;32;40mY\x1b[0m\x1b[1;37;40m/\x1b[0m\x1b[1;32;40mN"
      "\x1b[0m\x1b[1;37;40m)\x1b[0m",
      15},
-    {"empty text", "", 15, 0, 0, 0, 1, 1, 0, 0, 0, 0, "\x1b[1;1f\x1b[1;37;40m\x1b[0m", 1},
-    {"empty text with beep", "", 15, 0, 0, 1, 1, 1, 0, 0, 0, 0, "\x1b[1;1f\x1b[1;37;40m\x1b[0m\a",
+    {"empty text", "", {.fg = 15, .row = 1, .col = 1}, "\x1b[1;1f\x1b[1;37;40m\x1b[0m", 1},
+    {"empty text with beep",
+     "",
+     {.fg = 15, .beep = true, .row = 1, .col = 1},
+     "\x1b[1;1f\x1b[1;37;40m\x1b[0m\a",
      1},
-    {"row and column 0 keep the tracked cursor", "ab", 2, 1, 0, 0, 0, 0, 0, 0, 0, 0,
-     "\x1b[7;9f\x1b[0;32;44mab\x1b[0m", 11},
-    {"row 30 and column 95", "x", 7, 0, 0, 0, 30, 95, 0, 0, 0, 0,
-     "\x1b[23;80f\x1b[0;37;40mx\x1b[0m", 80},
-    {"centred 27 characters", std::string(27, 'c'), 7, 0, 0, 0, 3, 5, 0, 1, 0, 0,
-     "\x1b[3;26f\x1b[0;37;40m" + std::string(27, 'c') + "\x1b[0m", 53},
-    {"centred 79 characters", std::string(79, 'c'), 7, 0, 0, 0, 3, 5, 0, 1, 0, 0,
-     "\x1b[3;1f\x1b[0;37;40m" + std::string(79, 'c') + "\x1b[0m", 80},
-    {"centred 80 characters", std::string(80, 'c'), 7, 0, 0, 0, 3, 5, 0, 1, 0, 0,
-     "\x1b[3;1f\x1b[0;37;40m" + std::string(80, 'c') + "\x1b[0m", 80},
-    {"81 characters are not centred", std::string(81, 'c'), 7, 0, 0, 0, 3, 5, 0, 1, 0, 0,
-     "\x1b[3;5f\x1b[0;37;40m" + std::string(81, 'c') + "\x1b[0m", 80},
-    {"centre counts the visible text", " Press <%}ENTER}> to Continue ", 12, 0, 0, 0, 23, 1, 0, 1,
-     0, 1,
+    {"row and column 0 keep the tracked cursor",
+     "ab",
+     {.fg = 2, .bg = 1},
+     "\x1b[7;9f\x1b[0;32;44mab\x1b[0m",
+     11},
+    {"row 30 and column 95",
+     "x",
+     {.fg = 7, .row = 30, .col = 95},
+     "\x1b[23;80f\x1b[0;37;40mx\x1b[0m",
+     80},
+    {"centred 27 characters",
+     std::string(27, 'c'),
+     {.fg = 7, .row = 3, .col = 5, .center = true},
+     "\x1b[3;26f\x1b[0;37;40m" + std::string(27, 'c') + "\x1b[0m",
+     53},
+    {"centred 79 characters",
+     std::string(79, 'c'),
+     {.fg = 7, .row = 3, .col = 5, .center = true},
+     "\x1b[3;1f\x1b[0;37;40m" + std::string(79, 'c') + "\x1b[0m",
+     80},
+    {"centred 80 characters",
+     std::string(80, 'c'),
+     {.fg = 7, .row = 3, .col = 5, .center = true},
+     "\x1b[3;1f\x1b[0;37;40m" + std::string(80, 'c') + "\x1b[0m",
+     80},
+    {"81 characters are not centred",
+     std::string(81, 'c'),
+     {.fg = 7, .row = 3, .col = 5, .center = true},
+     "\x1b[3;5f\x1b[0;37;40m" + std::string(81, 'c') + "\x1b[0m",
+     80},
+    {"centre counts the visible text",
+     " Press <%}ENTER}> to Continue ",
+     {.fg = 12, .row = 23, .col = 1, .center = true, .markup = true},
      "\x1b[23;26f\x1b[1;31;40m Press <\x1b[0m\x1b[1;37;40m\x1b[5;37;40mENTER\x1b[0m"
      "\x1b[1;31;40m> to Continue \x1b[0m",
      53},
-    {"a lone @ stays", "a@b", 15, 0, 0, 0, 1, 1, 0, 0, 0, 1, "\x1b[1;1f\x1b[1;37;40ma@b\x1b[0m", 4},
-    {"%* makes the stretch dark and blinking", "%*@word@", 15, 0, 0, 0, 2, 1, 0, 0, 0, 1,
-     "\x1b[2;1f\x1b[1;37;40m\x1b[0m\x1b[5;36;40mword\x1b[0m\x1b[1;37;40m\x1b[0m", 5},
-    {"*% does the same", "*%@word@", 15, 0, 0, 0, 2, 1, 0, 0, 0, 1,
-     "\x1b[2;1f\x1b[1;37;40m\x1b[0m\x1b[5;36;40mword\x1b[0m\x1b[1;37;40m\x1b[0m", 5},
-    {"* alone makes it dark", "from the last *^7^ days", 10, 0, 0, 0, 1, 1, 0, 0, 0, 1,
+    {"a lone @ stays",
+     "a@b",
+     {.fg = 15, .row = 1, .col = 1, .markup = true},
+     "\x1b[1;1f\x1b[1;37;40ma@b\x1b[0m",
+     4},
+    {"%* makes the stretch dark and blinking",
+     "%*@word@",
+     {.fg = 15, .row = 2, .col = 1, .markup = true},
+     "\x1b[2;1f\x1b[1;37;40m\x1b[0m\x1b[5;36;40mword\x1b[0m\x1b[1;37;40m\x1b[0m",
+     5},
+    {"*% does the same",
+     "*%@word@",
+     {.fg = 15, .row = 2, .col = 1, .markup = true},
+     "\x1b[2;1f\x1b[1;37;40m\x1b[0m\x1b[5;36;40mword\x1b[0m\x1b[1;37;40m\x1b[0m",
+     5},
+    {"* alone makes it dark",
+     "from the last *^7^ days",
+     {.fg = 10, .row = 1, .col = 1, .markup = true},
      "\x1b[1;1f\x1b[1;32;40mfrom the last \x1b[0m\x1b[0;31;40m7\x1b[0m\x1b[1;32;40m days\x1b[0m",
      21},
-    {"a pair inside a pair returns to fg", "a{b@c@d{e", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1,
+    {"a pair inside a pair returns to fg",
+     "a{b@c@d{e",
+     {.fg = 7, .row = 1, .col = 1, .markup = true},
      "\x1b[1;1f\x1b[0;37;40ma\x1b[0m\x1b[1;33;40mb\x1b[0m\x1b[1;36;40mc\x1b[0m\x1b[0;37;40md"
      "\x1b[0m\x1b[0;37;40me\x1b[0m",
      6},
-    {"blink with fg 15 doubles the sequence", "x", 15, 0, 1, 0, 1, 1, 0, 0, 0, 0,
-     "\x1b[1;1f\x1b[1;37;40m\x1b[5;37;40mx\x1b[0m", 2},
-    {"blink with fg 7", "x", 7, 0, 1, 0, 1, 1, 0, 0, 0, 0, "\x1b[1;1f\x1b[5;37;40mx\x1b[0m", 2},
-    {"blink leaves a stretch without % steady", "a{b{c", 7, 0, 1, 0, 1, 1, 0, 0, 0, 1,
-     "\x1b[1;1f\x1b[5;37;40ma\x1b[0m\x1b[1;33;40mb\x1b[0m\x1b[5;37;40mc\x1b[0m", 4},
-    {"mark-up off shows the delimiters", "{a{", 7, 0, 0, 0, 1, 1, 0, 0, 0, 0,
-     "\x1b[1;1f\x1b[0;37;40m{a{\x1b[0m", 4},
-    {"upper case", "Abc", 7, 0, 0, 0, 1, 1, 0, 0, 1, 0, "\x1b[1;1f\x1b[0;37;40mABC\x1b[0m", 4},
-    {"lower case", "AbC", 7, 0, 0, 0, 1, 1, 0, 0, -1, 0, "\x1b[1;1f\x1b[0;37;40mabc\x1b[0m", 4},
+    {"blink with fg 15 doubles the sequence",
+     "x",
+     {.fg = 15, .blink = true, .row = 1, .col = 1},
+     "\x1b[1;1f\x1b[1;37;40m\x1b[5;37;40mx\x1b[0m",
+     2},
+    {"blink with fg 7",
+     "x",
+     {.fg = 7, .blink = true, .row = 1, .col = 1},
+     "\x1b[1;1f\x1b[5;37;40mx\x1b[0m",
+     2},
+    {"blink leaves a stretch without % steady",
+     "a{b{c",
+     {.fg = 7, .blink = true, .row = 1, .col = 1, .markup = true},
+     "\x1b[1;1f\x1b[5;37;40ma\x1b[0m\x1b[1;33;40mb\x1b[0m\x1b[5;37;40mc\x1b[0m",
+     4},
+    {"mark-up off shows the delimiters",
+     "{a{",
+     {.fg = 7, .row = 1, .col = 1},
+     "\x1b[1;1f\x1b[0;37;40m{a{\x1b[0m",
+     4},
+    {"upper case",
+     "Abc",
+     {.fg = 7, .row = 1, .col = 1, .textCase = TextCase::Upper},
+     "\x1b[1;1f\x1b[0;37;40mABC\x1b[0m",
+     4},
+    {"lower case",
+     "AbC",
+     {.fg = 7, .row = 1, .col = 1, .textCase = TextCase::Lower},
+     "\x1b[1;1f\x1b[0;37;40mabc\x1b[0m",
+     4},
 };
 
 class DisplayTable : public ScreenTest, public ::testing::WithParamInterface<DisplayCase> {};
@@ -76,8 +135,7 @@ TEST_P(DisplayTable, SendsTheExactBytes) {
   const DisplayCase& c = GetParam();
   CurRow = 7;
   CurCol = 9;
-  Display(c.text, c.fg, c.bg, c.blink, c.beep, c.row, c.col, c.newline, c.center, c.caseMode,
-          c.markup);
+  Display(c.text, c.options);
   EXPECT_EQ(line.sent, c.sent);
   EXPECT_EQ(CurCol, c.curCol);
   EXPECT_EQ(RawText, 0);
@@ -93,40 +151,41 @@ INSTANTIATE_TEST_SUITE_P(Ansi, DisplayTable, ::testing::ValuesIn(kAnsiCases), []
 
 TEST_F(DisplayTable, WithoutColourPositionsButSendsPlainText) {
   Caller.colorGraphics = 0;
-  Display("(`Y`/`N`)", 15, 0, 1, 0, 5, 10, 0, 0, 0, 1);
+  Display("(`Y`/`N`)", {.fg = 15, .blink = true, .row = 5, .col = 10, .markup = true});
   EXPECT_EQ(line.sent, "\x1b[5;10f(Y/N)\x1b[0m");
 }
 
 TEST_F(DisplayTable, PlainCallerGetsOnlyTheVisibleText) {
   Caller.ansiTerminal = 0;
-  Display("(`Y`/`N`) %}ok}", 15, 0, 1, 1, 5, 10, 0, 0, 0, 1);
+  Display("(`Y`/`N`) %}ok}",
+          {.fg = 15, .blink = true, .beep = true, .row = 5, .col = 10, .markup = true});
   EXPECT_EQ(line.sent, "(Y/N) ok\a");
   EXPECT_EQ(CurCol, 18);
 }
 
 TEST_F(DisplayTable, LocalVisitSendsNothingNotEvenTheBeep) {
   Caller.localMode = 1;
-  Display("hello", 15, 0, 0, 1, 5, 10, 1, 0, 0, 0);
+  Display("hello", {.fg = 15, .beep = true, .row = 5, .col = 10, .newline = true});
   EXPECT_EQ(line.sent, "");
   EXPECT_EQ(console.text(5, 10, 5), "hello");
 }
 
 TEST_F(DisplayTable, RawTextLeavesPairsAloneOnce) {
   RawText = 1;
-  Display("{a{", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1);
+  Display("{a{", {.fg = 7, .row = 1, .col = 1, .markup = true});
   EXPECT_EQ(line.take(), "\x1b[1;1f\x1b[0;37;40m{a{\x1b[0m");
   EXPECT_EQ(RawText, 0);
-  Display("{a{", 7, 0, 0, 0, 1, 1, 0, 0, 0, 1);
+  Display("{a{", {.fg = 7, .row = 1, .col = 1, .markup = true});
   EXPECT_EQ(line.take(), "\x1b[1;1f\x1b[0;37;40m\x1b[0m\x1b[1;33;40ma\x1b[0m\x1b[0;37;40m\x1b[0m");
 }
 
 TEST_F(DisplayTable, ConsoleShowsTheTextInItsColours) {
-  Display("(`Y`/`N`)", 15, 1, 0, 0, 5, 10, 0, 0, 0, 1);
+  Display("(`Y`/`N`)", {.fg = 15, .bg = 1, .row = 5, .col = 10, .markup = true});
   EXPECT_EQ(console.text(5, 10, 5), "(Y/N)");
   EXPECT_EQ(console.attr(5, 10), 0x1F);  // bright white on blue
   EXPECT_EQ(console.attr(5, 11), 0x1A);  // light green on blue
   // The local console gets no BEL, and its writing colour is 15 on 0 afterwards.
-  Display("", 15, 0, 0, 1, 6, 1, 0, 0, 0, 0);
+  Display("", {.fg = 15, .beep = true, .row = 6, .col = 1});
   EXPECT_EQ(console.output().find('\a'), std::string::npos);
   console.write("z");
   EXPECT_EQ(console.attr(6, 1), 0x0F);
@@ -134,13 +193,13 @@ TEST_F(DisplayTable, ConsoleShowsTheTextInItsColours) {
 
 TEST_F(DisplayTable, LocalDisplayOffLeavesTheConsoleAlone) {
   Caller.screenDisplay = 0;
-  Display("hello", 15, 0, 0, 0, 5, 10, 1, 0, 0, 0);
+  Display("hello", {.fg = 15, .row = 5, .col = 10, .newline = true});
   EXPECT_EQ(console.output(), "");
   EXPECT_EQ(line.sent, "\x1b[5;10f\x1b[1;37;40mhello\x1b[0m\r\n");
 }
 
 TEST_F(DisplayTable, NewlineAfterTheText) {
-  Display("x", 7, 0, 0, 0, 4, 1, 1, 0, 0, 0);
+  Display("x", {.fg = 7, .row = 4, .col = 1, .newline = true});
   EXPECT_EQ(line.sent, "\x1b[4;1f\x1b[0;37;40mx\x1b[0m\r\n");
   EXPECT_EQ(CurRow, 5);
   EXPECT_EQ(CurCol, 1);
@@ -176,10 +235,10 @@ TEST_F(NewLinesTest, CountBelowOneDoesNothing) {
 
 TEST_F(NewLinesTest, ConsoleScrollsOnlyTheTextWindow) {
   console.setWindow(1, 23);
-  Display("top", 7, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+  Display("top", {.fg = 7, .row = 1, .col = 1});
   console.moveCursor(24, 1);
   console.write("status");
-  Display("bottom", 7, 0, 0, 0, 23, 1, 0, 0, 0, 0);
+  Display("bottom", {.fg = 7, .row = 23, .col = 1});
   NewLines(1);
   EXPECT_EQ(console.text(22, 1, 6), "bottom");
   EXPECT_EQ(console.text(1, 1, 3), "   ");
@@ -208,14 +267,14 @@ TEST_F(ClearScreenTest, AnsiCallerGetsTheClearInTheReducedBackground) {
       {30, "\x1b[1;37;43m\x1b[2J"}, {40, "\x1b[1;37;40m\x1b[2J"},
   };
   for (const auto& [bg, sent] : cases) {
-    ClearScreen(bg);
+    ClearScreen(Color::fromNumber(bg));
     EXPECT_EQ(line.take(), sent) << bg;
   }
 }
 
 TEST_F(ClearScreenTest, ConsoleIsClearedAndTheStatusLineRepainted) {
   Caller.userName = "JANE";
-  Display("old text", 7, 0, 0, 0, 10, 10, 0, 0, 0, 0);
+  Display("old text", {.fg = 7, .row = 10, .col = 10});
   ClearScreen(0);
   EXPECT_EQ(console.text(10, 10, 8), "        ");
   EXPECT_NE(console.text(24).find("JANE"), std::string::npos);
@@ -253,8 +312,8 @@ TEST_F(ClrEolTest, LocalVisitKeepsTheTrackedCursor) {
 
 TEST_F(ClrEolTest, ConsoleRowIsErasedWithoutScrollingTheWindow) {
   console.setWindow(1, 23);
-  Display("keep me", 7, 0, 0, 0, 1, 1, 0, 0, 0, 0);
-  Display("erase me", 7, 0, 0, 0, 23, 1, 0, 0, 0, 0);
+  Display("keep me", {.fg = 7, .row = 1, .col = 1});
+  Display("erase me", {.fg = 7, .row = 23, .col = 1});
   ClrEol(23, 3, 0);
   EXPECT_EQ(console.text(1, 1, 7), "keep me");
   EXPECT_EQ(console.text(23, 1, 8), "er      ");

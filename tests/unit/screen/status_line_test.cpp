@@ -64,7 +64,7 @@ TEST_F(StatusLineTest, EveryFieldInItsColumnAndColour) {
   EXPECT_EQ(console.cursor(), (platform::CursorPos{12, 34}));
   console.write("x");
   EXPECT_EQ(console.attr(12, 34), 0x0F);
-  Display("last row", 7, 0, 0, 0, 23, 1, 1, 0, 0, 0);
+  Display("last row", {.fg = 7, .row = 23, .col = 1, .newline = true});
   EXPECT_EQ(console.text(22, 1, 8), "last row");
   EXPECT_EQ(row25(60, 9), "HOME=Help");
 }
