@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "caller/caller_record.h"
 #include "door/get_input.h"
-#include "dropfile/caller_record.h"
 #include "game/lotto_state.h"
 #include "gamedata/text_record.h"
 #include "gamedata/tickets.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dropfile/caller_record.h"
+#include "caller/caller_record.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "support/temp_dir.h"
