@@ -1,46 +1,28 @@
 #include "dropfile/require_drop_file.h"
 
-#include <cstdint>
-
-#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/runtime_error.h"
-#include "screen/error_handler.h"
-#include "screen/screen_io.h"
-#include "screen/sysop_wait.h"
 
 namespace qz {
 
 namespace {
 
-constexpr std::int64_t kMissingPauseMillis = 3000;
-constexpr std::int64_t kUnreadablePauseMillis = 4000;
+DropFileReporter* reporter = nullptr;
 
 }  // namespace
 
+void installDropFileReporter(DropFileReporter* r) {
+  reporter = r;
+}
+
 void requireDropFile(const std::string& path, i16 location) {
   if (platform::fileExists(path)) return;
-  platform::Console* console = localConsole();
-  if (console != nullptr) {
-    console->setColor(7, 0);
-    console->clear();
-    console->beep();
-    console->setColor(12, 0);
-    console->moveCursor(19, 20);
-    console->write("Error reading System File!!");
-  }
-  waitForSysop(kMissingPauseMillis);
-  ErrorHandler(location, kErrFileNotFound);
+  if (reporter != nullptr) reporter->missingDropFile(path, location);
+  throw ProgramEnd{1};
 }
 
 void reportUnreadablePcboardSys() {
-  platform::Console* console = localConsole();
-  if (console != nullptr) {
-    console->beep();
-    console->write("Error reading PCBOARD.SYS");
-    console->lineEnd();
-  }
-  waitForSysop(kUnreadablePauseMillis);
+  if (reporter != nullptr) reporter->unreadablePcboardSys();
   throw ProgramEnd{1};
 }
 
