@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "dropfile/caller_record.h"
+#include "caller/caller_record.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "screen/display.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "dropfile/caller_record.h"
+#include "caller/caller_record.h"
 #include "fuzz_bytes.h"
 
 namespace qz::fuzz {

@@ -8,8 +8,6 @@ namespace qz {
 
 namespace {
 
-constexpr i16 kDriverAnswer = 6484;
-
 LineKind chosenKind = LineKind::None;
 std::unique_ptr<platform::CallerLine> ownedLine;
 
@@ -29,7 +27,7 @@ bool openAsStartUpDoes() {
   const bool opened = line().open();
   if (chosenKind == LineKind::Stdio) {
     Caller.fossilSignature = static_cast<i16>(line().driverAnswer());
-    if (Caller.fossilSignature != kDriverAnswer) fossilNotInitialized();
+    if (Caller.fossilSignature != platform::kDriverAnswer) fossilNotInitialized();
   }
   return opened;
 }

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "dropfile/caller_record.h"
+#include "caller/caller_record.h"
 #include "platform/caller_line.h"
 
 namespace qz {

@@ -6,6 +6,7 @@
 
 #include "door/caller_line_choice.h"
 #include "door/door_exit.h"
+#include "door/drop_file_reports.h"
 #include "door/error_banner.h"
 #include "door/framework_errors.h"
 #include "door/get_input.h"
@@ -158,6 +159,7 @@ void completeCallerRecord() {
 }
 
 void startUp(const std::string& commandLine) {
+  installDropFileReports();
   StartCommandLine = parseDoorCommandLine(commandLine);
   requireRecentSystem();
   CallerRecord& r = Caller;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dropfile/caller_record.h"
+#include "caller/caller_record.h"
 #include "screen/display.h"
 
 namespace qz {

@@ -3,7 +3,7 @@
 #include <poll.h>
 #include <algorithm>
 
-#include "dropfile/caller_record.h"
+#include "caller/caller_record.h"
 #include "platform/caller_line.h"
 #include "platform/clock.h"
 #include "platform/console.h"

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "caller/caller_record.h"
 #include "door/framework_errors.h"
 #include "door/get_input.h"
-#include "dropfile/caller_record.h"
 #include "screen/display.h"
 #include "screen/screen_state.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "dropfile/caller_record.h"
+#include "caller/caller_record.h"
 
 namespace qz {
 

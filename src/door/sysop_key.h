@@ -2,7 +2,7 @@
 // display off and on, and chat.
 #pragma once
 
-#include "dropfile/caller_record.h"
+#include "caller/caller_record.h"
 
 namespace qz {
 

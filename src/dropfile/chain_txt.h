@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "dropfile/caller_record.h"
+#include "caller/caller_record.h"
 
 namespace qz {
 

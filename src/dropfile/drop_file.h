@@ -3,7 +3,7 @@
 // name it has on disk.
 #pragma once
 
-#include "dropfile/caller_record.h"
+#include "caller/caller_record.h"
 
 namespace qz {
 

@@ -12,7 +12,7 @@
 
 #include "platform/dos_text.h"
 
-#include "dropfile/caller_record.h"
+#include "caller/caller_record.h"
 
 namespace qz::dropfile {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dropfile/caller_record.h"
+#include "caller/caller_record.h"
 #include "dropfile/drop_lines.h"
 
 namespace qz::dropfile {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "dropfile/caller_record.h"
+#include "caller/caller_record.h"
 
 namespace qz {
 

@@ -1,21 +1,33 @@
 // The check that a drop file is there before its reader opens it, and the PCBoard reader's own
-// report of an unusable PCBOARD.SYS. Both speak to the sysop on the local console only.
+// end on an unusable PCBOARD.SYS. The readers show nothing themselves: they tell a reporter,
+// which the door installs at start-up, and the program ends.
 #pragma once
 
 #include <string>
 
-#include "dropfile/caller_record.h"
+#include "caller/caller_record.h"
 
 namespace qz {
 
+// How the readers tell the sysop that they cannot go on. When a report returns, the reader ends
+// the program (ProgramEnd, exit code 1).
+class DropFileReporter {
+ public:
+  virtual ~DropFileReporter() = default;
+  // No file at `path`; `location` is the reader's, for the error log.
+  virtual void missingDropFile(const std::string& path, i16 location) = 0;
+  // USERS.SYS was named and the PCBOARD.SYS beside it is missing or shorter than its record.
+  virtual void unreadablePcboardSys() = 0;
+};
+
+// The reporter the readers tell from now on; nullptr (the start) ends the program unreported.
+void installDropFileReporter(DropFileReporter* reporter);
+
 // Returns when a file of that path exists (names matched without regard to case). Otherwise
-// shows "Error reading System File!!" on the local console, waits up to 3 seconds (a local key
-// ends the wait) and reports error 53 at `location` through the error handler, which ends the
-// program.
+// reports the missing file and ends the program.
 void requireDropFile(const std::string& path, i16 location);
 
-// "Error reading PCBOARD.SYS" on the local console, a wait of up to 4 seconds (a local key ends
-// it), then the end of the program.
+// Reports an unusable PCBOARD.SYS and ends the program.
 [[noreturn]] void reportUnreadablePcboardSys();
 
 }  // namespace qz

@@ -1,11 +1,11 @@
 #include "game/door_visit.h"
 
+#include "caller/caller_record.h"
 #include "door/door_exit.h"
 #include "door/door_start_up.h"
 #include "door/get_input.h"
 #include "door/show_file.h"
 #include "door/time_guard.h"
-#include "dropfile/caller_record.h"
 #include "game/lotto_state.h"
 #include "game/main_menu.h"
 #include "gamedata/entered_today.h"

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "caller/caller_record.h"
 #include "door/door_exit.h"
 #include "door/get_input.h"
 #include "door/prompts.h"
 #include "door/show_file.h"
-#include "dropfile/caller_record.h"
 #include "game/lotto_state.h"
 #include "platform/dos_text.h"
 #include "screen/display.h"

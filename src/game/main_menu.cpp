@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "caller/caller_record.h"
 #include "door/door_exit.h"
 #include "door/get_input.h"
 #include "door/prompts.h"
 #include "door/show_file.h"
 #include "door/time_guard.h"
-#include "dropfile/caller_record.h"
 #include "game/info_screens.h"
 #include "game/lotto_state.h"
 #include "game/ticket_purchase.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "caller/caller_record.h"
 #include "door/get_input.h"
-#include "dropfile/caller_record.h"
 #include "game/lotto_state.h"
 #include "gamedata/sysop_config.h"
 #include "gamedata/text_record.h"

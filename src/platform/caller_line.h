@@ -5,6 +5,9 @@
 
 namespace qz::platform {
 
+// What driverAnswer() gives when the line is there.
+inline constexpr int kDriverAnswer = 6484;
+
 class CallerLine {
  public:
   virtual ~CallerLine() = default;
@@ -24,7 +27,7 @@ class CallerLine {
   virtual bool carrierLost() = 0;
   // The descriptor to wait on for input, or -1.
   virtual int pollFd() const = 0;
-  // The driver's answer at opening: 6484 when the line is there.
+  // The driver's answer at opening: kDriverAnswer when the line is there.
   virtual int driverAnswer() const = 0;
 };
 

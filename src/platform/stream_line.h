@@ -16,8 +16,6 @@ struct termios;
 
 namespace qz::platform {
 
-inline constexpr int kDriverAnswer = 6484;
-
 class StreamLine : public CallerLine {
  public:
   StreamLine() = default;

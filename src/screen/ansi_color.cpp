@@ -1,6 +1,6 @@
 #include "screen/ansi_color.h"
 
-#include "dropfile/caller_record.h"
+#include "caller/caller_record.h"
 
 namespace qz {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "dropfile/caller_record.h"
+#include "caller/caller_record.h"
 #include "platform/console.h"
 #include "screen/ansi_color.h"
 #include "screen/color_markup.h"

@@ -1,6 +1,5 @@
 #include "screen/error_handler.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -11,13 +10,14 @@
 #include "platform/runtime_error.h"
 #include "screen/big_text.h"
 #include "screen/screen_io.h"
+#include "screen/sysop_wait.h"
 
 namespace qz {
 
 namespace {
 
+// Two seconds, or less when the sysop presses a key.
 constexpr std::int64_t kWaitMillis = 2000;
-constexpr int kWaitStepMillis = 100;
 
 // A number as the log writes it: a blank (or the minus sign) in front, a blank after.
 std::string logNumber(int value) {
@@ -37,30 +37,13 @@ void showBanner(platform::Console& console, std::string_view name) {
   console.lineEnd();
 }
 
-// Two seconds, or less when the sysop presses a key.
-void waitForSysop(platform::Console* console) {
-  platform::Clock& clock = *platform::current().clock;
-  const std::int64_t end = clock.monotonicMillis() + kWaitMillis;
-  for (;;) {
-    if (console != nullptr && !console->readKey().empty()) return;
-    std::int64_t left = end - clock.monotonicMillis();
-    if (left <= 0) return;
-    int step = static_cast<int>(std::min<std::int64_t>(left, kWaitStepMillis));
-    if (console != nullptr && console->keyboardFd() >= 0) {
-      console->waitForKey(step);  // returns early when a key arrives
-    } else {
-      clock.sleepMillis(step);
-    }
-  }
-}
-
 }  // namespace
 
 void ErrorHandler(std::int16_t location, std::int16_t code) {
   std::string_view name = errorName(code);
   platform::Console* console = localConsole();
   if (console != nullptr) showBanner(*console, name);
-  waitForSysop(console);
+  waitForSysop(kWaitMillis);
 
   platform::LocalTime now = platform::current().clock->now();
   std::string line = "Portico: ERROR # " + logNumber(code) + " in Line" + logNumber(location) +

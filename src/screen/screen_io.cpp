@@ -1,6 +1,6 @@
 #include "screen/screen_io.h"
 
-#include "dropfile/caller_record.h"
+#include "caller/caller_record.h"
 #include "platform/caller_line.h"
 #include "platform/console.h"
 #include "platform/platform.h"

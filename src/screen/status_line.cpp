@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "dropfile/caller_record.h"
+#include "caller/caller_record.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/platform.h"

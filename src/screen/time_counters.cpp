@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "dropfile/caller_record.h"
+#include "caller/caller_record.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "screen/screen_state.h"

@@ -8,13 +8,13 @@
 #include <map>
 #include <string>
 
+#include "caller/caller_record.h"
 #include "door/caller_line_choice.h"
 #include "door/door_exit.h"
 #include "door/door_start_up.h"
 #include "door/get_input.h"
 #include "door/sysop_key.h"
 #include "door/time_guard.h"
-#include "dropfile/caller_record.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/runtime_error.h"

@@ -3,12 +3,12 @@
 // door's own step, as a game file that cannot be read would give).
 #include <string>
 
+#include "caller/caller_record.h"
 #include "door/door_exit.h"
 #include "door/door_platform.h"
 #include "door/door_start_up.h"
 #include "door/get_input.h"
 #include "door/time_guard.h"
-#include "dropfile/caller_record.h"
 #include "platform/runtime_error.h"
 #include "screen/display.h"
 #include "screen/screen_state.h"

@@ -256,6 +256,16 @@ TEST(DoorStartUp, UnreadableConfigurationGoesToTheErrorHandler) {
   }
 }
 
+// Start-up installs the console reports before it reads: the readers themselves show nothing.
+TEST(DoorStartUp, MissingDropFileIsReportedOnTheConsoleAndLogged) {
+  GameDir game("door.sys", "");
+  DoorHarness door;
+  EXPECT_EQ(door.run([] { doorStartUp("qzlotto.cfg"); }), 1);
+  EXPECT_NE(door.console.output().find("Error reading System File!!"), std::string::npos);
+  EXPECT_EQ(game.dir.read("PORTCO.ERR").substr(0, 33), "Portico: ERROR #  53  in Line 30 ");
+  EXPECT_EQ(door.line.opens(), 0);
+}
+
 TEST(DoorStartUp, ConfigurationNameIsFoundWithoutRegardToCase) {
   GameDir game;
   DoorHarness door;

@@ -12,9 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "dropfile/caller_record.h"
+#include "caller/caller_record.h"
+#include "dropfile/drop_file.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
+#include "platform/runtime_error.h"
 #include "support/temp_dir.h"
 
 namespace qz::test {
@@ -126,6 +128,18 @@ inline void expectLineCases(Parse parse, Format format, const std::string& fixtu
           << "line " << c.line << " [" << c.text << "]";
     }
   }
+}
+
+// Reads the drop file at `path`; the exit code the program ends with, -1 when it does not end.
+inline int exitCodeOfRead(const std::string& path) {
+  CallerRecord r;
+  r.dropFilePath = path;
+  try {
+    readDropFile(r);
+  } catch (const ProgramEnd& end) {
+    return end.exitCode;
+  }
+  return -1;
 }
 
 // What a visit of the game changes: the time left, the security level and the local toggles.

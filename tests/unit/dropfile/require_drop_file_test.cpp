@@ -2,113 +2,90 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
-#include "dropfile/drop_file.h"
 #include "dropfile_fixture.h"
 #include "platform/runtime_error.h"
-#include "support/fake_console.h"
 
 namespace qz {
 namespace {
 
 using test::fixture;
 
+// Writes down what it is told and returns: the reader has to end the program itself.
+class RecordingReporter final : public DropFileReporter {
+ public:
+  void missingDropFile(const std::string& path, i16 location) override {
+    reports.push_back("missing " + path + " at " + std::to_string(location));
+  }
+  void unreadablePcboardSys() override { reports.push_back("unreadable PCBOARD.SYS"); }
+
+  std::vector<std::string> reports;
+};
+
 class RequireDropFileTest : public ::testing::Test {
  protected:
   RequireDropFileTest() {
     ::unsetenv("PCBDAT");
-    platform::install({&clock, nullptr, &console, nullptr});
+    installDropFileReporter(&reporter);
   }
-  ~RequireDropFileTest() override { platform::install({}); }
+  ~RequireDropFileTest() override { installDropFileReporter(nullptr); }
 
-  // Reads the drop file; the exit code the program ends with, -1 when it does not end.
-  int read(const std::string& path) {
-    CallerRecord r;
-    r.dropFilePath = path;
-    try {
-      readDropFile(r);
-    } catch (const ProgramEnd& end) {
-      return end.exitCode;
-    }
-    return -1;
-  }
-
+  test::FixedClock clock;
   test::TempDir dir;
-  platform::FakeClock clock{{2026, 12, 20, 10, 10, 0}};
-  test::FakeConsole console;
+  RecordingReporter reporter;
 };
 
-TEST_F(RequireDropFileTest, MissingFileIsReportedAndLoggedWithTheReadersLocation) {
+TEST_F(RequireDropFileTest, MissingFileIsReportedOnceWithItsPathAndTheReadersLocation) {
   struct Case {
     std::string path;
     std::string present;  // a file that is there
-    int location;
+    std::string reported;
   };
   const Case cases[] = {
-      {"CALLINFO.BBS", "", 20},         {"DOOR.SYS", "", 30},     {"USERINFO.DAT", "", 30},
-      {"USERINFO.DAT", "door.sys", 75}, {"DORINFO1.DEF", "", 40}, {"GTUSER.BBS", "", 45},
-      {"PCBOARD.SYS", "", 50},          {"TRIBBS.SYS", "", 73},   {"SFDOORS.DAT", "", 120},
-      {"CHAIN.TXT", "", 130},
+      {"DOOR.SYS", "", "missing DOOR.SYS at 30"},
+      {"USERINFO.DAT", "", "missing DOOR.SYS at 30"},  // the DOOR.SYS beside it is read first
+      {"USERINFO.DAT", "door.sys", "missing USERINFO.DAT at 75"},
+      {"PCBOARD.SYS", "", "missing PCBOARD.SYS at 50"},
+      {"CHAIN.TXT", "", "missing CHAIN.TXT at 130"},
   };
   for (const auto& c : cases) {
-    std::filesystem::remove(dir.file("PORTCO.ERR"));
+    reporter.reports.clear();
     if (!c.present.empty()) dir.write(c.present, fixture("door52.sys"));
-    EXPECT_EQ(read(c.path), 1) << c.path;
-    EXPECT_EQ(dir.read("PORTCO.ERR"), "Portico: ERROR #  53  in Line " +
-                                          std::to_string(c.location) + "  ON 12-20-2026 AT " +
-                                          platform::timeText(clock.now()) + "\r\n")
-        << c.path;
+    EXPECT_EQ(test::exitCodeOfRead(c.path), 1) << c.path;
+    EXPECT_EQ(reporter.reports, std::vector<std::string>{c.reported}) << c.path;
     if (!c.present.empty()) std::filesystem::remove(dir.file(c.present));
   }
 }
 
-TEST_F(RequireDropFileTest, MessageInLightRedAtRow19Column20ThenAPause) {
-  std::int64_t start = clock.monotonicMillis();
-  EXPECT_THROW(requireDropFile("DOOR.SYS", 30), ProgramEnd);
-  // The handler's banner has cleared the screen since; the console's output up to the message
-  // shows the screen as it stood during the pause.
-  std::string out = console.output();
-  std::size_t message = out.find("Error reading System File!!");
-  ASSERT_NE(message, std::string::npos);
-  EXPECT_LT(out.find('\a'), message);  // the beep first
-  test::FakeConsole then;
-  then.write(out.substr(0, message + 27));
-  EXPECT_EQ(then.text(19, 20, 27), "Error reading System File!!");
-  EXPECT_EQ(then.attr(19, 20), 0x0C);
-  EXPECT_EQ(then.text(18), std::string(80, ' '));
-  // Three seconds of its own, then the handler's two.
-  EXPECT_EQ(clock.monotonicMillis() - start, 5000);
-}
-
-TEST_F(RequireDropFileTest, AKeyEndsThePause) {
-  console.press(" ");
-  std::int64_t start = clock.monotonicMillis();
-  EXPECT_THROW(requireDropFile("DOOR.SYS", 30), ProgramEnd);
-  EXPECT_EQ(clock.monotonicMillis() - start, 2000);  // the handler's wait only
-}
-
-TEST_F(RequireDropFileTest, PresentFileUnderAnyCaseReturnsQuietly) {
+TEST_F(RequireDropFileTest, PresentFileUnderAnyCaseIsNotReported) {
   dir.write("Door.Sys", fixture("door52.sys"));
   requireDropFile("DOOR.SYS", 30);
-  EXPECT_EQ(console.output(), "");
-  EXPECT_FALSE(dir.exists("PORTCO.ERR"));
+  EXPECT_TRUE(reporter.reports.empty());
 }
 
-TEST_F(RequireDropFileTest, UsersSysWithoutAUsablePcboardSys) {
+TEST_F(RequireDropFileTest, UsersSysWithoutAUsablePcboardSysIsReportedOnce) {
   const std::string pcboardSys[] = {"", std::string(127, ' ')};
   for (const auto& contents : pcboardSys) {
+    reporter.reports.clear();
     std::filesystem::remove(dir.file("pcboard.sys"));
     dir.write("users.sys", fixture("users.sys"));
     if (!contents.empty()) dir.write("pcboard.sys", contents);
-    std::int64_t start = clock.monotonicMillis();
-    EXPECT_EQ(read("USERS.SYS"), 1);
-    EXPECT_NE(console.takeOutput().find("Error reading PCBOARD.SYS"), std::string::npos);
-    EXPECT_EQ(clock.monotonicMillis() - start, 4000);
-    EXPECT_FALSE(dir.exists("PORTCO.ERR"));
-    EXPECT_EQ(dir.exists("pcboard.sys"), !contents.empty());
+    EXPECT_EQ(test::exitCodeOfRead("USERS.SYS"), 1);
+    EXPECT_EQ(reporter.reports, std::vector<std::string>{"unreadable PCBOARD.SYS"});
     EXPECT_EQ(dir.read("users.sys"), fixture("users.sys"));
   }
+}
+
+TEST_F(RequireDropFileTest, WithoutAReporterTheProgramEndsAllTheSame) {
+  installDropFileReporter(nullptr);
+  EXPECT_EQ(test::exitCodeOfRead("DOOR.SYS"), 1);
+  dir.write("users.sys", fixture("users.sys"));
+  EXPECT_EQ(test::exitCodeOfRead("USERS.SYS"), 1);
+  EXPECT_TRUE(reporter.reports.empty());
 }
 
 }  // namespace

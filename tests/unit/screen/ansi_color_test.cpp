@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dropfile/caller_record.h"
+#include "caller/caller_record.h"
 
 namespace qz {
 namespace {

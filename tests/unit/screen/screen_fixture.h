@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "dropfile/caller_record.h"
+#include "caller/caller_record.h"
 #include "platform/caller_line.h"
 #include "platform/clock.h"
 #include "platform/platform.h"

@@ -1,6 +1,7 @@
 // The caller record: the one process-wide description of the caller and the line, filled by the
 // drop-file reader at start-up and written back by the writer of the same format at the exit.
-// It is plain data; every layer that shows or changes the caller's details reads it from here.
+// It is plain data in a layer of its own, below the screen and the drop-file readers: every layer
+// that shows or changes the caller's details reads it from here, and none owns it.
 #pragma once
 
 #include <cstdint>
@@ -148,8 +149,7 @@ struct CallerRecord {
   int linesRead = 0;
 };
 
-// The one caller record of the run. Inline, so that every layer that reads it links without the
-// drop-file readers.
+// The one caller record of the run. Inline, so that the caller layer is this header alone.
 inline CallerRecord Caller;
 
 }  // namespace qz
