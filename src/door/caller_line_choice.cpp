@@ -8,9 +8,6 @@ namespace qz {
 
 namespace {
 
-LineKind chosenKind = LineKind::None;
-std::unique_ptr<platform::CallerLine> ownedLine;
-
 platform::CallerLine& line() {
   return *platform::current().line;
 }
@@ -25,7 +22,7 @@ void fossilNotInitialized() {
 // Opens the line as start-up does; true when it is open.
 bool openAsStartUpDoes() {
   const bool opened = line().open();
-  if (chosenKind == LineKind::Stdio) {
+  if (Door.lineKind == LineKind::Stdio) {
     Caller.fossilSignature = static_cast<i16>(line().driverAnswer());
     if (Caller.fossilSignature != platform::kDriverAnswer) fossilNotInitialized();
   }
@@ -42,15 +39,15 @@ LineKind chooseLineKind(const CallerRecord& caller, bool fossil) {
 }
 
 LineKind currentLineKind() {
-  return chosenKind;
+  return Door.lineKind;
 }
 
 void openCallerLine(LineKind kind) {
-  chosenKind = kind;
+  Door.lineKind = kind;
   if (kind == LineKind::None) return;
-  if (MakeCallerLine) {
-    ownedLine = MakeCallerLine(kind, Caller);
-    platform::current().line = ownedLine.get();
+  if (Door.makeCallerLine) {
+    Door.ownedLine = Door.makeCallerLine(kind, Caller);
+    platform::current().line = Door.ownedLine.get();
   }
   // Without its descriptors the stdio line goes on, as a door without its driver did; the
   // periodic reopen finds the caller missing.
@@ -67,10 +64,9 @@ void refreshCallerLine() {
 void releaseCallerLine() {
   platform::CallerLine* installed = platform::current().line;
   if (installed != nullptr) installed->close();
-  if (ownedLine != nullptr && installed == ownedLine.get()) {
-    static platform::NoLine none;
-    platform::current().line = &none;
-    ownedLine.reset();
+  if (Door.ownedLine != nullptr && installed == Door.ownedLine.get()) {
+    platform::current().line = &platform::noLine();
+    Door.ownedLine.reset();
   }
 }
 

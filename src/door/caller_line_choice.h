@@ -6,24 +6,13 @@
 #include <memory>
 
 #include "caller/caller_record.h"
+#include "door/door_state.h"
 #include "platform/caller_line.h"
 
 namespace qz {
 
-enum class LineKind {
-  None,    // a local visit
-  Stdio,   // FD on the command line, or DOOR.SYS COM0:STDIO: standard input/output
-  Socket,  // DOOR.SYS COM0:SOCKET<n>: the host's descriptor n
-  Serial,  // the serial device of comPort
-};
-
 // First match wins: local, FD or COM0:STDIO, COM0:SOCKET<n>, the serial port.
 LineKind chooseLineKind(const CallerRecord& caller, bool fossil);
-
-// Makes the (unopened) line of a kind. When none is set, as in the in-process tests, the line
-// already installed in the platform is used.
-inline std::function<std::unique_ptr<platform::CallerLine>(LineKind, const CallerRecord&)>
-    MakeCallerLine;
 
 // The kind start-up chose.
 LineKind currentLineKind();

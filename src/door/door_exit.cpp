@@ -43,12 +43,12 @@ void errorWritingSystemFile() {
 }
 
 void logRecordedError() {
-  if (LastRuntimeError.code == 0) return;
+  if (Door.LastRuntimeError.code == 0) return;
   const platform::LocalTime now = platform::current().clock->now();
   platform::appendLines("PORTCO.ERR",
-                       portcoErrorLine(LastRuntimeError.code, LastRuntimeError.location,
-                                       platform::dateText(now), platform::timeText(now)) +
-                           "\r\n");
+                        portcoErrorLine(Door.LastRuntimeError.code, Door.LastRuntimeError.location,
+                                        platform::dateText(now), platform::timeText(now)) +
+                            "\r\n");
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ std::string portcoErrorLine(i16 code, i16 location, const std::string& date,
 void doorExit(const std::string& mode) {
   routeRuntimeErrors([&] {
     CloseFile1();
-    if (StartCommandLine.local) {
+    if (Door.StartCommandLine.local) {
       returningToDos();
     } else {
       if (mode == "Y" || mode == "y") sayGoodbye();

@@ -5,15 +5,9 @@
 #include <string>
 
 #include "caller/caller_record.h"
+#include "door/door_state.h"
 
 namespace qz {
-
-// A run-time error the door survived; the exit logs it in PORTCO.ERR when its code is not 0.
-struct RecordedError {
-  i16 code = 0;
-  i16 location = 0;
-};
-inline RecordedError LastRuntimeError;
 
 // Mode "Y" (any case) says goodbye to the caller first; anything else does not. Ends by throwing
 // ProgramEnd{0}.

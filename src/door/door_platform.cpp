@@ -47,7 +47,7 @@ class DoorMachine {
     p.shell = &shell_;
     platform::install(p);
     installSignals(*console_);
-    MakeCallerLine = [this](LineKind kind, const CallerRecord& caller) {
+    Door.makeCallerLine = [this](LineKind kind, const CallerRecord& caller) {
       return makeLine(kind, caller);
     };
   }
@@ -55,7 +55,7 @@ class DoorMachine {
   ~DoorMachine() {
     restore();
     platform::forgetConsoleOnSignals(*console_);
-    MakeCallerLine = nullptr;
+    Door.makeCallerLine = nullptr;
     platform::install(platform::Platform{});
   }
 

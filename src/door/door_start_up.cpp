@@ -28,9 +28,6 @@ namespace {
 
 constexpr int kRequiredMajorVersion = 3;
 
-// File 1: the door configuration file, open from start-up until the game closes it.
-std::unique_ptr<gamedata::DoorConfigFile> file1;
-
 // Environment variables a BBS names its directories and node by.
 constexpr const char* kPathVariables[] = {"PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID"};
 
@@ -49,7 +46,8 @@ std::string unameRelease() {
 }
 
 void requireRecentSystem() {
-  const std::string release = KernelRelease != nullptr ? KernelRelease() : unameRelease();
+  auto* kernelRelease = platform::current().kernelRelease;
+  const std::string release = kernelRelease != nullptr ? kernelRelease() : unameRelease();
   if (majorVersion(release) >= kRequiredMajorVersion) return;
   if (platform::Console* c = localConsole()) {
     c->beep();
@@ -118,8 +116,8 @@ std::string dropFilePathFrom(const std::string& written) {
 }
 
 void readDoorConfiguration(const std::string& path) {
-  file1 = std::make_unique<gamedata::DoorConfigFile>(path);
-  const gamedata::DoorConfig& config = file1->values();
+  Door.configFile = std::make_unique<gamedata::DoorConfigFile>(path);
+  const gamedata::DoorConfig& config = Door.configFile->values();
   CallerRecord& r = Caller;
   r.dropFilePath = dropFilePathFrom(config.dropFilePath);
   r.bbsName = config.bbsName;
@@ -132,10 +130,11 @@ void readDoorConfiguration(const std::string& path) {
 void readGtuserPortAndNode() {
   CallerRecord& r = Caller;
   std::string line;
-  if (file1->nextLine(line)) {
+  if (Door.configFile->nextLine(line)) {
     r.comPortText = line;
     r.comPort = dropfile::saturate<i16>(dropfile::numericValue(line));
-    if (file1->nextLine(line)) r.nodeNumber = dropfile::saturate<i16>(dropfile::numericValue(line));
+    if (Door.configFile->nextLine(line))
+      r.nodeNumber = dropfile::saturate<i16>(dropfile::numericValue(line));
   }
   if (r.comPort <= 0) r.comPort = 1;
   if (r.nodeNumber <= 0) r.nodeNumber = 1;
@@ -160,32 +159,32 @@ void completeCallerRecord() {
 
 void startUp(const std::string& commandLine) {
   installDropFileReports();
-  StartCommandLine = parseDoorCommandLine(commandLine);
+  Door.StartCommandLine = parseDoorCommandLine(commandLine);
   requireRecentSystem();
   CallerRecord& r = Caller;
   r.timeAdjustment = 0;
   r.doorStartMinute =
       static_cast<i16>(platform::minutesSinceMidnight(platform::current().clock->now()));
-  LastKeyTime = SecondsNow();
-  DoorActive = 1;
-  CarrierGone = 0;
-  ArrowKeys = 0;
-  if (StartCommandLine.irqFromEnvironment) {
+  Input.LastKeyTime = SecondsNow();
+  Timing.DoorActive = 1;
+  Timing.CarrierGone = 0;
+  Input.ArrowKeys = 0;
+  if (Door.StartCommandLine.irqFromEnvironment) {
     r.irqNumber = dropfile::saturate<i16>(dropfile::numericValue(environment("IRQ")));
-  } else if (StartCommandLine.irqDigit >= 0) {
-    r.irqNumber = static_cast<i16>(StartCommandLine.irqDigit);
+  } else if (Door.StartCommandLine.irqDigit >= 0) {
+    r.irqNumber = static_cast<i16>(Door.StartCommandLine.irqDigit);
   }
-  if (StartCommandLine.fossil) r.useFossil = 1;
-  if (StartCommandLine.local) {
+  if (Door.StartCommandLine.fossil) r.useFossil = 1;
+  if (Door.StartCommandLine.local) {
     setUpLocalVisit();
   } else {
-    if (StartCommandLine.configPath.empty()) noConfigurationFile();
-    readCallerFromBbs(StartCommandLine.configPath);
+    if (Door.StartCommandLine.configPath.empty()) noConfigurationFile();
+    readCallerFromBbs(Door.StartCommandLine.configPath);
   }
   completeCallerRecord();
   ClearScreen(0);
   if (r.localMode == 1) return;
-  openCallerLine(chooseLineKind(r, StartCommandLine.fossil));
+  openCallerLine(chooseLineKind(r, Door.StartCommandLine.fossil));
 }
 
 }  // namespace
@@ -199,7 +198,7 @@ void doorStartUp(const std::string& commandLine) {
 }
 
 void CloseFile1() {
-  file1.reset();
+  Door.configFile.reset();
 }
 
 }  // namespace qz

@@ -26,23 +26,7 @@ constexpr int kNoByte = -1;
 constexpr char kBackspace = 8;
 constexpr char kEnter = 13;
 
-enum class EndRequest { None, Word, AtOnce };
-
-// Set by a sysop key while GetInput runs.
-EndRequest endRequest = EndRequest::None;
-
-// Caller's bytes that came in the same pass as a local key: each is taken in a later pass of an
-// input at the same depth or an outer one, never by a prompt the sysop's key opened.
-struct HeldByte {
-  int byte;
-  int depth;
-};
-std::deque<HeldByte> heldCallerBytes;
-// How many GetInput calls are running (a chat or shell runs its own inside a sysop key).
-int inputDepth = 0;
-
-// The status line is refreshed once in each second that is a multiple of 30.
-bool statusRefreshed = false;
+using EndRequest = InputState::EndRequest;
 
 struct CursorWord {
   int byte;
@@ -61,18 +45,18 @@ const char* cursorWordFor(int byte) {
 void refreshStatusLineEvery30Seconds() {
   const i32 now = SecondsNow();
   if (now % 30 != 0) {
-    statusRefreshed = false;
-  } else if (!statusRefreshed) {
+    Input.statusRefreshed = false;
+  } else if (!Input.statusRefreshed) {
     StatusLine();
-    statusRefreshed = true;
+    Input.statusRefreshed = true;
   }
 }
 
 int callerByte() {
-  for (auto held = heldCallerBytes.begin(); held != heldCallerBytes.end(); ++held) {
-    if (inputDepth <= held->depth) {
+  for (auto held = Input.heldCallerBytes.begin(); held != Input.heldCallerBytes.end(); ++held) {
+    if (Input.inputDepth <= held->depth) {
       const int byte = held->byte;
-      heldCallerBytes.erase(held);
+      Input.heldCallerBytes.erase(held);
       return byte;
     }
   }
@@ -96,7 +80,7 @@ class InputLoop {
       : maxLen_(options.maxLen),
         timeoutSecs_(std::abs(options.timeoutSecs)),
         autoEnter_(options.autoEnter),
-        editor_(CurCol, options.echoFg, options.echoBg, options.echo) {}
+        editor_(Screen.CurCol, options.echoFg, options.echoBg, options.echo) {}
 
   // One pass; false when the input has ended. `idle` tells whether nothing came.
   bool pass(bool& idle);
@@ -128,8 +112,8 @@ class InputLoop {
 };
 
 bool InputLoop::typed(char c) {
-  LastKeyTime = SecondsNow();
-  RawText = 1;
+  Input.LastKeyTime = SecondsNow();
+  Screen.RawText = 1;
   if (full() && !autoEnter_) {
     Display("", {.fg = 15, .beep = true});  // the caller's terminal beeps
     return true;
@@ -139,7 +123,7 @@ bool InputLoop::typed(char c) {
 }
 
 bool InputLoop::pass(bool& idle) {
-  CheckTime(LastKeyTime);
+  CheckTime(Input.LastKeyTime);
   refreshStatusLineEvery30Seconds();
   int r = kNoByte;
   if (Caller.localMode != 1) {
@@ -148,17 +132,17 @@ bool InputLoop::pass(bool& idle) {
   } else if (platform::hangupReceived()) {
     CarrierLost();  // the sysop's own terminal has gone
   }
-  if (CarrierGone == 1) return end(false);
+  if (Timing.CarrierGone == 1) return end(false);
   const std::string l = localKey();
   if (r != kNoByte && !l.empty()) {
-    heldCallerBytes.push_back({r, inputDepth});
+    Input.heldCallerBytes.push_back({r, Input.inputDepth});
     r = kNoByte;
   }
   idle = r == kNoByte && l.empty();
 
-  if (ArrowKeys == 1 && r != kNoByte) {
+  if (Input.ArrowKeys == 1 && r != kNoByte) {
     if (const char* word = cursorWordFor(r)) {
-      InputLine = word;
+      Screen.InputLine = word;
       return end(true, true);
     }
   }
@@ -172,17 +156,17 @@ bool InputLoop::pass(bool& idle) {
   }
 
   if (!l.empty()) {
-    LastKeyTime = SecondsNow();
+    Input.LastKeyTime = SecondsNow();
     SysopKey(KeyCode(l));
-    if (endRequest == EndRequest::Word) return end(true, true);
-    if (endRequest == EndRequest::AtOnce) return end(false);
+    if (Input.endRequest == EndRequest::Word) return end(true, true);
+    if (Input.endRequest == EndRequest::AtOnce) return end(false);
   }
   return true;
 }
 
 bool InputLoop::withinTimeout() {
   if (timeoutSecs_ != 0 && secondsSince(start_, SecondsNow()) > timeoutSecs_) {
-    InputLine = "-1";
+    Screen.InputLine = "-1";
     return end(false);
   }
   return true;
@@ -190,13 +174,13 @@ bool InputLoop::withinTimeout() {
 
 void getInput(const InputOptions& options) {
   if (localDisplayOn()) localConsole()->showCursor(true);
-  InputLine.clear();
-  LastKeyTime = SecondsNow();
-  endRequest = EndRequest::None;
+  Screen.InputLine.clear();
+  Input.LastKeyTime = SecondsNow();
+  Input.endRequest = EndRequest::None;
   InputLoop loop(options);
   struct Depth {
-    Depth() { ++inputDepth; }
-    ~Depth() { --inputDepth; }
+    Depth() { ++Input.inputDepth; }
+    ~Depth() { --Input.inputDepth; }
   } depth;
   Display(options.prompt, {.fg = options.promptFg,
                            .bg = options.promptBg,
@@ -210,14 +194,14 @@ void getInput(const InputOptions& options) {
     if (idle) waitForInput();
     if (!loop.withinTimeout()) break;
   }
-  endRequest = EndRequest::None;
+  Input.endRequest = EndRequest::None;
   if (!loop.endsNormally()) return;
-  if (SkipNewline == 1) {
-    SkipNewline = 0;
+  if (Input.SkipNewline == 1) {
+    Input.SkipNewline = 0;
   } else {
     NewLines(1);
   }
-  if (!loop.endedByWord()) InputLine = loop.joined();
+  if (!loop.endedByWord()) Screen.InputLine = loop.joined();
 }
 
 }  // namespace
@@ -226,27 +210,21 @@ void GetInput(const InputOptions& options) {
   routeRuntimeErrors([&] { getInput(options); });
 }
 
-void ResetInputLoop() {
-  heldCallerBytes.clear();
-  statusRefreshed = false;
-  endRequest = EndRequest::None;
-}
-
 void EndInputWithWord(const std::string& word) {
-  InputLine = word;
-  endRequest = EndRequest::Word;
+  Screen.InputLine = word;
+  Input.endRequest = EndRequest::Word;
 }
 
 void EndInputAtOnce(const std::string& result) {
-  InputLine = result;
-  endRequest = EndRequest::AtOnce;
+  Screen.InputLine = result;
+  Input.endRequest = EndRequest::AtOnce;
 }
 
 i16 KeyCode(const std::string& key) {
   const int low = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
   const int high = key.size() < 2 ? 0 : static_cast<unsigned char>(key[1]);
-  LastKeyCode = static_cast<i16>(static_cast<std::uint16_t>(low | high << 8));
-  return LastKeyCode;
+  Input.LastKeyCode = static_cast<i16>(static_cast<std::uint16_t>(low | high << 8));
+  return Input.LastKeyCode;
 }
 
 i32 SecondsNow() {

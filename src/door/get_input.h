@@ -1,8 +1,10 @@
 // GetInput: the only way the door reads a key or a line. Between keys it keeps the time guards,
 // refreshes the status line, watches the carrier and hands every local key to the sysop keys.
-// Characters from either side are edited into one line (InputLine) and echoed on both screens.
+// Characters from either side are edited into one line (Screen.InputLine) and echoed on both
+// screens.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -11,14 +13,35 @@
 
 namespace qz {
 
-// The code of the last KeyCode call.
-inline i16 LastKeyCode = 0;
-// 1: cursor keys end an input with "UP", "DOWN", "LEFT" or "RIGHT". The door keeps it 0.
-inline i16 ArrowKeys = 0;
-// 1: the next GetInput ends without a line break (and sets it back to 0).
-inline i16 SkipNewline = 0;
-// Seconds since midnight of the last key; the keyboard time-out counts from it.
-inline i32 LastKeyTime = 0;
+// The input state of a visit. (The result of the last input, Screen.InputLine, is with the screen
+// state, which NewLines reads it from.)
+struct InputState {
+  // The code of the last KeyCode call.
+  i16 LastKeyCode = 0;
+  // 1: cursor keys end an input with "UP", "DOWN", "LEFT" or "RIGHT". The door keeps it 0.
+  i16 ArrowKeys = 0;
+  // 1: the next GetInput ends without a line break (and sets it back to 0).
+  i16 SkipNewline = 0;
+  // Seconds since midnight of the last key; the keyboard time-out counts from it.
+  i32 LastKeyTime = 0;
+
+  // What the input loop carries from one pass, and one GetInput, to the next.
+  enum class EndRequest { None, Word, AtOnce };
+  // A caller's byte that came in the same pass as a local key: it is taken in a later pass of
+  // an input at the same depth or an outer one, never by a prompt the sysop's key opened.
+  struct HeldByte {
+    int byte;
+    int depth;
+  };
+  EndRequest endRequest = EndRequest::None;  // set by a sysop key while GetInput runs
+  std::deque<HeldByte> heldCallerBytes;
+  int inputDepth = 0;            // GetInput calls running (a chat runs its own in a sysop key)
+  bool statusRefreshed = false;  // the status line was refreshed in this multiple of 30 s
+};
+
+// Process-wide: GetInput keeps the framework's signature and runs inside itself (a sysop key's
+// chat or shell opens an input within the running one). freshDoorVisit starts it anew.
+inline InputState Input;
 
 // Everything is off, 0, empty or black unless named.
 struct InputOptions {
@@ -35,18 +58,15 @@ struct InputOptions {
   bool echo = false;  // shows what is typed
 };
 
-// Reads into InputLine. Results: the typed text; "-1" after the time-out; "UP"/"DOWN"/"LEFT"/
-// "RIGHT" from a cursor key while ArrowKeys is 1; ESC when the sysop ends a chat.
+// Reads into Screen.InputLine. Results: the typed text; "-1" after the time-out;
+// "UP"/"DOWN"/"LEFT"/ "RIGHT" from a cursor key while ArrowKeys is 1; ESC when the sysop ends a
+// chat.
 void GetInput(const InputOptions& options);
 
 // For the sysop keys: the running GetInput ends with `word` as a normal end (line break, wrapped
 // lines joined), or at once with `result` (no line break, wrapped lines dropped).
 void EndInputWithWord(const std::string& word);
 void EndInputAtOnce(const std::string& result);
-
-// Forgets what the input loop carries from one pass to the next (a caller's byte held over, the
-// status refresh of this second): for a fresh visit.
-void ResetInputLoop();
 
 // The first character's code in the low byte, the second's (0 when none) in the high byte: an
 // extended local key (NUL + scan code) gives scan code x 256. Also stored in LastKeyCode.

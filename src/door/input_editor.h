@@ -1,6 +1,6 @@
 // The editing of one GetInput line: characters appended and echoed, Backspace (also back over a
-// wrapped row), and word wrap at column 80. The line being typed is InputLine; the rows wrapped
-// off it are kept here.
+// wrapped row), and word wrap at column 80. The line being typed is Screen.InputLine; the rows
+// wrapped off it are kept here.
 #pragma once
 
 #include <cstddef>
@@ -21,12 +21,12 @@ class InputEditor {
   InputEditor(i16 startCol, Color echoFg, Color echoBg, bool echo)
       : startCol_(startCol), echoFg_(echoFg), echoBg_(echoBg), echo_(echo) {}
 
-  // Characters in the input: the wrapped rows and InputLine.
+  // Characters in the input: the wrapped rows and Screen.InputLine.
   std::size_t length() const;
   // Appends an accepted character (echoed when echo is on) and wraps at column 80.
   void type(char c);
   void backspace();
-  // The whole input: the wrapped rows followed by InputLine.
+  // The whole input: the wrapped rows followed by Screen.InputLine.
   std::string joined() const;
   std::size_t wrappedRows() const { return wrapped_.size(); }
 

@@ -9,16 +9,17 @@
 
 namespace qz {
 
-InterruptedInput::InterruptedInput() : row_(CurRow), col_(CurCol), input_(InputLine) {
+InterruptedInput::InterruptedInput()
+    : row_(Screen.CurRow), col_(Screen.CurCol), input_(Screen.InputLine) {
   SaveScreen();
 }
 
 void InterruptedInput::resume() const {
   RedrawRemote();
-  CurRow = row_;
-  CurCol = col_;
-  Display("", {.fg = 15, .row = CurRow, .col = CurCol});
-  InputLine = input_;
+  Screen.CurRow = row_;
+  Screen.CurCol = col_;
+  Display("", {.fg = 15, .row = Screen.CurRow, .col = Screen.CurCol});
+  Screen.InputLine = input_;
 }
 
 std::string clockHhMm() {

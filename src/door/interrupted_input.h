@@ -1,5 +1,5 @@
-// What the sysop's shell and chat interrupt: the local screen (saved into ScreenBuf), the
-// tracked cursor and InputLine, all given back when they end.
+// What the sysop's shell and chat interrupt: the local screen (saved into Screen.ScreenBuf), the
+// tracked cursor and Screen.InputLine, all given back when they end.
 #pragma once
 
 #include <string>
@@ -11,7 +11,8 @@ namespace qz {
 class InterruptedInput {
  public:
   InterruptedInput();  // saves the screen, remembers the cursor and the input
-  // Repaints both screens from ScreenBuf, puts both cursors back and restores InputLine.
+  // Repaints both screens from Screen.ScreenBuf, puts both cursors back and restores
+  // Screen.InputLine.
   void resume() const;
 
  private:

@@ -20,26 +20,26 @@ struct PromptTexts {
 };
 
 void pause(const PromptTexts& texts) {
-  if (CurRow == kPromptRow) {
+  if (Screen.CurRow == kPromptRow) {
     NewLines(1);
   } else {
     ClrEol(kPromptRow, 1, 0);
   }
   const bool ansi = Caller.ansiTerminal == -1;
-  const i16 row = CurRow;
-  const i16 col = CurCol;
+  const i16 row = Screen.CurRow;
+  const i16 col = Screen.CurCol;
   if (ansi) {
     Display(texts.ansi, {.fg = 12, .row = kPromptRow, .col = 1, .center = true, .markup = true});
   } else {
-    if (CurRow < kPromptRow) NewLines(1);
+    if (Screen.CurRow < kPromptRow) NewLines(1);
     Display(texts.plain, {.fg = 15, .newline = true});
   }
-  SkipNewline = 1;
+  Input.SkipNewline = 1;
   GetInput({.maxLen = 1, .echoFg = 10, .autoEnter = true, .promptFg = 11});
   if (ansi) {
     ClrEol(kPromptRow, 1, 0);
-    CurRow = row;
-    CurCol = col;
+    Screen.CurRow = row;
+    Screen.CurCol = col;
   }
 }
 

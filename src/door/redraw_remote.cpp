@@ -36,10 +36,10 @@ void show(const std::string& text, const RunColors& c, bool newline) {
 
 void RedrawRemote() {
   ClearScreen(0);
-  RunColors current = colorsOf(ScreenBuf[0]);
+  RunColors current = colorsOf(Screen.ScreenBuf[0]);
   std::string run;
   for (int i = 0; i < kTextCells; ++i) {
-    const std::uint16_t cell = ScreenBuf[static_cast<std::size_t>(i)];
+    const std::uint16_t cell = Screen.ScreenBuf[static_cast<std::size_t>(i)];
     const char ch = static_cast<char>(cell & 0xFF);
     const RunColors colors = colorsOf(cell);
     if (colors == current) {

@@ -57,7 +57,7 @@ void showAnsiScreen(const std::string& path) {
     localConsole()->lineEnd();
   }
   sendToCaller(joined + std::string(1, '\0'));
-  CurRow = static_cast<i16>(std::min<long>(lines, std::numeric_limits<i16>::max()));
+  Screen.CurRow = static_cast<i16>(std::min<long>(lines, std::numeric_limits<i16>::max()));
 }
 
 // A plain file line by line, pausing after every 21 lines; false when the caller chose E.
@@ -66,7 +66,7 @@ void showPlainFile(const std::string& path, i16 mode) {
   int page = 1;
   for (std::string line; reader.next(line);) {
     if (mode == 2) {
-      Display(line, {.fg = 15, .row = CurRow, .col = CurCol});
+      Display(line, {.fg = 15, .row = Screen.CurRow, .col = Screen.CurCol});
     } else {
       if (localDisplayOn()) {
         localConsole()->setColor(15, 0);
@@ -75,11 +75,11 @@ void showPlainFile(const std::string& path, i16 mode) {
       }
       sendToCaller(line + std::string("\0\r\n", 3));
     }
-    ++CurRow;
-    CurCol = 1;
+    ++Screen.CurRow;
+    Screen.CurCol = 1;
     if (++page == kLinesPerPage + 1) {
       PressEnterOrExit();
-      if (platform::upperCase(InputLine) == "E") return;
+      if (platform::upperCase(Screen.InputLine) == "E") return;
       page = 1;
       ClearScreen(0);
     }

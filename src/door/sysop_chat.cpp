@@ -31,13 +31,13 @@ void SysopChat() {
   ClearScreen(0);
   Display("Sysop CHAT active at " + clockHhMm(), {.fg = 15, .newline = true});
   const int start = minuteOfDay();
-  ChatActive = 1;
-  CurRow = 3;
-  CurCol = 1;
+  Door.ChatActive = 1;
+  Screen.CurRow = 3;
+  Screen.CurCol = 1;
   do {
     GetInput({.echoFg = 10, .autoEnter = true, .promptFg = 11, .echo = true});
-  } while (InputLine != "\x1b");
-  InputLine.clear();
+  } while (Screen.InputLine != "\x1b");
+  Screen.InputLine.clear();
   NewLines(2);
   Display("Sysop CHAT ended at " + clockHhMm(), {.fg = 15, .newline = true});
   // The chat's minutes are given back; a chat across midnight counts from the day before.
@@ -45,7 +45,7 @@ void SysopChat() {
   if (minutes < 0) minutes += kMinutesPerDay;
   Caller.timeAdjustment = static_cast<i16>(Caller.timeAdjustment - minutes);
   StatusLine();
-  ChatActive = 0;
+  Door.ChatActive = 0;
   Caller.screenDisplay = display;
   if (display == 0) {
     if (platform::Console* console = localConsole()) {

@@ -51,7 +51,7 @@ void adjustLevel(int levels) {
 // A cursor key ends the running input with its word when the game asked for cursor keys;
 // otherwise it is the sysop's own key.
 void cursorKey(const char* word, void (*sysopAction)()) {
-  if (ArrowKeys != 0) {
+  if (Input.ArrowKeys != 0) {
     EndInputWithWord(word);
   } else {
     sysopAction();
@@ -60,12 +60,12 @@ void cursorKey(const char* word, void (*sysopAction)()) {
 
 // The keys that act only while the game takes cursor keys as words.
 void whileArrowKeys(void (*action)()) {
-  if (ArrowKeys == 1) action();
+  if (Input.ArrowKeys == 1) action();
 }
 
 void toggleFlag(i16& flag) {
   flag = flag == -1 ? 0 : -1;
-  HelpShown = 0;
+  Screen.HelpShown = 0;
   StatusHelp();
 }
 
@@ -124,7 +124,7 @@ constexpr SysopKeyEntry kSysopKeys[] = {
     // Esc ends a chat, and only a chat.
     {kEsc,
      [] {
-       if (ChatActive == 1) EndInputAtOnce("\x1b");
+       if (Door.ChatActive == 1) EndInputAtOnce("\x1b");
      }},
     {kHome, StatusHelp},
     {kF3, [] { toggleFlag(Caller.printerOn); }},
@@ -136,7 +136,7 @@ constexpr SysopKeyEntry kSysopKeys[] = {
     {kF9, toggleLocalDisplay},
     {kF10,
      [] {
-       if (ChatActive == 0) SysopChat();
+       if (Door.ChatActive == 0) SysopChat();
      }},
     {kAltX, [] { toggleSysopFlag("X"); }},
     {kAltN, [] { toggleSysopFlag("N"); }},

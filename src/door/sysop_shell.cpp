@@ -33,7 +33,7 @@ void SysopShell() {
   Display("Sysop has exited to DOS ...", {.fg = 12, .newline = true});
   NewLines(1);
   runShellOnConsole();
-  LastKeyTime = SecondsNow();  // the shell's minutes are not the caller's idleness
+  Input.LastKeyTime = SecondsNow();  // the shell's minutes are not the caller's idleness
   ClearScreen(0);
   NewLines(2);
   Display("I'm back. Thanks for waiting!", {.fg = 11, .newline = true, .center = true});

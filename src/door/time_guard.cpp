@@ -28,7 +28,7 @@ bool inRefreshWindow(i32 idle) {
 
 void keyboardTimeOut() {
   NewLines(2);
-  Display(keyboardTimeoutText(KbdTimeout),
+  Display(keyboardTimeoutText(Timing.KbdTimeout),
           {.fg = 12, .beep = true, .newline = true, .center = true});
   Delay(3);
   doorExit("Y");
@@ -45,8 +45,8 @@ void placeLocalCursor() {
   platform::Console* console = platform::current().console;
   if (console == nullptr || Caller.screenDisplay != -1) return;
   // Every pass comes here: only a cursor that is elsewhere is moved.
-  const platform::CursorPos tracked{CurRow, CurCol};
-  if (!(console->cursor() == tracked)) console->moveCursor(CurRow, CurCol);
+  const platform::CursorPos tracked{Screen.CurRow, Screen.CurCol};
+  if (!(console->cursor() == tracked)) console->moveCursor(Screen.CurRow, Screen.CurCol);
 }
 
 }  // namespace
@@ -72,8 +72,8 @@ std::string keyboardTimeoutText(i16 seconds) {
 void CheckTime(i32& lastKeyTime) {
   if (lastKeyTime < 1) lastKeyTime = SecondsNow();
   const i32 idle = secondsSince(lastKeyTime, SecondsNow());
-  if (KbdTimeout < 60) KbdTimeout = 300;
-  if (idle > KbdTimeout) keyboardTimeOut();
+  if (Timing.KbdTimeout < 60) Timing.KbdTimeout = 300;
+  if (idle > Timing.KbdTimeout) keyboardTimeOut();
   if (Caller.minutesLeftNow < 2) timeExpired();
   placeLocalCursor();
   if (inRefreshWindow(idle) && !(Caller.localMode == 1 && Caller.connectSpeed == "LOCAL")) {
@@ -83,8 +83,8 @@ void CheckTime(i32& lastKeyTime) {
 
 void CarrierLost() {
   platform::CallerLine* line = platform::current().line;
-  if (DoorActive == 0) {
-    CarrierGone = 1;
+  if (Timing.DoorActive == 0) {
+    Timing.CarrierGone = 1;
     Caller.localMode = 1;
     if (line != nullptr) line->close();
     return;

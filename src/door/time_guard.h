@@ -8,12 +8,20 @@
 
 namespace qz {
 
-// Keyboard time-out in seconds; below 60 it becomes 300 at the first check.
-inline i16 KbdTimeout = 240;
-// 1 once start-up has begun.
-inline i16 DoorActive = 0;
-// 1 when a carrier loss was handled without ending the program (before start-up).
-inline i16 CarrierGone = 0;
+// The time state of a visit (the last key's time is with the input state, the minutes in the
+// door with the screen state, which the status line shows).
+struct TimeState {
+  // Keyboard time-out in seconds; below 60 it becomes 300 at the first check.
+  i16 KbdTimeout = 240;
+  // 1 once start-up has begun.
+  i16 DoorActive = 0;
+  // 1 when a carrier loss was handled without ending the program (before start-up).
+  i16 CarrierGone = 0;
+};
+
+// Process-wide: CarrierLost is reached from any depth of the visit, and from the line's own
+// report of a failed send. freshDoorVisit starts it anew.
+inline TimeState Timing;
 
 // Returns when nothing is due; otherwise ends the visit through doorExit. While the caller is
 // idle 50-55 and 110-115 seconds it closes and reopens the caller's line.

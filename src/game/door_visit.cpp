@@ -28,7 +28,7 @@ std::string askLocalName() {
   for (;;) {
     Display("Logon Name (Real Name): ", {.fg = 15});
     GetInput({.echoFg = 14, .autoEnter = true, .promptFg = 15, .echo = true});
-    std::string name = platform::stripBlanks(InputLine);
+    std::string name = platform::stripBlanks(Screen.InputLine);
     if (name.find(',') == std::string::npos) return name;
   }
 }
@@ -49,11 +49,11 @@ void doorVisit(const std::string& commandLine) {
   Caller.doorTitle = kDoorTitle;
   Caller.doorVersion = kDoorVersion;
   Caller.doorId = kDoorId;
-  KbdTimeout = kKeyboardTimeout;
+  Timing.KbdTimeout = kKeyboardTimeout;
 
   doorStartUp(commandLine);
   CloseFile1();
-  ArrowKeys = 0;
+  Input.ArrowKeys = 0;
   Lotto.random.seed(platform::runSeed(SecondsNow()));
 
   if (asksForLocalName(commandLine)) Caller.userName = askLocalName();

@@ -22,8 +22,8 @@ MenuStep offerList(const char* question, int row, int timeout, const char* list)
   for (;;) {
     GetInput(
         {.maxLen = 1, .timeoutSecs = timeout, .autoEnter = true, .promptRow = 22, .promptCol = 1});
-    if (InputLine == "-1") doorExit("N");
-    std::string answer = platform::upperCase(InputLine);
+    if (Screen.InputLine == "-1") doorExit("N");
+    std::string answer = platform::upperCase(Screen.InputLine);
     if (answer == "Y") {
       ShowFile(list, 1, 1);
       return MenuStep::Screen;
@@ -41,7 +41,7 @@ bool helpPage(const char* file, bool offerExit) {
     return true;
   }
   PressEnterOrExit();
-  return platform::upperCase(InputLine) == "E";
+  return platform::upperCase(Screen.InputLine) == "E";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "door/door_state.h"
 #include "gamedata/game_stats.h"
 #include "gamedata/sysop_config.h"
 #include "platform/random.h"
@@ -22,7 +23,14 @@ struct LottoState {
   platform::UniformRandom random;
 };
 
-// The one game state of the visit.
+// The one game state of the visit. Process-wide: the menu's keys are a table of plain functions,
+// and the quit paths that save the totals are reached from the exit's callers.
 inline LottoState Lotto;
+
+// A visit from scratch: the framework's state (freshDoorVisit) and the game's.
+inline void freshVisit() {
+  freshDoorVisit();
+  Lotto = LottoState{};
+}
 
 }  // namespace qz::game

@@ -87,7 +87,7 @@ MenuStep quit() {
           {.fg = 15, .beep = true, .row = 10, .center = true, .markup = true});
   for (;;) {
     waitForKey(kQuitTimeout);
-    std::string answer = platform::upperCase(InputLine);
+    std::string answer = platform::upperCase(Screen.InputLine);
     if (answer == "N") return MenuStep::Screen;
     if (answer == "Y") {
       saveTotals();
@@ -127,8 +127,8 @@ void runMenu(MenuStep step) {
     }
     waitForKey(kMenuTimeout);
     // A menu left alone ends the visit without the goodbye and without saving the totals.
-    if (InputLine == "-1") doorExit("N");
-    std::string key = platform::upperCase(InputLine);
+    if (Screen.InputLine == "-1") doorExit("N");
+    std::string key = platform::upperCase(Screen.InputLine);
     for (const auto& entry : kMenuKeys) {
       if (key.size() == 1 && key[0] == entry.key && entry.allowed()) {
         step = entry.action();

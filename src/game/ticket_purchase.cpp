@@ -65,7 +65,7 @@ MenuStep confirm() {
             .autoEnter = true,
             .promptFg = 15,
             .echo = true});
-  if (platform::upperCase(InputLine) != "N") buy();
+  if (platform::upperCase(Screen.InputLine) != "N") buy();
   return MenuStep::Fields;
 }
 
@@ -135,7 +135,7 @@ MenuStep typedTicket() {
                 .promptRow = slot.row,
                 .promptCol = column,
                 .echo = true});
-      double value = InputLine == "-1" ? -1 : typedValue(InputLine);
+      double value = Screen.InputLine == "-1" ? -1 : typedValue(Screen.InputLine);
       // Only whole numbers in range make a ticket; anything else is asked again, silently.
       if (value <= 0 || value > high || value != std::floor(value)) {
         Display(blanks, {.fg = 7, .row = slot.row, .col = column});

@@ -9,14 +9,18 @@ namespace {
 
 Platform& defaults() {
   static SystemClock clock;
-  static NoLine line;
-  static Platform platform{&clock, &line, nullptr, nullptr};
+  static Platform platform{&clock, &noLine(), nullptr, nullptr};
   return platform;
 }
 
 Platform* installed = nullptr;
 
 }  // namespace
+
+CallerLine& noLine() {
+  static NoLine line;
+  return line;
+}
 
 Platform& current() {
   return installed != nullptr ? *installed : defaults();

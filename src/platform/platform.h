@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace qz::platform {
 
@@ -16,7 +17,12 @@ struct Platform {
   CallerLine* line = nullptr;  // NoLine for a local visit
   Console* console = nullptr;  // a console without a terminal still keeps its shadow screen
   Shell* shell = nullptr;
+  // The kernel's release text ("6.1.0-18-amd64"); empty: uname's. Tests give an old one.
+  std::string (*kernelRelease)() = nullptr;
 };
+
+// The line of no caller (a local visit, or before start-up opens one).
+CallerLine& noLine();
 
 // The platform in use. Before install() it holds the system clock and no line.
 Platform& current();

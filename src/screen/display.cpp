@@ -47,8 +47,8 @@ void moveBothCursors(std::int16_t row, std::int16_t col) {
 void Display(std::string_view text, const DisplayOptions& options) {
   const std::int16_t fg = options.fg.number();
   const std::int16_t bg = options.bg.number();
-  if (options.row != 0) CurRow = options.row;
-  if (options.col != 0) CurCol = options.col;
+  if (options.row != 0) Screen.CurRow = options.row;
+  if (options.col != 0) Screen.CurCol = options.col;
 
   std::string shown(text);
   applyCase(shown, options.textCase);
@@ -59,19 +59,19 @@ void Display(std::string_view text, const DisplayOptions& options) {
 
   if (options.markup) {
     if (shown.find_first_of("*%") != std::string::npos) plain = StripModifiers(plain);
-    if (RawText != 1) applyMarkup(coloured, plain, fg, bg, options.blink);
+    if (Screen.RawText != 1) applyMarkup(coloured, plain, fg, bg, options.blink);
   }
 
-  CurRow = clamp(CurRow, 1, kLastRow);
-  CurCol = clamp(CurCol, 1, kLastCol);
+  Screen.CurRow = clamp(Screen.CurRow, 1, kLastRow);
+  Screen.CurCol = clamp(Screen.CurCol, 1, kLastCol);
   if (options.center && plain.size() < 81) {
     int spare = 80 - static_cast<int>(plain.size());
-    CurCol = static_cast<std::int16_t>(spare < 2 ? 1 : spare / 2);
+    Screen.CurCol = static_cast<std::int16_t>(spare < 2 ? 1 : spare / 2);
   }
 
   std::string out;
   if (Caller.ansiTerminal == -1) {
-    out = cursorPosition(CurRow, CurCol);
+    out = cursorPosition(Screen.CurRow, Screen.CurCol);
     out += Caller.colorGraphics == -1 ? coloured : plain;
     out += "\x1b[0m";
   } else {
@@ -79,17 +79,18 @@ void Display(std::string_view text, const DisplayOptions& options) {
   }
 
   if (localDisplayOn()) {
-    localConsole()->moveCursor(CurRow, CurCol);
+    localConsole()->moveCursor(Screen.CurRow, Screen.CurCol);
     localConsole()->write(out);
   }
   if (options.beep) out += '\a';
   sendToCaller(out);
 
-  CurCol = static_cast<std::int16_t>(std::min<std::size_t>(kLastCol, CurCol + plain.size()));
+  Screen.CurCol =
+      static_cast<std::int16_t>(std::min<std::size_t>(kLastCol, Screen.CurCol + plain.size()));
   if (options.newline) NewLines(1);
 
   if (localDisplayOn()) localConsole()->setColor(15, 0);
-  RawText = 0;
+  Screen.RawText = 0;
 }
 
 void NewLines(std::int16_t count) {
@@ -97,19 +98,19 @@ void NewLines(std::int16_t count) {
   for (std::int16_t n = 0; n < count; ++n) {
     sendToCaller("\r\n");
     if (localDisplayOn()) localConsole()->lineEnd();
-    if (++CurRow > kLastRow) {
+    if (++Screen.CurRow > kLastRow) {
       // One more line for the caller, so that a 24-line screen scrolls and row 23 is fresh.
-      if (InputLine != "\r") sendToCaller("\r\n");
-      CurRow = kLastRow;
+      if (Screen.InputLine != "\r") sendToCaller("\r\n");
+      Screen.CurRow = kLastRow;
     }
   }
-  CurCol = 1;
+  Screen.CurCol = 1;
 }
 
 void ClearScreen(Color background) {
   std::int16_t bg = background.number();
-  CurRow = 1;
-  CurCol = 1;
+  Screen.CurRow = 1;
+  Screen.CurCol = 1;
   if (bg >= 32) {
     bg = 0;
   } else if (bg >= 8) {
@@ -138,8 +139,8 @@ void ClrEol(std::int16_t row, std::int16_t col, Color bg) {
     moveBothCursors(row, col);
     sendToCaller(erase);
   }
-  moveBothCursors(CurRow, CurCol);
-  if (localDisplayOn()) localConsole()->moveCursor(CurRow, CurCol);
+  moveBothCursors(Screen.CurRow, Screen.CurCol);
+  if (localDisplayOn()) localConsole()->moveCursor(Screen.CurRow, Screen.CurCol);
 }
 
 }  // namespace qz

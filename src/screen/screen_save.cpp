@@ -8,9 +8,9 @@ namespace qz {
 
 void SaveScreen() {
   if (platform::Console* console = localConsole()) {
-    ScreenBuf = console->cells();
+    Screen.ScreenBuf = console->cells();
   } else {
-    ScreenBuf.fill(0x0720);
+    Screen.ScreenBuf.fill(0x0720);
   }
 }
 

@@ -1,5 +1,5 @@
-// The screen layer's process-wide values: the tracked cursor, the mark-up switch, the status
-// line's help flag, the minutes in the door, the last input line and the saved local screen.
+// The screen state of a visit: the tracked cursor, the mark-up switch, the status line's help
+// flag, the minutes in the door, the last input line and the saved local screen.
 #pragma once
 
 #include <array>
@@ -8,18 +8,27 @@
 
 namespace qz {
 
-// Where the next output goes on both screens: rows 1 to 23, columns 1 to 80.
-inline std::int16_t CurRow = 1;
-inline std::int16_t CurCol = 1;
-// 1: the next Display leaves colour mark-up alone (the input echo sets it); Display clears it.
-inline std::int16_t RawText = 0;
-// 1 while the function-key help occupies the status rows.
-inline std::int16_t HelpShown = 0;
-// Minutes since the door started, as the time counters last found them.
-inline std::int16_t MinutesInDoor = 0;
-// The result of the last input; written by the input routine, read by NewLines.
-inline std::string InputLine;
-// A saved local screen, 25 rows of 80 cells: character in the low byte, attribute in the high.
-inline std::array<std::uint16_t, 2000> ScreenBuf{};
+struct ScreenState {
+  // Where the next output goes on both screens: rows 1 to 23, columns 1 to 80.
+  std::int16_t CurRow = 1;
+  std::int16_t CurCol = 1;
+  // 1: the next Display leaves colour mark-up alone (the input echo sets it); Display clears it.
+  std::int16_t RawText = 0;
+  // 1 while the function-key help occupies the status rows.
+  std::int16_t HelpShown = 0;
+  // Minutes since the door started, as the time counters last found them.
+  std::int16_t MinutesInDoor = 0;
+  // The result of the last input. The input routine writes it; it is kept here, with the
+  // cursor, because NewLines reads it: a caller whose last input was a lone CR has had the
+  // line feed already, so the extra line that scrolls a 24-line screen at the bottom is not sent.
+  std::string InputLine;
+  // A saved local screen, 25 rows of 80 cells: character in the low byte, attribute in the high.
+  std::array<std::uint16_t, 2000> ScreenBuf{};
+};
+
+// Process-wide: Display and its helpers keep the framework's signatures and are reached from
+// every screen of the door, from the error handler and from the exit. A visit starts fresh with
+// `Screen = ScreenState{}` (freshDoorVisit does it for the whole framework).
+inline ScreenState Screen;
 
 }  // namespace qz

@@ -45,7 +45,7 @@ void beginStatusRows(platform::Console& console) {
 void endStatusRows(platform::Console& console) {
   console.setWindow(1, 23);
   console.setColor(15, 0);
-  console.moveCursor(CurRow, CurCol);
+  console.moveCursor(Screen.CurRow, Screen.CurCol);
   console.showCursor(true);
 }
 
@@ -145,16 +145,16 @@ void paintHelp(platform::Console& console) {
 void StatusLine() {
   UpdateTimeCounters();
   if (!localDisplayOn()) return;
-  HelpShown = 0;
+  Screen.HelpShown = 0;
   paintStatus(*localConsole());
 }
 
 void StatusHelp() {
-  if (HelpShown == 0) {
-    HelpShown = 1;
+  if (Screen.HelpShown == 0) {
+    Screen.HelpShown = 1;
     if (localDisplayOn()) paintHelp(*localConsole());
   } else {
-    HelpShown = 0;
+    Screen.HelpShown = 0;
     if (Caller.screenDisplay == -1) StatusLine();
   }
 }

@@ -5,7 +5,7 @@
 namespace qz {
 
 // Recomputes the time counters, then (when the local display is on) repaints the status rows
-// and clears HelpShown.
+// and clears Screen.HelpShown.
 void StatusLine();
 
 // Swaps between the function-key help and the status display.

@@ -25,11 +25,11 @@ std::int16_t toI16(int value) {
 void UpdateTimeCounters() {
   int now = platform::minutesSinceMidnight(platform::current().clock->now());
   if (Caller.doorStartMinute > now) now += kMinutesPerDay;
-  MinutesInDoor = toI16(now - Caller.doorStartMinute);
+  Screen.MinutesInDoor = toI16(now - Caller.doorStartMinute);
   int used = now - Caller.logonMinute;
   if (used < 0) used += kMinutesPerDay;
   Caller.minutesUsed = toI16(used);
-  int left = Caller.minutesLeft - Caller.timeAdjustment - MinutesInDoor;
+  int left = Caller.minutesLeft - Caller.timeAdjustment - Screen.MinutesInDoor;
   Caller.minutesLeftNow = toI16(left < 1 ? 0 : left);
 }
 

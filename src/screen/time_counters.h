@@ -3,7 +3,7 @@
 
 namespace qz {
 
-// Recomputes MinutesInDoor and the caller record's minutesUsed and minutesLeftNow from the
+// Recomputes Screen.MinutesInDoor and the caller record's minutesUsed and minutesLeftNow from the
 // clock; corrects for a midnight passed during the call.
 void UpdateTimeCounters();
 

@@ -12,6 +12,7 @@
 #include "door/caller_line_choice.h"
 #include "door/door_exit.h"
 #include "door/door_start_up.h"
+#include "door/door_state.h"
 #include "door/get_input.h"
 #include "door/sysop_key.h"
 #include "door/time_guard.h"
@@ -90,30 +91,9 @@ std::string doorFixture(const std::string& name);
 // Extended keys as the console gives them.
 std::string extendedKey(unsigned char scanCode);
 
-// The door-side members live here, inline: the support library itself links no door code.
+// The framework's state of a visit, fresh. Inline: the support library itself links no door code.
 inline void resetDoorFramework() {
-  Caller = CallerRecord{};
-  CurRow = 1;
-  CurCol = 1;
-  RawText = 0;
-  HelpShown = 0;
-  MinutesInDoor = 0;
-  InputLine.clear();
-  ScreenBuf.fill(0);
-  LastKeyCode = 0;
-  ArrowKeys = 0;
-  SkipNewline = 0;
-  LastKeyTime = 0;
-  KbdTimeout = 240;
-  DoorActive = 0;
-  CarrierGone = 0;
-  ChatActive = 0;
-  LastRuntimeError = {};
-  StartCommandLine = {};
-  KernelRelease = nullptr;
-  MakeCallerLine = nullptr;
-  CloseFile1();
-  ResetInputLoop();
+  freshDoorVisit();
 }
 
 inline DoorHarness::DoorHarness(platform::LocalTime start) : clock(start), line(clock) {
@@ -151,8 +131,8 @@ inline void DoorHarness::remoteCaller() {
   r.colorGraphics = -1;
   r.screenDisplay = -1;
   r.dropFileKind = kDropChainTxt;  // read, never written back
-  DoorActive = 1;
-  LastKeyTime = SecondsNow();
+  Timing.DoorActive = 1;
+  Input.LastKeyTime = SecondsNow();
   line.open();
 }
 
@@ -161,7 +141,7 @@ inline void DoorHarness::localVisit() {
   Caller.connectSpeed = "LOCAL";
   Caller.localMode = 1;
   Caller.dropFileKind = kDropNone;
-  StartCommandLine.local = true;
+  Door.StartCommandLine.local = true;
   line.close();
 }
 

@@ -20,7 +20,7 @@ void visit(const std::string& commandLine) {
   Caller.doorTitle = "Q&Z Lotto!";
   Caller.doorVersion = " v1.50";
   Caller.doorId = "QZLOT";
-  KbdTimeout = 240;
+  Timing.KbdTimeout = 240;
   doorStartUp(commandLine);
   CloseFile1();
   Caller.ansiTerminal = -1;
@@ -29,9 +29,10 @@ void visit(const std::string& commandLine) {
   Display("Test door ready", {.fg = 14, .row = 1, .col = 1, .newline = true});
   for (;;) {
     GetInput({.maxLen = 40, .echoFg = 10, .prompt = "Say: ", .promptFg = 11, .echo = true});
-    if (InputLine == "q" || InputLine == "Q") doorExit("Y");
-    if (InputLine == "e" || InputLine == "E") throw RuntimeError{kErrFileNotFound, 0, "lstats.dat"};
-    Display("You said: " + InputLine, {.fg = 15, .newline = true});
+    if (Screen.InputLine == "q" || Screen.InputLine == "Q") doorExit("Y");
+    if (Screen.InputLine == "e" || Screen.InputLine == "E")
+      throw RuntimeError{kErrFileNotFound, 0, "lstats.dat"};
+    Display("You said: " + Screen.InputLine, {.fg = 15, .newline = true});
   }
 }
 

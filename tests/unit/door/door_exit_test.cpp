@@ -146,7 +146,7 @@ TEST(DoorExit, RecordedRunTimeErrorIsLogged) {
   dir.write("PORTCO.ERR", "an older line\r\n");
   DoorHarness door;
   door.remoteCaller();
-  LastRuntimeError = {53, 30};
+  Door.LastRuntimeError = {53, 30};
   EXPECT_EQ(door.run([] { doorExit("N"); }), 0);
   EXPECT_EQ(dir.read("PORTCO.ERR"),
             "an older line\r\nPortico: ERROR #  53  AT LINE  30  ON 12-20-2026 AT 12:00:00\r\n");

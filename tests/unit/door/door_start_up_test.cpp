@@ -76,8 +76,8 @@ TEST(DoorStartUp, LocalVisitNeedsNoConfigurationFile) {
     EXPECT_EQ(r.colorGraphics, -1);
     EXPECT_EQ(r.dropFileKind, kDropNone);
     EXPECT_EQ(door.line.opens(), 0);
-    EXPECT_EQ(DoorActive, 1);
-    EXPECT_EQ(LastKeyTime, 12 * 3600);
+    EXPECT_EQ(Timing.DoorActive, 1);
+    EXPECT_EQ(Input.LastKeyTime, 12 * 3600);
     EXPECT_EQ(Caller.minutesLeftNow, 999);  // the clear screen drew the status line
     EXPECT_NE(door.console.text(24), std::string(80, ' '));
   }
@@ -287,7 +287,7 @@ TEST(DoorStartUp, SystemBelowVersion3EndsThroughTheExit) {
   for (const auto& c : cases) {
     GameDir game;
     DoorHarness door;
-    KernelRelease = [] { return std::string("2.6.32"); };
+    platform::current().kernelRelease = [] { return std::string("2.6.32"); };
     EXPECT_EQ(door.run([&] { doorStartUp(c.commandLine); }), 0);
     const std::string text = "This program requires the use of DOS 3.x and above!!";
     if (c.row == 20) {

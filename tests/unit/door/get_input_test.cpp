@@ -38,7 +38,7 @@ TEST(KeyCode, FirstCharacterLowSecondHigh) {
   };
   for (const auto& [key, code] : cases) {
     EXPECT_EQ(KeyCode(key), code);
-    EXPECT_EQ(LastKeyCode, code);
+    EXPECT_EQ(Input.LastKeyCode, code);
   }
 }
 
@@ -61,10 +61,10 @@ TEST(GetInput, OneKeyMenuEndsAtOnceFromEitherSideAndShowsNothing) {
       door.type(c.key, 3000);
     }
     EXPECT_EQ(door.run(menuKey), -1);
-    EXPECT_EQ(InputLine, c.result);
+    EXPECT_EQ(Screen.InputLine, c.result);
     EXPECT_EQ(door.clock.monotonicMillis(), 3000);
     EXPECT_EQ(CallerScreen(door.line).row(1), std::string(80, ' '));
-    EXPECT_EQ(CurRow, 2);  // the closing line break
+    EXPECT_EQ(Screen.CurRow, 2);  // the closing line break
     EXPECT_EQ(door.console.text(1), std::string(80, ' '));
   }
 }
@@ -75,7 +75,7 @@ TEST(GetInput, ControlAndHighBytesAreNotTyped) {
   door.type(std::string("\x1b\x01\xff\x80\x00z", 6));
   door.press(test::extendedKey(0x3B));  // F1: no entry, not a character
   door.run(menuKey);
-  EXPECT_EQ(InputLine, "z");
+  EXPECT_EQ(Screen.InputLine, "z");
 }
 
 TEST(GetInput, FullInputBeepsThenBackspaceMakesRoom) {
@@ -83,7 +83,7 @@ TEST(GetInput, FullInputBeepsThenBackspaceMakesRoom) {
   door.remoteCaller();
   door.type("abcd\bx\r");
   door.run([] { GetInput({.maxLen = 3, .echoFg = 10, .promptFg = 11, .echo = true}); });
-  EXPECT_EQ(InputLine, "abx");
+  EXPECT_EQ(Screen.InputLine, "abx");
   const std::string sent = door.line.sent();
   EXPECT_EQ(std::count(sent.begin(), sent.end(), '\a'), 1);
   EXPECT_NE(sent.find("\b \b"), std::string::npos);
@@ -99,10 +99,10 @@ TEST(GetInput, TimeOutEndsWithMinusOneEvenWhileTypingAndNoLineBreak) {
   EXPECT_EQ(
       door.run([] { GetInput({.timeoutSecs = -240, .echoFg = 10, .promptFg = 11, .echo = true}); }),
       -1);
-  EXPECT_EQ(InputLine, "-1");
+  EXPECT_EQ(Screen.InputLine, "-1");
   EXPECT_EQ(door.clock.monotonicMillis(), 241000);
   EXPECT_EQ(door.line.sent().find("\r\n"), std::string::npos);
-  EXPECT_EQ(CurRow, 1);
+  EXPECT_EQ(Screen.CurRow, 1);
   EXPECT_EQ(CallerScreen(door.line).row(1, 1, 25), std::string(24, 'a') + " ");
 }
 
@@ -112,7 +112,7 @@ TEST(GetInput, TimeOutCountsAcrossMidnight) {
   door.run([] {
     GetInput({.maxLen = 1, .timeoutSecs = 60, .echoFg = 10, .autoEnter = true, .promptFg = 11});
   });
-  EXPECT_EQ(InputLine, "-1");
+  EXPECT_EQ(Screen.InputLine, "-1");
   EXPECT_EQ(door.clock.monotonicMillis(), 61000);
 }
 
@@ -124,10 +124,10 @@ TEST(GetInput, CallersCursorLettersAreWordsOnlyWithArrowKeys) {
   for (const auto& [arrows, typed, result] : cases) {
     DoorHarness door;
     door.remoteCaller();
-    ArrowKeys = arrows;
+    Input.ArrowKeys = arrows;
     door.type(typed);
     door.run([] { GetInput({.maxLen = 10, .echoFg = 10, .promptFg = 11, .echo = true}); });
-    EXPECT_EQ(InputLine, result) << typed;
+    EXPECT_EQ(Screen.InputLine, result) << typed;
   }
 }
 
@@ -138,9 +138,9 @@ TEST(GetInput, CallerAndSysopInTheSamePassAreBothTaken) {
   door.press("b", 2000);
   door.run([] {
     menuKey();
-    EXPECT_EQ(InputLine, "b");
+    EXPECT_EQ(Screen.InputLine, "b");
     menuKey();
-    EXPECT_EQ(InputLine, "a");
+    EXPECT_EQ(Screen.InputLine, "a");
   });
   EXPECT_EQ(door.clock.monotonicMillis(), 2000);
 }
@@ -154,21 +154,21 @@ TEST(GetInput, CallersByteHeldOverASysopKeyIsNotTakenByThePromptItOpens) {
   door.type("\r", 3000);
   door.type("\r", 4000);
   door.run([] { GetInput({.maxLen = 10, .echoFg = 10, .promptFg = 11, .echo = true}); });
-  EXPECT_EQ(InputLine, "x");
+  EXPECT_EQ(Screen.InputLine, "x");
   EXPECT_EQ(door.clock.monotonicMillis(), 4000);
 }
 
 TEST(GetInput, SkipNewlineSuppressesOneClosingLineBreak) {
   DoorHarness door;
   door.remoteCaller();
-  SkipNewline = 1;
+  Input.SkipNewline = 1;
   door.type("xy");
   door.run([] {
     menuKey();
-    EXPECT_EQ(SkipNewline, 0);
-    EXPECT_EQ(CurRow, 1);
+    EXPECT_EQ(Input.SkipNewline, 0);
+    EXPECT_EQ(Screen.CurRow, 1);
     menuKey();
-    EXPECT_EQ(CurRow, 2);
+    EXPECT_EQ(Screen.CurRow, 2);
   });
 }
 
@@ -177,7 +177,7 @@ TEST(GetInput, LongWordStaysInColumn80) {
   door.remoteCaller();
   door.type(std::string(85, 'x') + "y\r");
   door.run(chatLine);
-  EXPECT_EQ(InputLine, std::string(85, 'x') + "y");
+  EXPECT_EQ(Screen.InputLine, std::string(85, 'x') + "y");
   const CallerScreen screen(door.line);
   EXPECT_EQ(screen.row(1), std::string(79, 'x') + "y");
   EXPECT_EQ(screen.row(2), std::string(80, ' '));
@@ -186,8 +186,8 @@ TEST(GetInput, LongWordStaysInColumn80) {
 TEST(GetInput, WordWrapAndBackspaceBackOverTheWrappedRow) {
   DoorHarness door;
   door.remoteCaller();
-  CurRow = 3;
-  CurCol = 1;
+  Screen.CurRow = 3;
+  Screen.CurCol = 1;
   std::string first;
   while (first.size() < 70) first += "word ";  // 70 characters, ending in a blank
   door.type(first + "elephants");              // the word reaches column 80
@@ -202,13 +202,13 @@ TEST(GetInput, WordWrapAndBackspaceBackOverTheWrappedRow) {
   });
   door.clock.at(2000, [&] {
     // Emptying the new row put the cursor back at the end of the row above.
-    EXPECT_EQ(CurRow, 3);
-    EXPECT_EQ(CurCol, 71);
+    EXPECT_EQ(Screen.CurRow, 3);
+    EXPECT_EQ(Screen.CurCol, 71);
     EXPECT_EQ(CallerScreen(door.line).row(4), std::string(80, ' '));
     door.type("\b\r");
   });
   door.run(chatLine);
-  EXPECT_EQ(InputLine, first.substr(0, 69));
+  EXPECT_EQ(Screen.InputLine, first.substr(0, 69));
 }
 
 TEST(GetInput, MoreThanTwentyWrapsKeepEveryCharacter) {
@@ -218,7 +218,7 @@ TEST(GetInput, MoreThanTwentyWrapsKeepEveryCharacter) {
   while (text.size() < 25 * 80) text += "abcdefghi ";
   door.type(text + "\r");
   door.run(chatLine);
-  EXPECT_EQ(InputLine, text);
+  EXPECT_EQ(Screen.InputLine, text);
 }
 
 TEST(GetInput, BackspaceGoesBackTwentyRowsAtMost) {
@@ -231,7 +231,7 @@ TEST(GetInput, BackspaceGoesBackTwentyRowsAtMost) {
   door.run(chatLine);
   // Each row holds seven words (70 characters) when it wraps: 28 wraps, and Backspace goes back
   // over the last twenty of them; the first eight rows stay.
-  EXPECT_EQ(InputLine, text.substr(0, 8 * 70));
+  EXPECT_EQ(Screen.InputLine, text.substr(0, 8 * 70));
 }
 
 TEST(GetInput, StatusLineIsRefreshedEveryThirtySeconds) {

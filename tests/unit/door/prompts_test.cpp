@@ -15,8 +15,8 @@ using test::DoorHarness;
 TEST(PressEnter, AnsiPromptCentredOnRow23ThenRemoved) {
   DoorHarness door;
   door.remoteCaller();
-  CurRow = 5;
-  CurCol = 7;
+  Screen.CurRow = 5;
+  Screen.CurCol = 7;
   door.clock.at(1000, [&] {
     test::VtermScreen screen;
     screen.feed(door.line.sent());
@@ -27,24 +27,24 @@ TEST(PressEnter, AnsiPromptCentredOnRow23ThenRemoved) {
     door.type("x");
   });
   EXPECT_EQ(door.run(PressEnter), -1);
-  EXPECT_EQ(InputLine, "x");
+  EXPECT_EQ(Screen.InputLine, "x");
   test::VtermScreen screen;
   screen.feed(door.line.sent());
   EXPECT_EQ(screen.text(23), std::string(80, ' '));
   // The remembered position is where the clearing of row 23 left the tracked cursor.
-  EXPECT_EQ(CurRow, 23);
-  EXPECT_EQ(CurCol, 1);
+  EXPECT_EQ(Screen.CurRow, 23);
+  EXPECT_EQ(Screen.CurCol, 1);
 }
 
 TEST(PressEnter, LocalRunGetsTheOldCursorBack) {
   DoorHarness door;
   door.localVisit();
-  CurRow = 5;
-  CurCol = 7;
+  Screen.CurRow = 5;
+  Screen.CurCol = 7;
   door.press("\r", 1000);
   door.run(PressEnter);
-  EXPECT_EQ(CurRow, 5);
-  EXPECT_EQ(CurCol, 7);
+  EXPECT_EQ(Screen.CurRow, 5);
+  EXPECT_EQ(Screen.CurCol, 7);
   EXPECT_EQ(door.console.text(23), std::string(80, ' '));
   EXPECT_EQ(door.line.sent(), "");
 }
@@ -52,8 +52,8 @@ TEST(PressEnter, LocalRunGetsTheOldCursorBack) {
 TEST(PressEnter, OnRow23TheScreenScrollsFirst) {
   DoorHarness door;
   door.remoteCaller();
-  CurRow = 23;
-  CurCol = 40;
+  Screen.CurRow = 23;
+  Screen.CurCol = 40;
   door.type("\r");
   door.run(PressEnter);
   // NewLines 1 on row 23: CR LF and one more for the caller's 24-line screen.
@@ -73,10 +73,10 @@ TEST(PressEnter, PlainCallersGetTheTextOnALineOfItsOwn) {
     DoorHarness door;
     door.remoteCaller();
     Caller.ansiTerminal = 0;
-    CurRow = 5;
+    Screen.CurRow = 5;
     door.type("e");
     door.run(c.prompt);
-    EXPECT_EQ(InputLine, "e");
+    EXPECT_EQ(Screen.InputLine, "e");
     const std::string sent = door.line.sent();
     const std::size_t at = sent.find(c.text);
     ASSERT_NE(at, std::string::npos);
@@ -95,7 +95,7 @@ TEST(PressEnterOrExit, AnsiPromptOffersE) {
     door.type("E");
   });
   door.run(PressEnterOrExit);
-  EXPECT_EQ(InputLine, "E");
+  EXPECT_EQ(Screen.InputLine, "E");
 }
 
 TEST(PressEnter, TheSysopKeysWorkDuringTheWait) {

@@ -70,7 +70,7 @@ TEST(ShowFile, LinesAfterAPauseStartOnAClearedScreen) {
   EXPECT_EQ(door.console.text(1, 1, 8), "line 43 ");
   EXPECT_EQ(door.console.text(3, 1, 8), "line 45 ");
   EXPECT_EQ(door.console.text(4, 1, 8), std::string(8, ' '));
-  EXPECT_EQ(CurRow, 4);
+  EXPECT_EQ(Screen.CurRow, 4);
   // The caller's screen is cleared before line 22 and before line 43.
   const std::string sent = door.line.sent();
   const std::size_t clear = std::string("\x1b[2J").size();
@@ -111,7 +111,7 @@ TEST(ShowFile, AnsiScreenGoesAsOneBlockAndIsNeverPaged) {
     ASSERT_NE(sent.find(joined + std::string(1, '\0')), std::string::npos) << move;
     EXPECT_EQ(countOf(sent, "Continue"), 0u);
     EXPECT_EQ(countOf(sent, "SAUCE"), 0u);
-    EXPECT_EQ(CurRow, 30);
+    EXPECT_EQ(Screen.CurRow, 30);
   }
 }
 
@@ -134,7 +134,7 @@ TEST(ShowFile, MissingFileIsReportedAndTheDoorGoesOn) {
   EXPECT_EQ(screen.text(2, 32, 15), "File not found!");
   EXPECT_NE(door.line.sent().find('\a'), std::string::npos);
   EXPECT_EQ(door.clock.monotonicMillis(), 1979);  // Delay 2
-  EXPECT_EQ(CurRow, 3);
+  EXPECT_EQ(Screen.CurRow, 3);
 }
 
 TEST(ShowFile, NameIsTrimmedAndFoundWithoutRegardToCase) {
@@ -162,7 +162,7 @@ TEST(ShowFile, ModesClearHomeOrDisplay) {
     dir.write("lot1.dat", "hello\r\n");
     DoorHarness door;
     door.remoteCaller();
-    CurRow = 4;
+    Screen.CurRow = 4;
     door.run([&] { ShowFile("lot1.dat", 0, c.mode); });
     const std::string sent = door.line.sent();
     EXPECT_EQ(sent.find("\x1b[2J") != std::string::npos, c.cleared) << c.mode;

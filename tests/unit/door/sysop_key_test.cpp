@@ -58,13 +58,13 @@ TEST(SysopKey, TimeAndLevelKeys) {
     DoorHarness door;
     door.remoteCaller();
     Caller.securityLevel = 100;
-    ArrowKeys = c.arrows;
+    Input.ArrowKeys = c.arrows;
     door.press(c.key, 1000);
     door.type("q\r", 2000);
     door.run(lineInput);
     EXPECT_EQ(Caller.timeAdjustment, c.adjustment) << KeyCode(c.key) << " " << c.arrows;
     EXPECT_EQ(Caller.securityLevel, c.level) << KeyCode(c.key) << " " << c.arrows;
-    EXPECT_EQ(InputLine, c.result) << KeyCode(c.key) << " " << c.arrows;
+    EXPECT_EQ(Screen.InputLine, c.result) << KeyCode(c.key) << " " << c.arrows;
   }
 }
 
@@ -107,7 +107,7 @@ TEST(SysopKey, FlagTogglesShowTheHelpWithTheNewSetting) {
       door.run([&] { SysopKey(KeyCode(c.key)); });
       const i16 after = before == -1 ? 0 : -1;
       EXPECT_EQ(Caller.*c.flag, after) << c.col << " " << before;
-      EXPECT_EQ(HelpShown, 1);
+      EXPECT_EQ(Screen.HelpShown, 1);
       EXPECT_EQ(door.console.text(25, c.col, 1), after == -1 ? "Y" : "N");
     }
   }
@@ -117,10 +117,10 @@ TEST(SysopKey, HomeSwapsHelpAndStatus) {
   DoorHarness door;
   door.remoteCaller();
   SysopKey(KeyCode(kHome));
-  EXPECT_EQ(HelpShown, 1);
+  EXPECT_EQ(Screen.HelpShown, 1);
   EXPECT_EQ(door.console.text(25, 3, 8), "F3=Print");
   SysopKey(KeyCode(kHome));
-  EXPECT_EQ(HelpShown, 0);
+  EXPECT_EQ(Screen.HelpShown, 0);
   EXPECT_EQ(door.console.text(25, 60, 9), "HOME=Help");
 }
 
@@ -170,8 +170,8 @@ TEST(SysopChat, BothSidesTypeUntilTheSysopsEscAndTheMinutesAreGivenBack) {
   DoorHarness door;
   door.remoteCaller();
   Display("menu screen", {.fg = 14, .bg = 1, .row = 2, .col = 5});
-  CurRow = 10;
-  CurCol = 30;
+  Screen.CurRow = 10;
+  Screen.CurCol = 30;
   door.type("a", 500);  // an input in progress
   door.type("b", 1500);
   door.press(kF10, 2500);
@@ -182,28 +182,28 @@ TEST(SysopChat, BothSidesTypeUntilTheSysopsEscAndTheMinutesAreGivenBack) {
   // The sysop keeps typing now and then: no keyboard time-out during seven minutes.
   for (int s = 100; s <= 400; s += 100) door.press(".", s * 1000);
   door.clock.at(425000, [&] {
-    EXPECT_EQ(ChatActive, 1);
+    EXPECT_EQ(Door.ChatActive, 1);
     const std::string screen = callerScreenText(door.line);
     EXPECT_NE(screen.find("Sysop CHAT active at 12:00"), std::string::npos);
     EXPECT_NE(screen.find("hi there"), std::string::npos);
     door.console.press("\x1b");
   });
   door.clock.at(426000, [&] {
-    EXPECT_EQ(ChatActive, 0);
+    EXPECT_EQ(Door.ChatActive, 0);
     EXPECT_NE(callerScreenText(door.line).find("Sysop CHAT ended at 12:07"), std::string::npos);
     door.type("\r");  // the PressEnter after the chat
   });
   door.type("c\r", 427000);
   EXPECT_EQ(door.run(lineInput), -1);
   EXPECT_EQ(Caller.timeAdjustment, -7);
-  EXPECT_EQ(InputLine, "abc");  // the interrupted input went on
+  EXPECT_EQ(Screen.InputLine, "abc");  // the interrupted input went on
   // Both screens are the menu screen again.
   test::VtermScreen screen;
   screen.feed(door.line.sent());
   EXPECT_EQ(screen.text(2, 5, 11), "menu screen");
   EXPECT_EQ(screen.attr(2, 5), 0x1E);
   EXPECT_EQ(door.console.text(2, 5, 11), "menu screen");
-  EXPECT_EQ(ScreenBuf[80 + 4] & 0xFF, 'm');
+  EXPECT_EQ(Screen.ScreenBuf[80 + 4] & 0xFF, 'm');
 }
 
 TEST(SysopChat, ChatIsShownLocallyEvenWithTheDisplayOff) {
@@ -255,8 +255,8 @@ TEST(SysopShell, CallerIsToldAndBothScreensAreRepaintedAfter) {
   platform::current().console = &console;
   door.remoteCaller();
   Display("menu screen", {.fg = 14, .bg = 1, .row = 2, .col = 5});
-  CurRow = 10;
-  CurCol = 30;
+  Screen.CurRow = 10;
+  Screen.CurCol = 30;
   door.type("a", 500);
   door.type("b", 1500);
   door.clock.at(2500, [&] { console.press(kF5); });
@@ -273,11 +273,11 @@ TEST(SysopShell, CallerIsToldAndBothScreensAreRepaintedAfter) {
   EXPECT_EQ(door.run(lineInput), -1);
   EXPECT_EQ(door.shell.runs, 1);
   EXPECT_EQ(console.events, "suspend shell resume ");
-  EXPECT_EQ(InputLine, "abc");
+  EXPECT_EQ(Screen.InputLine, "abc");
   test::VtermScreen screen;
   screen.feed(door.line.sent());
   EXPECT_EQ(screen.text(2, 5, 11), "menu screen");
-  EXPECT_EQ(CurRow, 11);  // the input went on from row 10 and ended with a line break
+  EXPECT_EQ(Screen.CurRow, 11);  // the input went on from row 10 and ended with a line break
 }
 
 TEST(RedrawRemote, RepaintsRowsOneTo23FromScreenBuf) {
@@ -288,7 +288,7 @@ TEST(RedrawRemote, RepaintsRowsOneTo23FromScreenBuf) {
     // Not blinking in the first cell: right after the clear the caller's terminal is still bold.
     const std::uint8_t attr = PackAttr(static_cast<i16>(row % 15 + 1 + (row % 4 == 1 ? 16 : 0)),
                                        static_cast<i16>(i % 7 == 0 ? 4 : 0));
-    ScreenBuf[static_cast<std::size_t>(i)] =
+    Screen.ScreenBuf[static_cast<std::size_t>(i)] =
         static_cast<std::uint16_t>(attr << 8 | ('A' + (i % 26)));
   }
   RedrawRemote();
@@ -299,7 +299,7 @@ TEST(RedrawRemote, RepaintsRowsOneTo23FromScreenBuf) {
     const int col = i % 80 + 1;
     ASSERT_EQ(screen.text(row, col, 1), std::string(1, static_cast<char>('A' + (i % 26))))
         << row << "," << col;
-    ASSERT_EQ(screen.attr(row, col), ScreenBuf[static_cast<std::size_t>(i)] >> 8)
+    ASSERT_EQ(screen.attr(row, col), Screen.ScreenBuf[static_cast<std::size_t>(i)] >> 8)
         << row << "," << col;
   }
   EXPECT_EQ(screen.text(24), std::string(80, ' '));  // no line break after row 23

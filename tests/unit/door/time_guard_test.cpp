@@ -72,11 +72,11 @@ TEST(CheckTime, KeyboardTimeOutOnlyOnceIdleIsLongerThanTheLimit) {
   for (const auto& c : cases) {
     DoorHarness door;
     door.remoteCaller();
-    KbdTimeout = c.kbdTimeout;
+    Timing.KbdTimeout = c.kbdTimeout;
     i32 lastKey = SecondsNow() - c.idle;
     const int status = door.run([&] { CheckTime(lastKey); });
     EXPECT_EQ(status, c.ends ? 0 : -1) << c.kbdTimeout << " " << c.idle;
-    EXPECT_EQ(KbdTimeout, c.kbdTimeoutAfter);
+    EXPECT_EQ(Timing.KbdTimeout, c.kbdTimeoutAfter);
     if (c.ends) {
       EXPECT_TRUE(callerSaw(door.line, c.shown)) << c.shown;
       EXPECT_TRUE(callerSaw(door.line, "Thank you for using Q&Z Lotto!"));  // mode "Y"
@@ -138,7 +138,7 @@ TEST(CheckTime, IdleLineIsReopenedAt50And110SecondsOnlyForARemoteCaller) {
     door.run([] {
       GetInput({.maxLen = 1, .timeoutSecs = 120, .echoFg = 10, .autoEnter = true, .promptFg = 11});
     });
-    EXPECT_EQ(InputLine, "-1");
+    EXPECT_EQ(Screen.InputLine, "-1");
     if (local) {
       EXPECT_EQ(door.line.closeTimes().size(), closedBefore);
       continue;
@@ -185,14 +185,14 @@ TEST(CarrierLost, AtAPromptTheSysopIsToldAndTheDoorExitsWithoutGoodbye) {
 TEST(CarrierLost, BeforeStartUpOnlyMarksTheCallerGone) {
   DoorHarness door;
   door.remoteCaller();
-  DoorActive = 0;
+  Timing.DoorActive = 0;
   door.line.dropCarrier();
   EXPECT_EQ(door.run([] {
     CarrierLost();
     menuKey();  // returns at once
   }),
             -1);
-  EXPECT_EQ(CarrierGone, 1);
+  EXPECT_EQ(Timing.CarrierGone, 1);
   EXPECT_EQ(Caller.localMode, 1);
   EXPECT_FALSE(door.line.isOpen());
   EXPECT_EQ(door.clock.monotonicMillis(), 0);

@@ -106,7 +106,7 @@ TEST(Artwork, EveryValueSitsInItsFieldAndCoversNoLabel) {
   test::TempDir dir;
   test::writeGameDirectory(dir);
   dir.write("DOOR.SYS", test::doorSysFor("John Doe", "COM0:STDIO"));
-  Lotto = LottoState{};
+  freshVisit();
   test::DoorHarness door;
 
   // One screen a second: capture what the caller sees just before typing the screen's key.

@@ -30,7 +30,7 @@ class VisitTest : public ::testing::Test {
   void SetUp() override {
     writeGameDirectory(dir);
     dir.write("DOOR.SYS", doorSysFor("John Doe", "COM0:STDIO"));
-    Lotto = LottoState{};
+    freshVisit();
   }
 
   // Runs the visit to its end; the exit status.

@@ -133,12 +133,12 @@ class DisplayTable : public ScreenTest, public ::testing::WithParamInterface<Dis
 
 TEST_P(DisplayTable, SendsTheExactBytes) {
   const DisplayCase& c = GetParam();
-  CurRow = 7;
-  CurCol = 9;
+  Screen.CurRow = 7;
+  Screen.CurCol = 9;
   Display(c.text, c.options);
   EXPECT_EQ(line.sent, c.sent);
-  EXPECT_EQ(CurCol, c.curCol);
-  EXPECT_EQ(RawText, 0);
+  EXPECT_EQ(Screen.CurCol, c.curCol);
+  EXPECT_EQ(Screen.RawText, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ansi, DisplayTable, ::testing::ValuesIn(kAnsiCases), [](const auto& info) {
@@ -160,7 +160,7 @@ TEST_F(DisplayTable, PlainCallerGetsOnlyTheVisibleText) {
   Display("(`Y`/`N`) %}ok}",
           {.fg = 15, .blink = true, .beep = true, .row = 5, .col = 10, .markup = true});
   EXPECT_EQ(line.sent, "(Y/N) ok\a");
-  EXPECT_EQ(CurCol, 18);
+  EXPECT_EQ(Screen.CurCol, 18);
 }
 
 TEST_F(DisplayTable, LocalVisitSendsNothingNotEvenTheBeep) {
@@ -171,10 +171,10 @@ TEST_F(DisplayTable, LocalVisitSendsNothingNotEvenTheBeep) {
 }
 
 TEST_F(DisplayTable, RawTextLeavesPairsAloneOnce) {
-  RawText = 1;
+  Screen.RawText = 1;
   Display("{a{", {.fg = 7, .row = 1, .col = 1, .markup = true});
   EXPECT_EQ(line.take(), "\x1b[1;1f\x1b[0;37;40m{a{\x1b[0m");
-  EXPECT_EQ(RawText, 0);
+  EXPECT_EQ(Screen.RawText, 0);
   Display("{a{", {.fg = 7, .row = 1, .col = 1, .markup = true});
   EXPECT_EQ(line.take(), "\x1b[1;1f\x1b[0;37;40m\x1b[0m\x1b[1;33;40ma\x1b[0m\x1b[0;37;40m\x1b[0m");
 }
@@ -201,36 +201,36 @@ TEST_F(DisplayTable, LocalDisplayOffLeavesTheConsoleAlone) {
 TEST_F(DisplayTable, NewlineAfterTheText) {
   Display("x", {.fg = 7, .row = 4, .col = 1, .newline = true});
   EXPECT_EQ(line.sent, "\x1b[4;1f\x1b[0;37;40mx\x1b[0m\r\n");
-  EXPECT_EQ(CurRow, 5);
-  EXPECT_EQ(CurCol, 1);
+  EXPECT_EQ(Screen.CurRow, 5);
+  EXPECT_EQ(Screen.CurCol, 1);
 }
 
 using NewLinesTest = ScreenTest;
 
 TEST_F(NewLinesTest, ThreeFromRow22SendFivePairs) {
-  CurRow = 22;
-  CurCol = 40;
+  Screen.CurRow = 22;
+  Screen.CurCol = 40;
   NewLines(3);
   EXPECT_EQ(line.sent, "\r\n\r\n\r\n\r\n\r\n");
-  EXPECT_EQ(CurRow, 23);
-  EXPECT_EQ(CurCol, 1);
+  EXPECT_EQ(Screen.CurRow, 23);
+  EXPECT_EQ(Screen.CurCol, 1);
 }
 
 TEST_F(NewLinesTest, NoExtraPairAfterALoneCr) {
-  CurRow = 22;
-  InputLine = "\r";
+  Screen.CurRow = 22;
+  Screen.InputLine = "\r";
   NewLines(3);
   EXPECT_EQ(line.sent, "\r\n\r\n\r\n");
-  EXPECT_EQ(CurRow, 23);
+  EXPECT_EQ(Screen.CurRow, 23);
 }
 
 TEST_F(NewLinesTest, CountBelowOneDoesNothing) {
-  CurRow = 5;
-  CurCol = 40;
+  Screen.CurRow = 5;
+  Screen.CurCol = 40;
   NewLines(0);
   NewLines(-2);
   EXPECT_EQ(line.sent, "");
-  EXPECT_EQ(CurCol, 40);
+  EXPECT_EQ(Screen.CurCol, 40);
 }
 
 TEST_F(NewLinesTest, ConsoleScrollsOnlyTheTextWindow) {
@@ -253,12 +253,12 @@ using ClearScreenTest = ScreenTest;
 
 TEST_F(ClearScreenTest, PlainCallerGetsAFormFeed) {
   Caller.ansiTerminal = 0;
-  CurRow = 9;
-  CurCol = 9;
+  Screen.CurRow = 9;
+  Screen.CurCol = 9;
   ClearScreen(0);
   EXPECT_EQ(line.sent, "\f");
-  EXPECT_EQ(CurRow, 1);
-  EXPECT_EQ(CurCol, 1);
+  EXPECT_EQ(Screen.CurRow, 1);
+  EXPECT_EQ(Screen.CurCol, 1);
 }
 
 TEST_F(ClearScreenTest, AnsiCallerGetsTheClearInTheReducedBackground) {
@@ -284,13 +284,13 @@ TEST_F(ClearScreenTest, ConsoleIsClearedAndTheStatusLineRepainted) {
 using ClrEolTest = ScreenTest;
 
 TEST_F(ClrEolTest, RemoteCallerGetsPositionEraseAndPosition) {
-  CurRow = 4;
-  CurCol = 7;
+  Screen.CurRow = 4;
+  Screen.CurCol = 7;
   ClrEol(23, 1, 0);
   EXPECT_EQ(line.sent,
             "\x1b[23;1f\x1b[0;30;40m\x1b[0m\x1b[1;37;40m\x1b[0K\x1b[23;1f\x1b[0;30;40m\x1b[0m");
-  EXPECT_EQ(CurRow, 23);
-  EXPECT_EQ(CurCol, 1);
+  EXPECT_EQ(Screen.CurRow, 23);
+  EXPECT_EQ(Screen.CurCol, 1);
 }
 
 TEST_F(ClrEolTest, PlainCallerStillGetsTheEraseSequence) {
@@ -301,12 +301,12 @@ TEST_F(ClrEolTest, PlainCallerStillGetsTheEraseSequence) {
 
 TEST_F(ClrEolTest, LocalVisitKeepsTheTrackedCursor) {
   Caller.localMode = 1;
-  CurRow = 4;
-  CurCol = 7;
+  Screen.CurRow = 4;
+  Screen.CurCol = 7;
   ClrEol(23, 1, 0);
   EXPECT_EQ(line.sent, "");
-  EXPECT_EQ(CurRow, 4);
-  EXPECT_EQ(CurCol, 7);
+  EXPECT_EQ(Screen.CurRow, 4);
+  EXPECT_EQ(Screen.CurCol, 7);
   EXPECT_EQ(console.cursor(), (platform::CursorPos{4, 7}));
 }
 

@@ -43,12 +43,12 @@ class ScreenTest : public ::testing::Test {
     Caller.screenDisplay = -1;
     Caller.ansiTerminal = -1;
     Caller.colorGraphics = -1;
-    CurRow = 1;
-    CurCol = 1;
-    RawText = 0;
-    HelpShown = 0;
-    MinutesInDoor = 0;
-    InputLine.clear();
+    Screen.CurRow = 1;
+    Screen.CurCol = 1;
+    Screen.RawText = 0;
+    Screen.HelpShown = 0;
+    Screen.MinutesInDoor = 0;
+    Screen.InputLine.clear();
   }
   ~ScreenTest() override { platform::install({}); }
 

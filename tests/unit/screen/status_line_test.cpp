@@ -47,8 +47,8 @@ class StatusLineTest : public test::ScreenTest {
 };
 
 TEST_F(StatusLineTest, EveryFieldInItsColumnAndColour) {
-  CurRow = 12;
-  CurCol = 34;
+  Screen.CurRow = 12;
+  Screen.CurCol = 34;
   StatusLine();
   EXPECT_EQ(row24(1, 80),
             "1 (38400E) JOHN DOE           Q&Z Lotto! v1.50                         10 11:50 ");
@@ -59,7 +59,7 @@ TEST_F(StatusLineTest, EveryFieldInItsColumnAndColour) {
   expectAttr(25, 1, 80, kGrey);
   EXPECT_EQ(Caller.minutesUsed, 10);
   EXPECT_EQ(Caller.minutesLeftNow, 55);
-  EXPECT_EQ(MinutesInDoor, 5);
+  EXPECT_EQ(Screen.MinutesInDoor, 5);
   // Back in the text window, at the tracked cursor, writing 15 on 0.
   EXPECT_EQ(console.cursor(), (platform::CursorPos{12, 34}));
   console.write("x");
@@ -164,7 +164,7 @@ TEST_F(StatusLineTest, HomeTwiceShowsTheHelpThenTheStatus) {
   Caller.callerAlarm = -1;
   StatusLine();
   StatusHelp();
-  EXPECT_EQ(HelpShown, 1);
+  EXPECT_EQ(Screen.HelpShown, 1);
   EXPECT_EQ(row24(1, 80),
             "1  \x18 = Add Time     \x19 = Subtract Time     \x1a = Add Level     \x1b = Subtract "
             "Level  ");
@@ -173,7 +173,7 @@ TEST_F(StatusLineTest, HomeTwiceShowsTheHelpThenTheStatus) {
   expectAttr(24, 1, 2, kNode);
   expectAttr(24, 3, 80, kGrey);
   StatusHelp();
-  EXPECT_EQ(HelpShown, 0);
+  EXPECT_EQ(Screen.HelpShown, 0);
   EXPECT_EQ(row25(60, 9), "HOME=Help");
 }
 
@@ -190,25 +190,25 @@ TEST_F(StatusLineTest, F3WithTheHelpShownRepaintsItWithTheNewSetting) {
   EXPECT_EQ(row25(12, 1), "N");
   // What the printer key does: toggle, forget the help, show it again.
   Caller.printerOn = -1;
-  HelpShown = 0;
+  Screen.HelpShown = 0;
   StatusHelp();
-  EXPECT_EQ(HelpShown, 1);
+  EXPECT_EQ(Screen.HelpShown, 1);
   EXPECT_EQ(row25(12, 1), "Y");
 }
 
 TEST_F(StatusLineTest, TheNextStatusLineReplacesTheHelp) {
   StatusHelp();
   StatusLine();
-  EXPECT_EQ(HelpShown, 0);
+  EXPECT_EQ(Screen.HelpShown, 0);
   EXPECT_EQ(row25(60, 9), "HOME=Help");
 }
 
 TEST_F(StatusLineTest, HelpWithTheDisplayOffOnlyFlips) {
   Caller.screenDisplay = 0;
   StatusHelp();
-  EXPECT_EQ(HelpShown, 1);
+  EXPECT_EQ(Screen.HelpShown, 1);
   StatusHelp();
-  EXPECT_EQ(HelpShown, 0);
+  EXPECT_EQ(Screen.HelpShown, 0);
   EXPECT_EQ(console.output().find("F3=Print"), std::string::npos);
   EXPECT_EQ(row25(1, 80), std::string(80, ' '));
 }

@@ -1,0 +1,62 @@
+// The door framework's own state of a visit beside the screen, input and time states: the words
+// it was started with, the open configuration file, the run-time error it survived, the chat
+// flag and the seam that makes its caller's line; and the one way to start all of it fresh.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "caller/caller_record.h"
+#include "door/command_line.h"
+#include "platform/caller_line.h"
+
+namespace qz {
+
+namespace gamedata {
+class DoorConfigFile;
+}
+
+enum class LineKind {
+  None,    // a local visit
+  Stdio,   // FD on the command line, or DOOR.SYS COM0:STDIO: standard input/output
+  Socket,  // DOOR.SYS COM0:SOCKET<n>: the host's descriptor n
+  Serial,  // the serial device of comPort
+};
+
+// A run-time error the door survived; the exit logs it in PORTCO.ERR when its code is not 0.
+struct RecordedError {
+  i16 code = 0;
+  i16 location = 0;
+};
+
+struct DoorState {
+  DoorState();
+  ~DoorState();
+  DoorState(DoorState&&) noexcept;
+  DoorState& operator=(DoorState&&) noexcept;
+
+  // The words of the command line the visit was started with.
+  DoorCommandLine StartCommandLine;
+  // File 1: the door configuration file, open from start-up until the game closes it.
+  std::unique_ptr<gamedata::DoorConfigFile> configFile;
+  RecordedError LastRuntimeError;
+  // 1 while the sysop chat runs.
+  i16 ChatActive = 0;
+  // Makes the (unopened) line of a kind; the real program sets it. When it is empty, as in the
+  // in-process tests, the line already installed in the platform is used.
+  std::function<std::unique_ptr<platform::CallerLine>(LineKind, const CallerRecord&)>
+      makeCallerLine;
+  // The kind start-up chose, and the line made for it (installed in the platform).
+  LineKind lineKind = LineKind::None;
+  std::unique_ptr<platform::CallerLine> ownedLine;
+};
+
+// Process-wide: start-up, the exit and the error handler's caller reach it from any depth.
+inline DoorState Door;
+
+// Starts the framework's whole state of a visit fresh: the caller record, the screen, input,
+// time and door states (the door configuration file closed, the line seam empty). The tests
+// start every visit with it; the program has only the one visit.
+void freshDoorVisit();
+
+}  // namespace qz
