@@ -1,11 +1,11 @@
 #include "support/temp_dir.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace qz::test {
 
@@ -28,7 +28,9 @@ void TempDir::write(const std::string& name, const std::string& bytes) const {
   out << bytes;
 }
 
-std::string TempDir::read(const std::string& name) const { return readBytes(file(name)); }
+std::string TempDir::read(const std::string& name) const {
+  return readBytes(file(name));
+}
 
 bool TempDir::exists(const std::string& name) const {
   return std::filesystem::exists(file(name));
