@@ -30,12 +30,7 @@ i16 yesNo(FuzzedDataProvider& p) {
 
 void resetScreenState() {
   qz::Caller = qz::CallerRecord{};
-  qz::CurRow = 1;
-  qz::CurCol = 1;
-  qz::RawText = 0;
-  qz::HelpShown = 0;
-  qz::MinutesInDoor = 0;
-  qz::InputLine.clear();
+  qz::Screen = qz::ScreenState{};
 }
 
 void oneCall(FuzzedDataProvider& p) {
@@ -50,7 +45,7 @@ void oneCall(FuzzedDataProvider& p) {
       qz::ClrEol(anyInt16(p), anyInt16(p), qz::Color::fromNumber(anyInt16(p)));
       break;
     case 3:
-      qz::RawText = 1;  // as the input echo leaves it
+      qz::Screen.RawText = 1;  // as the input echo leaves it
       [[fallthrough]];
     default: {
       // The order of these reads is the layout of the seed files.
@@ -75,7 +70,7 @@ void oneCall(FuzzedDataProvider& p) {
                          .markup = markup});
     }
   }
-  if (qz::CurRow < 1 || qz::CurRow > 23 || qz::CurCol < 1 || qz::CurCol > 80) std::abort();
+  if (qz::Screen.CurRow < 1 || qz::Screen.CurRow > 23 || qz::Screen.CurCol < 1 || qz::Screen.CurCol > 80) std::abort();
 }
 
 }  // namespace
