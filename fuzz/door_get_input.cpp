@@ -78,7 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   .echo = echo});
   });
   if (status != -1) return 0;  // the visit ended
-  if (qz::Screen.CurRow < 1 || qz::Screen.CurRow > 23 || qz::Screen.CurCol < 1 || qz::Screen.CurCol > 80) std::abort();
+  if (qz::Screen.CurRow < 1 || qz::Screen.CurRow > 23 || qz::Screen.CurCol < 1 ||
+      qz::Screen.CurCol > 80)
+    std::abort();
   const bool typedLine = !sysopKeys && qz::Input.ArrowKeys == 0 && qz::Screen.InputLine != "-1";
   if (typedLine && maxLen > 0 && qz::Screen.InputLine.size() > static_cast<std::size_t>(maxLen)) {
     std::abort();

@@ -70,7 +70,9 @@ void oneCall(FuzzedDataProvider& p) {
                          .markup = markup});
     }
   }
-  if (qz::Screen.CurRow < 1 || qz::Screen.CurRow > 23 || qz::Screen.CurCol < 1 || qz::Screen.CurCol > 80) std::abort();
+  if (qz::Screen.CurRow < 1 || qz::Screen.CurRow > 23 || qz::Screen.CurCol < 1 ||
+      qz::Screen.CurCol > 80)
+    std::abort();
 }
 
 }  // namespace
