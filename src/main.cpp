@@ -8,6 +8,7 @@
 #include "game/nightly_maintenance.h"
 #include "game/plain_console.h"
 #include "game/sysop_utility.h"
+#include "game/watch_client.h"
 #include "platform/platform.h"
 #include "platform/runtime_error.h"
 #include "platform/tty.h"
@@ -35,6 +36,10 @@ int main(int argc, char** argv) {
         qz::game::nightlyMaintenance(screen, *qz::platform::current().clock);
         return 0;
       }
+      case Mode::Watch:
+        return qz::game::watchConsole(qz::game::watchedNode(commandLine));
+      case Mode::Who:
+        return qz::game::listVisits(stdout);
       case Mode::Door:
         return qz::runDoor(commandLine, [&] { qz::game::doorVisit(commandLine); });
     }

@@ -9,6 +9,8 @@
 
 #include "door/caller_line_choice.h"
 #include "door/command_line.h"
+#include "door/console_watch.h"
+#include "door/door_state.h"
 #include "platform/caller_lines.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -18,6 +20,7 @@
 #include "platform/runtime_error.h"
 #include "platform/shell.h"
 #include "platform/stdio_line.h"
+#include "platform/watch_server.h"
 
 namespace qz {
 
@@ -50,12 +53,16 @@ class DoorMachine {
     Door.makeCallerLine = [this](LineKind kind, const CallerRecord& caller) {
       return makeLine(kind, caller);
     };
+    Door.offerConsole = [this] { offerConsole(); };
   }
 
   ~DoorMachine() {
     restore();
     platform::forgetConsoleOnSignals(*console_);
     Door.makeCallerLine = nullptr;
+    Door.offerConsole = nullptr;
+    console_->attachWatchers(nullptr);
+    watchers_.reset();
     platform::install(platform::Platform{});
   }
 
@@ -88,14 +95,27 @@ class DoorMachine {
     auto none = std::make_unique<platform::NullConsole>();
     platform::restoreTerminalsOnSignals(*none);
     console_->restore();
+    console_->attachWatchers(nullptr);
     console_ = std::move(none);
     platform::current().console = console_.get();
+    console_->attachWatchers(watchers_.get());
+  }
+
+  // The console on the node's socket, for qzlotto WATCH and WHO. Without it (another process
+  // holds the node, or the folder cannot be made) the visit goes on unwatched.
+  void offerConsole() {
+    watchers_ = platform::WatchServer::open(Caller.nodeNumber);
+    if (watchers_ == nullptr) return;
+    watchers_->setStatus(watchStatusFields);
+    watchers_->refuseKey(shellKey(), shellRefusedNotice());
+    console_->attachWatchers(watchers_.get());
   }
 
   platform::SystemClock clock_;
   platform::NoLine noLine_;
   platform::SystemShell shell_;
   std::unique_ptr<platform::Console> console_;
+  std::unique_ptr<platform::WatchServer> watchers_;
 };
 
 void reportError(const char* what) {

@@ -46,6 +46,11 @@ struct DoorState {
   // in-process tests, the line already installed in the platform is used.
   std::function<std::unique_ptr<platform::CallerLine>(LineKind, const CallerRecord&)>
       makeCallerLine;
+  // Start-up calls it once the node is known, to offer the console to watchers (qzlotto WATCH);
+  // the real program sets it, the in-process tests leave it empty.
+  std::function<void()> offerConsole;
+  // The prompt the visit waits at, for qzlotto WHO: the game names it before each input.
+  const char* promptName = "";
   // The kind start-up chose, and the line made for it (installed in the platform).
   LineKind lineKind = LineKind::None;
   std::unique_ptr<platform::CallerLine> ownedLine;

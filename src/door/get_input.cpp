@@ -71,7 +71,7 @@ bool callerCarrierLost() {
 
 std::string localKey() {
   platform::Console* console = localConsole();
-  return console != nullptr ? console->readKey() : std::string();
+  return console != nullptr ? console->nextKey() : std::string();
 }
 
 class InputLoop {

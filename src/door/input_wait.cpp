@@ -2,12 +2,14 @@
 
 #include <poll.h>
 #include <algorithm>
+#include <vector>
 
 #include "caller/caller_record.h"
 #include "platform/caller_line.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/platform.h"
+#include "platform/watch_server.h"
 
 namespace qz {
 
@@ -16,23 +18,26 @@ void waitForInput() {
   platform::CallerLine* line = Caller.localMode != 1 ? p.line : nullptr;
   if (line != nullptr && line->inputPending()) return;
   // Keys the console has already decoded are invisible to poll().
-  if (p.console != nullptr && p.console->waitForKey(0)) return;
+  if (p.console != nullptr && p.console->keyDecoded()) return;
   const int millis =
       static_cast<int>(std::clamp<std::int64_t>(p.clock->millisToNextSecond(), 1, 1000));
 
-  pollfd fds[2];
-  nfds_t count = 0;
+  std::vector<pollfd> fds;
   if (line != nullptr && line->isOpen() && line->pollFd() >= 0) {
-    fds[count++] = {line->pollFd(), POLLIN, 0};
+    fds.push_back({line->pollFd(), POLLIN, 0});
   }
   // A console whose terminal hung up gives no descriptor any more.
   const int keyboard = p.console != nullptr ? p.console->keyboardFd() : -1;
-  if (keyboard >= 0) fds[count++] = {keyboard, POLLIN, 0};
-  if (count == 0) {
+  if (keyboard >= 0) fds.push_back({keyboard, POLLIN, 0});
+  if (p.console != nullptr && p.console->watchers() != nullptr) {
+    p.console->watchers()->addPollFds(fds);  // a watcher's keys, a new watcher, room to write
+  }
+  if (fds.empty()) {
     p.clock->sleepMillis(millis);
     return;
   }
-  ::poll(fds, count, millis);  // input, the next second, or a signal: the next pass looks
+  // Input, the next second, or a signal: the next pass looks.
+  ::poll(fds.data(), fds.size(), millis);
 }
 
 }  // namespace qz

@@ -1,6 +1,7 @@
 #include "game/mode.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/dos_text.h"
 
@@ -15,12 +16,43 @@ std::string commandLineOf(int argc, const char* const* argv) {
   return line;
 }
 
-Mode chooseMode(const std::string& commandLine) {
-  std::string word = platform::upperCase(
+namespace {
+
+constexpr char kWatchWord[] = "WATCH";
+constexpr std::size_t kMaxNodeDigits = 5;
+
+std::string modeWords(const std::string& commandLine) {
+  return platform::upperCase(
       commandLine.substr(std::min(commandLine.find_first_not_of(' '), commandLine.size())));
-  if (word == "UTILITY") return Mode::Utility;
-  if (word == "LOTTO") return Mode::Lotto;
+}
+
+// "WATCH" -> "", "WATCH 12" -> "12"; nullopt for anything else.
+std::optional<std::string> watchArgument(const std::string& words) {
+  const std::size_t length = sizeof kWatchWord - 1;
+  if (words.compare(0, length, kWatchWord) != 0) return std::nullopt;
+  if (words.size() == length) return std::string();
+  const std::string digits = words.substr(length + 1);
+  if (words[length] != ' ' || digits.empty() || digits.size() > kMaxNodeDigits ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  return digits;
+}
+
+}  // namespace
+
+Mode chooseMode(const std::string& commandLine) {
+  const std::string words = modeWords(commandLine);
+  if (words == "UTILITY") return Mode::Utility;
+  if (words == "LOTTO") return Mode::Lotto;
+  if (words == "WHO") return Mode::Who;
+  if (watchArgument(words)) return Mode::Watch;
   return Mode::Door;
+}
+
+int watchedNode(const std::string& commandLine) {
+  const std::optional<std::string> digits = watchArgument(modeWords(commandLine));
+  return digits && !digits->empty() ? std::stoi(*digits) : 0;
 }
 
 }  // namespace qz::game

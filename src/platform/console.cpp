@@ -1,6 +1,7 @@
 #include "platform/console.h"
 
 #include "platform/cp437.h"
+#include "platform/watch_server.h"
 
 namespace qz::platform {
 
@@ -37,6 +38,7 @@ Console::~Console() = default;
 void Console::send(std::string_view utf8, std::string_view terminalBytes) {
   shadow_.feed(utf8);
   emit(terminalBytes);
+  if (watchers_ != nullptr) watchers_->output(utf8);
 }
 
 void Console::write(std::string_view bytes) {
@@ -105,6 +107,50 @@ CursorPos Console::eraseLeft() {
 
 void Console::beep() {
   emit("\a");
+  if (watchers_ != nullptr) watchers_->output("\a");
+}
+
+void Console::attachWatchers(WatchServer* watchers) {
+  if (watchers_ != nullptr) watchers_->setPainter(nullptr);
+  watchers_ = watchers;
+  if (watchers_ == nullptr) return;
+  watchers_->setPainter([this] { return paint(); });
+  watchers_->repaintAll();
+}
+
+std::string Console::nextKey() {
+  std::string key = readKey();
+  if (key.empty() && watchers_ != nullptr) key = watchers_->readKey();
+  return key;
+}
+
+bool Console::keyDecoded() {
+  return waitForKey(0) || (watchers_ != nullptr && watchers_->hasKey());
+}
+
+std::string Console::paint() const {
+  // CAN first: it ends whatever sequence an earlier, broken-off output left open.
+  std::string out = "\x18\x1b[0m\x1b[?25l\x1b[r\x1b[2J";
+  for (int row = 1; row <= kConsoleRows; ++row) {
+    out += cursorSequence(row, 1);
+    int current = -1;
+    for (int col = 1; col <= kConsoleCols; ++col) {
+      const std::uint16_t c = shadow_.cell(row, col);
+      const int attr = c >> 8;
+      if (attr != current) {
+        out += attributeSequence(static_cast<std::uint8_t>(attr));
+        current = attr;
+      }
+      const char ch = static_cast<char>(c & 0xFF);
+      out += cp437GlyphsToUtf8(std::string_view(&ch, 1));
+    }
+  }
+  out += kTextWindow;
+  out += attributeSequence(shadow_.penAttribute());
+  const CursorPos at = shadow_.cursor();
+  out += cursorSequence(at.row, at.col);
+  if (shadow_.cursorVisible()) out += "\x1b[?25h";
+  return out;
 }
 
 ScreenCells Console::cells() const {

@@ -13,6 +13,8 @@
 
 namespace qz::platform {
 
+class WatchServer;
+
 // The whole screen, row by row: character in the low byte, text attribute in the high byte.
 using ScreenCells = std::array<std::uint16_t, kConsoleRows * kConsoleCols>;
 
@@ -51,6 +53,19 @@ class Console {
   // The local beep; nothing on the screen.
   void beep();
 
+  // Watchers (qzlotto WATCH) see what the console shows and type on its keyboard; nullptr: none.
+  // They are given the whole screen now.
+  void attachWatchers(WatchServer* watchers);
+  WatchServer* watchers() const { return watchers_; }
+  // The next key of the local keyboard, the console's own first and then a watcher's; "" when
+  // none. What the door reads.
+  std::string nextKey();
+  // Whether a key has already been decoded (poll() cannot see those).
+  bool keyDecoded();
+  // UTF-8 bytes that paint the whole screen as it stands on a terminal: every cell in its
+  // attribute, then the text window, the writing colour and the cursor.
+  std::string paint() const;
+
   ScreenCells cells() const;
   std::uint16_t cell(int row, int col) const { return shadow_.cell(row, col); }
   CursorPos cursor() const { return shadow_.cursor(); }
@@ -84,6 +99,7 @@ class Console {
 
   bool utf8Terminal_;
   ConsoleShadow shadow_;
+  WatchServer* watchers_ = nullptr;
 };
 
 // No terminal: output is dropped, the shadow still follows it, the keyboard stays empty.

@@ -20,7 +20,7 @@ void waitForSysop(std::int64_t millis) {
   platform::Clock& clock = *platform::current().clock;
   const std::int64_t end = clock.monotonicMillis() + millis;
   for (;;) {
-    if (console != nullptr && !console->readKey().empty()) return;
+    if (console != nullptr && !console->nextKey().empty()) return;
     std::int64_t left = end - clock.monotonicMillis();
     if (left <= 0) return;
     int step = static_cast<int>(std::min<std::int64_t>(left, kWaitStepMillis));

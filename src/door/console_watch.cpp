@@ -1,0 +1,62 @@
+#include "door/console_watch.h"
+
+#include <algorithm>
+
+#include "caller/caller_record.h"
+#include "door/door_state.h"
+#include "door/get_input.h"
+#include "door/time_guard.h"
+#include "screen/screen_state.h"
+#include "screen/time_counters.h"
+
+namespace qz {
+
+namespace {
+
+constexpr char kShellScanCode = 0x3F;
+constexpr char kShellRefused[] =
+    " F5: the sysop's shell needs the door's own terminal; it does not run from WATCH.";
+
+std::string withoutTabs(std::string text) {
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == '\t' || c == '\n'; }, ' ');
+  return text;
+}
+
+}  // namespace
+
+std::string watchStatusFields() {
+  // The counters as they are this minute, without moving the door's own: the time limit is
+  // tested against them as the status line last left them.
+  const i16 inDoor = Screen.MinutesInDoor;
+  const i16 used = Caller.minutesUsed;
+  const i16 left = Caller.minutesLeftNow;
+  UpdateTimeCounters();
+  const std::string minutes =
+      std::to_string(Screen.MinutesInDoor) + "\t" + std::to_string(Caller.minutesLeftNow);
+  Screen.MinutesInDoor = inDoor;
+  Caller.minutesUsed = used;
+  Caller.minutesLeftNow = left;
+  i32 lastKey = Input.LastKeyTime;
+  const i32 idle = secondsSince(lastKey, SecondsNow());
+  return std::to_string(Caller.nodeNumber) + "\t" + withoutTabs(Caller.userName) + "\t" + minutes +
+         "\t" + withoutTabs(*Door.promptName != '\0' ? Door.promptName : "start") + "\t" +
+         std::to_string(idle);
+}
+
+std::string shellKey() {
+  return std::string{'\0', kShellScanCode};
+}
+
+std::string shellRefusedNotice() {
+  std::string text = kShellRefused;
+  text.resize(80, ' ');
+  // On the status row, the cursor and colour kept: the watcher's next key repaints it.
+  return "\x1b"
+         "7\x1b[25;1H\x1b[0;30;47m" +
+         text +
+         "\x1b"
+         "8";
+}
+
+}  // namespace qz

@@ -1,0 +1,242 @@
+// The sysop's console on any terminal: a visit under a pty host (the pty is the caller's line and
+// the door's controlling terminal, so the door has no console of its own) watched with qzlotto
+// WATCH from other ptys, and qzlotto WHO. Every screen is rendered by libvterm: the caller's from
+// its CP437 bytes, a watcher's from UTF-8.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "support/game_dir.h"
+#include "support/temp_dir.h"
+#include "support/vterm_screen.h"
+#include "support/vterm_screen_pty.h"
+
+namespace qz::test {
+namespace {
+
+using Charset = VtermScreen::Charset;
+
+constexpr char kUp[] = "\x1b[A";
+constexpr char kF10[] = "\x1b[21~";
+constexpr char kF5[] = "\x1b[15~";
+constexpr char kEsc[] = "\x1b";
+constexpr char kDetach[] = "\x1d";
+
+// The door's DOOR.SYS for node `node`: the caller on the host's pty (standard input/output).
+std::string doorSysOnNode(const std::string& name, int node) {
+  std::vector<std::string> lines = platform::splitTextLines(doorSysFor(name, "COM0:STDIO"));
+  lines[3] = std::to_string(node);
+  return platform::crlfLines(lines);
+}
+
+int execIn(const std::string& path, std::vector<std::string> args) {
+  if (::chdir(path.c_str()) != 0) return 98;
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ::execv(QZ_BINARY, argv.data());
+  return 97;
+}
+
+// A terminal with a program on it, and what it shows.
+class Terminal {
+ public:
+  Terminal(std::function<int()> body, Charset charset, PtyChild::Env env)
+      : child_(std::make_unique<PtyChild>(std::move(body), env)), charset_(charset) {}
+
+  PtyChild& pty() { return *child_; }
+  void type(const std::string& keys) { child_->type(keys); }
+  void signal(int sig) { child_->signal(sig); }
+
+  // Reads until `test` holds for the rendered screen; false after `timeoutMs`.
+  bool until(const std::function<bool(const VtermScreen&)>& test, int timeoutMs = 10000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      if (test(screen())) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      child_->waitForOutput("\x01\x02", 20);
+    }
+  }
+  bool shows(const std::string& text, int timeoutMs = 10000) {
+    return until([&](const VtermScreen& s) { return rowsHold(s, text, 1, 25); }, timeoutMs);
+  }
+  // Rows `from` to `to` as text.
+  std::vector<std::string> rows(int from, int to) {
+    child_->waitForOutput("\x01\x02", 20);
+    const VtermScreen& s = screen();
+    std::vector<std::string> out;
+    for (int row = from; row <= to; ++row) out.push_back(s.text(row));
+    return out;
+  }
+  static bool rowsHold(const VtermScreen& s, const std::string& text, int from, int to) {
+    for (int row = from; row <= to; ++row) {
+      if (s.text(row).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  const VtermScreen& screen() {
+    const std::string& out = child_->output();
+    if (out.size() != fed_) {
+      screen_->feed(std::string_view(out).substr(fed_));
+      fed_ = out.size();
+    }
+    return *screen_;
+  }
+  int wait(int timeoutMs = 10000) { return child_->wait(timeoutMs); }
+
+ private:
+  std::unique_ptr<PtyChild> child_;
+  Charset charset_;
+  std::unique_ptr<VtermScreen> screen_ = std::make_unique<VtermScreen>(charset_);
+  std::size_t fed_ = 0;
+};
+
+class Watch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeGameDirectory(dir);
+    dir.write("DOOR.SYS", doorSysOnNode("John Doe", 1));
+  }
+
+  // The door under a pty host: the pty is its standard input/output and controlling terminal.
+  std::unique_ptr<Terminal> startDoor(const std::string& config = "qzlotto.cfg") {
+    const std::string path = dir.path();
+    auto door = std::make_unique<Terminal>(
+        [path, config] {
+          return execIn(path, {"qzlotto", config});
+        },
+        Charset::Cp437,
+        PtyChild::Env{{"QZLOTTO_CLOCK", "2026-12-20 12:00:00"}, {"QZLOTTO_SEED", "7"}});
+    return door;
+  }
+  // The door at its menu.
+  std::unique_ptr<Terminal> doorAtMenu(const std::string& config = "qzlotto.cfg") {
+    auto door = startDoor(config);
+    EXPECT_TRUE(door->shows("Press"));
+    door->type("\r");
+    EXPECT_TRUE(door->until([](const VtermScreen& s) { return s.text(12, 37, 2) == " 5"; }));
+    return door;
+  }
+
+  std::unique_ptr<Terminal> watcher(const std::vector<std::string>& words = {"WATCH", "1"},
+                                    uid_t uid = 0) {
+    const std::string path = dir.path();
+    std::vector<std::string> args{"qzlotto"};
+    args.insert(args.end(), words.begin(), words.end());
+    return std::make_unique<Terminal>(
+        [path, args, uid] {
+          if (uid != 0 && (::setgid(uid) != 0 || ::setuid(uid) != 0)) return 96;
+          return execIn(path, args);
+        },
+        Charset::Utf8, PtyChild::Env{{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}});
+  }
+
+  // The watcher shows the caller's rows 1 to 23 and its own status line with the caller.
+  void expectMirror(Terminal& door, Terminal& watch, const std::string& name = "JOHN DOE") {
+    ASSERT_TRUE(watch.until([&](const VtermScreen& s) {
+      return Terminal::rowsHold(s, name, 24, 24) && s.text(1) == door.rows(1, 1)[0];
+    })) << watch.rows(24, 24)[0];
+    // Both have had a moment to settle: the same text window, row by row.
+    ASSERT_TRUE(
+        watch.until([&](const VtermScreen&) { return watch.rows(1, 23) == door.rows(1, 23); }));
+    const std::vector<std::string> watched = watch.rows(1, 23);
+    const std::vector<std::string> caller = door.rows(1, 23);
+    for (std::size_t i = 0; i < caller.size(); ++i)
+      EXPECT_EQ(watched[i], caller[i]) << "row " << i + 1;
+  }
+
+  // Q and Y at the menu end the visit.
+  void quit(Terminal& door) {
+    door.type("q");
+    ASSERT_TRUE(door.shows("Are you sure you want to quit?"));
+    door.type("Y");
+    const int status = door.wait(15000);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+
+  std::vector<std::string> doorSys() { return platform::splitTextLines(dir.read("DOOR.SYS")); }
+
+  TempDir dir;
+};
+
+TEST_F(Watch, MirrorAndStatusLineAndUpGivesFiveMinutes) {
+  auto door = doorAtMenu();
+  auto watch = watcher();
+  expectMirror(*door, *watch);
+  // The status line: minutes left (60) from column 71, the door's name.
+  EXPECT_NE(watch->rows(24, 24)[0].find("Q&Z Lotto!"), std::string::npos);
+  EXPECT_EQ(watch->screen().text(25, 71, 3), " 60");
+  watch->type(kUp);
+  ASSERT_TRUE(watch->until([](const VtermScreen& s) { return s.text(25, 71, 3) == " 65"; }))
+      << watch->rows(25, 25)[0];
+  quit(*door);
+  EXPECT_EQ(doorSys().at(18), "65");
+  // The watcher follows the visit to its end and gives its terminal back.
+  const int status = watch->wait();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(sameSettings(watch->pty().settings(), watch->pty().settingsBefore()));
+}
+
+TEST_F(Watch, ChatFromTheWatcherShowsBothSidesTypingAndEscEndsIt) {
+  auto door = doorAtMenu();
+  auto watch = watcher();
+  expectMirror(*door, *watch);
+  watch->type(kF10);
+  ASSERT_TRUE(door->shows("Sysop CHAT active at 12:"));
+  ASSERT_TRUE(watch->shows("Sysop CHAT active at 12:"));
+  watch->type("hello caller");
+  door->type("hi sysop");
+  for (Terminal* side : {door.get(), watch.get()}) {
+    EXPECT_TRUE(side->shows("hello caller")) << (side == door.get() ? "caller" : "watcher");
+    EXPECT_TRUE(side->shows("hi sysop")) << (side == door.get() ? "caller" : "watcher");
+  }
+  door->type(kEsc);  // the caller's Esc is no sysop key
+  watch->type(kEsc);
+  ASSERT_TRUE(door->shows("Sysop CHAT ended at 12:"));
+  ASSERT_TRUE(watch->shows("Sysop CHAT ended at 12:"));
+  door->type("\r");  // the pause after the chat
+  ASSERT_TRUE(door->until([](const VtermScreen& s) { return s.text(12, 37, 2) == " 5"; }));
+  expectMirror(*door, *watch);
+  quit(*door);
+}
+
+TEST_F(Watch, DetachRestoresTheTerminalAndASecondWatchAttaches) {
+  auto door = doorAtMenu();
+  {
+    auto first = watcher();
+    expectMirror(*door, *first);
+    first->type(kDetach);
+    const int status = first->wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(sameSettings(first->pty().settings(), first->pty().settingsBefore()));
+  }
+  // The watch without a node number finds the one node running.
+  auto second = watcher({"WATCH"});
+  expectMirror(*door, *second);
+  // F5 is refused on the watcher's own screen; the caller sees nothing of it.
+  second->type(kF5);
+  ASSERT_TRUE(second->shows("shell needs the door's own terminal"));
+  EXPECT_FALSE(door->shows("Sysop has exited", 500));
+  second->signal(SIGTERM);
+  const int status = second->wait();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_TRUE(sameSettings(second->pty().settings(), second->pty().settingsBefore()));
+  quit(*door);
+}
+
+}  // namespace
+}  // namespace qz::test
