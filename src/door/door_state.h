@@ -59,6 +59,19 @@ struct DoorState {
 // Process-wide: start-up, the exit and the error handler's caller reach it from any depth.
 inline DoorState Door;
 
+// The prompt named for a scope inside another input (the chat, the shell), the one before given
+// back at its end.
+class NamedPrompt {
+ public:
+  explicit NamedPrompt(const char* name) : before_(Door.promptName) { Door.promptName = name; }
+  ~NamedPrompt() { Door.promptName = before_; }
+  NamedPrompt(const NamedPrompt&) = delete;
+  NamedPrompt& operator=(const NamedPrompt&) = delete;
+
+ private:
+  const char* before_;
+};
+
 // Starts the framework's whole state of a visit fresh: the caller record, the screen, input,
 // time and door states (the door configuration file closed, the line seam empty). The tests
 // start every visit with it; the program has only the one visit.

@@ -1,5 +1,6 @@
 #include "door/sysop_chat.h"
 
+#include "door/door_state.h"
 #include "door/get_input.h"
 #include "door/interrupted_input.h"
 #include "door/prompts.h"
@@ -25,6 +26,7 @@ int minuteOfDay() {
 }  // namespace
 
 void SysopChat() {
+  const NamedPrompt prompt("chat");
   const i16 display = Caller.screenDisplay;
   Caller.screenDisplay = -1;  // the sysop sees the chat even with the display switched off
   const InterruptedInput interrupted;

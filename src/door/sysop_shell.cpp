@@ -1,5 +1,6 @@
 #include "door/sysop_shell.h"
 
+#include "door/door_state.h"
 #include "door/get_input.h"
 #include "door/interrupted_input.h"
 #include "door/prompts.h"
@@ -28,6 +29,7 @@ void runShellOnConsole() {
 }  // namespace
 
 void SysopShell() {
+  const NamedPrompt prompt("shell");
   const InterruptedInput interrupted;
   NewLines(1);
   Display("Sysop has exited to DOS ...", {.fg = 12, .newline = true});

@@ -3,6 +3,7 @@
 #include "caller/caller_record.h"
 #include "door/door_exit.h"
 #include "door/door_start_up.h"
+#include "door/door_state.h"
 #include "door/get_input.h"
 #include "door/show_file.h"
 #include "door/time_guard.h"
@@ -27,6 +28,7 @@ namespace {
 std::string askLocalName() {
   for (;;) {
     Display("Logon Name (Real Name): ", {.fg = 15});
+    Door.promptName = "logon name";
     GetInput({.echoFg = 14, .autoEnter = true, .promptFg = 15, .echo = true});
     std::string name = platform::stripBlanks(Screen.InputLine);
     if (name.find(',') == std::string::npos) return name;

@@ -4,6 +4,7 @@
 
 #include "caller/caller_record.h"
 #include "door/door_exit.h"
+#include "door/door_state.h"
 #include "door/get_input.h"
 #include "door/prompts.h"
 #include "door/show_file.h"
@@ -20,6 +21,7 @@ namespace {
 MenuStep offerList(const char* question, int row, int timeout, const char* list) {
   Display(question, {.fg = 15, .row = static_cast<i16>(row), .center = true, .markup = true});
   for (;;) {
+    Door.promptName = "results";
     GetInput(
         {.maxLen = 1, .timeoutSecs = timeout, .autoEnter = true, .promptRow = 22, .promptCol = 1});
     if (Screen.InputLine == "-1") doorExit("N");

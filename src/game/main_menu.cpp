@@ -4,6 +4,7 @@
 
 #include "caller/caller_record.h"
 #include "door/door_exit.h"
+#include "door/door_state.h"
 #include "door/get_input.h"
 #include "door/prompts.h"
 #include "door/show_file.h"
@@ -86,6 +87,7 @@ MenuStep quit() {
   Display("Are you sure you want to quit? (`Y`/`N`)",
           {.fg = 15, .beep = true, .row = 10, .center = true, .markup = true});
   for (;;) {
+    Door.promptName = "quit question";
     waitForKey(kQuitTimeout);
     std::string answer = platform::upperCase(Screen.InputLine);
     if (answer == "N") return MenuStep::Screen;
@@ -125,6 +127,7 @@ void runMenu(MenuStep step) {
       drawMenuFields();
       step = MenuStep::KeyWait;
     }
+    Door.promptName = "menu";
     waitForKey(kMenuTimeout);
     // A menu left alone ends the visit without the goodbye and without saving the totals.
     if (Screen.InputLine == "-1") doorExit("N");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "caller/caller_record.h"
+#include "door/door_state.h"
 #include "door/get_input.h"
 #include "game/lotto_state.h"
 #include "gamedata/sysop_config.h"
@@ -59,6 +60,7 @@ void buy() {
 // Any answer but N buys the ticket, a time-out too.
 MenuStep confirm() {
   Display(">", {.fg = 15, .blink = true, .row = 19, .col = 64});
+  Door.promptName = "confirmation";
   GetInput({.maxLen = 1,
             .timeoutSecs = kEntryTimeout,
             .echoFg = 10,
@@ -126,6 +128,7 @@ MenuStep typedTicket() {
     const i16 column = static_cast<i16>(slot.column + 1);
     for (;;) {
       Display(blanks, {.fg = 7, .row = slot.row, .col = column});
+      Door.promptName = "ticket entry";
       GetInput({.maxLen = static_cast<i16>(digits),
                 .timeoutSecs = kEntryTimeout,
                 .echoFg = 12,

@@ -91,15 +91,14 @@ std::vector<Visit> runningVisits(std::string& refusal) {
       continue;
     }
     Visit visit{node, {}};
-    if (writeAll(fd, platform::kStatusRequest)) {
-      if (std::optional<std::string> line = readLine(fd, kAnswerMillis)) {
-        if (line->rfind("qzlotto: ", 0) == 0) {
-          refusal = line->substr(9);
-          ::close(fd);
-          continue;
-        }
-        visit.fields = splitTabs(*line);
+    writeAll(fd, platform::kStatusRequest);
+    if (std::optional<std::string> line = readLine(fd, kAnswerMillis)) {
+      if (line->rfind("qzlotto: ", 0) == 0) {
+        refusal = line->substr(9);
+        ::close(fd);
+        continue;
       }
+      visit.fields = splitTabs(*line);
     }
     ::close(fd);
     visits.push_back(std::move(visit));

@@ -150,11 +150,6 @@ void WatchServer::acceptAll() {
       if (errno == EINTR) continue;
       return;
     }
-    if (!peerIsOwnerOrRoot(fd)) {
-      sendLine(fd, kRefusedPeer);
-      ::close(fd);
-      continue;
-    }
     Connection c;
     c.fd = fd;
     connections_.push_back(std::move(c));
@@ -196,7 +191,12 @@ void WatchServer::request(Connection& c, char byte) {
     }
     return;
   }
-  if (c.request == kWatchRequest) {
+  // Refused once its request is read, so that the refusal reaches it: a connection closed with
+  // bytes unread would reset the peer's side before it could read the line.
+  if (!peerIsOwnerOrRoot(c.fd)) {
+    sendLine(c.fd, kRefusedPeer);
+    close(c);
+  } else if (c.request == kWatchRequest) {
     c.watching = true;
     send(c, kWatchAccepted);
     if (paint_) send(c, paint_());

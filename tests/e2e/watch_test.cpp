@@ -11,8 +11,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -235,6 +237,169 @@ TEST_F(Watch, DetachRestoresTheTerminalAndASecondWatchAttaches) {
   const int status = second->wait();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_TRUE(sameSettings(second->pty().settings(), second->pty().settingsBefore()));
+  quit(*door);
+}
+
+TEST_F(Watch, TwoWatchersSeeTheSameAndBothMayType) {
+  auto door = doorAtMenu();
+  auto one = watcher();
+  auto two = watcher();
+  expectMirror(*door, *one);
+  expectMirror(*door, *two);
+  two->type(kUp);
+  one->type(kUp);
+  for (Terminal* w : {one.get(), two.get()}) {
+    EXPECT_TRUE(w->until([](const VtermScreen& s) { return s.text(25, 71, 3) == " 70"; }));
+  }
+  quit(*door);
+  EXPECT_EQ(doorSys().at(18), "70");
+}
+
+// A screen file of about a megabyte: an ANSI screen (a cursor move in its first line), so it
+// goes to the caller as one block.
+std::string megabyteScreen() {
+  std::string screen = "\x1b[2J\x1b[H\x1b[C\r\n";
+  for (int line = 0; screen.size() < 1024 * 1024; ++line) {
+    screen += "\x1b[" + std::to_string(line % 23 + 1) + ";1H" + std::to_string(line) +
+              std::string(70, 'a' + line % 26) + "\r\n";
+  }
+  return screen + "\x1b[2J\x1b[5;10HThe end of the big screen\r\n";
+}
+
+TEST_F(Watch, AWatcherThatDoesNotReadNeverHoldsTheCallerUpAndIsRepaintedLater) {
+  dir.write("lot3.dat", megabyteScreen());
+  auto door = doorAtMenu();
+  auto slow = watcher();
+  expectMirror(*door, *slow);
+  // From here the slow watcher's terminal is not read: it stops reading its socket.
+  door->type("v");
+  ASSERT_TRUE(door->shows("Would you like to see a list of winners?", 60000));
+  EXPECT_NE(door->pty().output().find("The end of the big screen"), std::string::npos);
+  door->type("n");
+  ASSERT_TRUE(door->until([](const VtermScreen& s) { return s.text(12, 37, 2) == " 5"; }));
+  // Read again, the watcher is given the whole screen as it stands, having missed most of the
+  // megabyte.
+  expectMirror(*door, *slow);
+  EXPECT_LT(slow->pty().output().size(), 1000u * 1000u);
+  quit(*door);
+}
+
+TEST_F(Watch, AWatcherKilledLeavesTheDoorAsItWas) {
+  auto door = doorAtMenu();
+  {
+    auto doomed = watcher();
+    expectMirror(*door, *doomed);
+    doomed->type(kUp);
+    ASSERT_TRUE(doomed->until([](const VtermScreen& s) { return s.text(25, 71, 3) == " 65"; }));
+    doomed->signal(SIGKILL);
+    doomed->wait();
+  }
+  door->type("r");  // the menu drawn again, for nobody watching
+  ASSERT_TRUE(door->until([](const VtermScreen& s) { return s.text(12, 37, 2) == " 5"; }));
+  auto next = watcher();
+  expectMirror(*door, *next);
+  quit(*door);
+  EXPECT_EQ(doorSys().at(18), "65");
+}
+
+TEST_F(Watch, ADoorKilledLeavesNoSocketThatTripsTheNodesNextVisit) {
+  {
+    auto door = doorAtMenu();
+    door->signal(SIGKILL);
+    door->wait();
+  }
+  EXPECT_TRUE(dir.exists(".qzwatch/node1.sock"));  // left behind
+  {
+    auto none = watcher();
+    EXPECT_TRUE(none->pty().waitForOutput("node 1 is not active in this game directory"));
+    const int status = none->wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+  }
+  dir.write("DOOR.SYS", doorSysOnNode("Ann Lee", 1));
+  auto door = doorAtMenu();
+  auto watch = watcher();
+  expectMirror(*door, *watch, "ANN LEE");
+  quit(*door);
+  EXPECT_FALSE(dir.exists(".qzwatch/node1.sock"));  // a door that ends removes its socket
+}
+
+// A door configuration file naming `dropFile` (the game's own settings otherwise).
+std::string configNaming(const TempDir& dir, const std::string& dropFile) {
+  std::vector<std::string> lines = platform::splitTextLines(dir.read("qzlotto.cfg"));
+  lines[0] = dropFile;
+  return platform::crlfLines(lines);
+}
+
+TEST_F(Watch, WhoListsEveryNodeWithItsCallerAndPrompt) {
+  // The drop file's format goes by its name: each node's DOOR.SYS in a folder of its own.
+  for (const char* folder : {"n2", "n3"})
+    std::filesystem::create_directory(dir.path() + "/" + folder);
+  dir.write("n2/DOOR.SYS", doorSysOnNode("Ann Lee", 2));
+  dir.write("n3/DOOR.SYS", doorSysOnNode("Bob Ray", 3));
+  dir.write("node2.cfg", configNaming(dir, "n2/DOOR.SYS"));
+  dir.write("node3.cfg", configNaming(dir, "n3/DOOR.SYS"));
+  auto one = doorAtMenu();
+  auto two = doorAtMenu("node2.cfg");
+  auto three = doorAtMenu("node3.cfg");
+  two->type("q");
+  ASSERT_TRUE(two->shows("Are you sure you want to quit?"));
+  three->type("p");
+  ASSERT_TRUE(three->until([](const VtermScreen& s) { return s.text(17, 38, 1) == ">"; }));
+  auto who = watcher({"WHO"});
+  ASSERT_EQ(who->wait(), 0);
+  const std::vector<std::string> lines = platform::splitTextLines(who->pty().output());
+  ASSERT_EQ(lines.size(), 4u) << who->pty().output();
+  EXPECT_EQ(lines[0].rfind("Node  Caller", 0), 0u) << lines[0];
+  struct Expected {
+    const char* node;
+    const char* name;
+    const char* prompt;
+  };
+  const Expected expected[] = {{"1", "JOHN DOE", "menu"},
+                               {"2", "ANN LEE", "quit question"},
+                               {"3", "BOB RAY", "ticket entry"}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    std::istringstream fields(lines[i + 1]);
+    std::string node, first, last, in, left;
+    fields >> node >> first >> last >> in >> left;
+    EXPECT_EQ(node, expected[i].node);
+    EXPECT_EQ(first + " " + last, expected[i].name);
+    EXPECT_EQ(in, "0");
+    EXPECT_EQ(left, "60");
+    EXPECT_NE(lines[i + 1].find(expected[i].prompt), std::string::npos) << lines[i + 1];
+  }
+  for (Terminal* door : {two.get(), three.get()}) door->signal(SIGTERM);
+  quit(*one);
+}
+
+TEST_F(Watch, AnotherAccountIsRefusedByThePermissionsAndByTheCredentials) {
+  const passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a watcher as another account";
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  auto door = doorAtMenu();
+  {
+    // The folder is the door's account's alone.
+    auto other = watcher({"WATCH", "1"}, nobody->pw_uid);
+    EXPECT_TRUE(other->pty().waitForOutput(
+        "node 1 can be watched only by the account that runs its door (or root)"));
+    EXPECT_NE(other->wait(), 0);
+  }
+  // Opened to everyone, the door still refuses the connection by its credentials.
+  ASSERT_EQ(::chmod((dir.path() + "/.qzwatch").c_str(), 0777), 0);
+  ASSERT_EQ(::chmod((dir.path() + "/.qzwatch/node1.sock").c_str(), 0777), 0);
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"WATCH", "1"}, std::vector<std::string>{"WHO"}}) {
+    auto other = watcher(words, nobody->pw_uid);
+    EXPECT_TRUE(other->pty().waitForOutput(
+        "only the account that runs the door (or root) may watch this node"))
+        << words[0];
+    EXPECT_NE(other->wait(), 0) << words[0];
+  }
+  // The door went on as it was, and its own account still watches.
+  auto own = watcher();
+  expectMirror(*door, *own);
   quit(*door);
 }
 
