@@ -44,7 +44,7 @@ const char* cursorWordFor(int byte) {
 
 void refreshStatusLineEvery30Seconds() {
   const i32 now = SecondsNow();
-  if (now % 30 != 0) {
+  if (now % kStatusRefreshSeconds != 0) {
     Input.statusRefreshed = false;
   } else if (!Input.statusRefreshed) {
     StatusLine();
@@ -91,6 +91,8 @@ class InputLoop {
   // A cursor word is the whole result, whatever rows were wrapped before it.
   bool endedByWord() const { return wordEnd_; }
   std::string joined() const { return editor_.joined(); }
+  // Whole seconds until a pass has something to do that no input wakes it for.
+  i32 secondsToNextDue() const { return qz::secondsToNextDue(dueTimesNow(start_, timeoutSecs_)); }
 
  private:
   bool full() const { return maxLen_ > 0 && editor_.length() >= static_cast<std::size_t>(maxLen_); }
@@ -191,7 +193,7 @@ void getInput(const InputOptions& options) {
   // equals the keyboard time-out ends with its own result ("-1") before the keyboard time-out,
   // which the next pass would test first, can end the visit.
   for (bool idle = false; loop.pass(idle);) {
-    if (idle) waitForInput();
+    if (idle) waitForInput(loop.secondsToNextDue());
     if (!loop.withinTimeout()) break;
   }
   Input.endRequest = EndRequest::None;

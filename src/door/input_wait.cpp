@@ -13,14 +13,14 @@
 
 namespace qz {
 
-void waitForInput() {
+void waitForInput(int seconds) {
   platform::Platform& p = platform::current();
   platform::CallerLine* line = Caller.localMode != 1 ? p.line : nullptr;
   if (line != nullptr && line->inputPending()) return;
   // Keys the console has already decoded are invisible to poll().
   if (p.console != nullptr && p.console->keyDecoded()) return;
-  const int millis =
-      static_cast<int>(std::clamp<std::int64_t>(p.clock->millisToNextSecond(), 1, 1000));
+  const std::int64_t toNextSecond =
+      std::clamp<std::int64_t>(p.clock->millisToNextSecond(), 1, 1000);
 
   std::vector<pollfd> fds;
   if (line != nullptr && line->isOpen() && line->pollFd() >= 0) {
@@ -33,9 +33,10 @@ void waitForInput() {
     p.console->watchers()->addPollFds(fds);  // a watcher's keys, a new watcher, room to write
   }
   if (fds.empty()) {
-    p.clock->sleepMillis(millis);
+    p.clock->sleepMillis(toNextSecond);
     return;
   }
+  const int millis = static_cast<int>(toNextSecond + 1000 * std::int64_t{std::max(seconds, 1) - 1});
   // Input, the next second, or a signal: the next pass looks.
   ::poll(fds.data(), fds.size(), millis);
 }

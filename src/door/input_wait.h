@@ -3,9 +3,10 @@
 
 namespace qz {
 
-// Sleeps in poll() until the caller's line or the local keyboard has input, or the clock
-// reaches its next whole second. Without descriptors to watch (a fake platform, no console) it
-// sleeps through the clock.
-void waitForInput();
+// Sleeps in poll() until the caller's line, the local keyboard or a watcher has input (or a
+// watcher connects), or the clock reaches the start of the `seconds`th second from now, when
+// something is due. Without descriptors to watch (a fake platform, no console and no watchers)
+// nothing would say that input came, so it sleeps only to the clock's next whole second.
+void waitForInput(int seconds);
 
 }  // namespace qz

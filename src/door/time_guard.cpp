@@ -1,5 +1,7 @@
 #include "door/time_guard.h"
 
+#include <algorithm>
+
 #include "door/caller_line_choice.h"
 #include "door/door_exit.h"
 #include "door/get_input.h"
@@ -18,6 +20,14 @@ constexpr i32 kSecondsPerDay = 86400;
 // Idle stretches in which the caller's line is closed and opened again, as the serial kit
 // needed to keep some modems awake.
 constexpr struct { i32 from, to; } kRefreshWindows[] = {{50, 55}, {110, 115}};
+
+i16 effectiveKbdTimeout(i32 kbdTimeout) {
+  return static_cast<i16>(kbdTimeout < 60 ? 300 : kbdTimeout);
+}
+
+bool lineRefreshes() {
+  return !(Caller.localMode == 1 && Caller.connectSpeed == "LOCAL");
+}
 
 bool inRefreshWindow(i32 idle) {
   for (const auto& w : kRefreshWindows) {
@@ -72,13 +82,47 @@ std::string keyboardTimeoutText(i16 seconds) {
 void CheckTime(i32& lastKeyTime) {
   if (lastKeyTime < 1) lastKeyTime = SecondsNow();
   const i32 idle = secondsSince(lastKeyTime, SecondsNow());
-  if (Timing.KbdTimeout < 60) Timing.KbdTimeout = 300;
+  Timing.KbdTimeout = effectiveKbdTimeout(Timing.KbdTimeout);
   if (idle > Timing.KbdTimeout) keyboardTimeOut();
   if (Caller.minutesLeftNow < 2) timeExpired();
   placeLocalCursor();
-  if (inRefreshWindow(idle) && !(Caller.localMode == 1 && Caller.connectSpeed == "LOCAL")) {
+  if (inRefreshWindow(idle) && lineRefreshes()) {
     refreshCallerLine();
   }
+}
+
+i32 secondsToNextDue(const DueTimes& t) {
+  i32 due = kStatusRefreshSeconds - t.now % kStatusRefreshSeconds;
+  i32 lastKey = t.lastKeyTime;
+  const i32 idle = secondsSince(lastKey, t.now);
+  // Timed out in the first second the idle time is past the limit.
+  due = std::min(due, effectiveKbdTimeout(t.kbdTimeout) + 1 - idle);
+  if (t.lineRefresh) {
+    for (const auto& w : kRefreshWindows) {
+      if (idle < w.from) {
+        due = std::min(due, w.from - idle);
+        break;
+      }
+      if (idle < w.to) {
+        due = 1;  // every second of the window
+        break;
+      }
+    }
+  }
+  if (t.inputTimeout != 0) {
+    i32 start = t.inputStart;
+    due = std::min(due, t.inputTimeout + 1 - secondsSince(start, t.now));
+  }
+  return std::max(due, 1);
+}
+
+DueTimes dueTimesNow(i32 inputStart, i32 inputTimeout) {
+  return {.now = SecondsNow(),
+          .lastKeyTime = Input.LastKeyTime,
+          .kbdTimeout = Timing.KbdTimeout,
+          .lineRefresh = lineRefreshes(),
+          .inputStart = inputStart,
+          .inputTimeout = inputTimeout};
 }
 
 void CarrierLost() {

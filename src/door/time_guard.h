@@ -27,6 +27,29 @@ inline TimeState Timing;
 // idle 50-55 and 110-115 seconds it closes and reopens the caller's line.
 void CheckTime(i32& lastKeyTime);
 
+// The status line is refreshed at every whole multiple of this many seconds of the clock while an
+// input waits.
+inline constexpr i32 kStatusRefreshSeconds = 30;
+
+// What a waiting input's next moment to look depends on, all in seconds since midnight.
+struct DueTimes {
+  i32 now = 0;
+  i32 lastKeyTime = 0;       // the keyboard time-out and the line refreshes count from it
+  i32 kbdTimeout = 0;        // as CheckTime takes it (below 60: 300)
+  bool lineRefresh = false;  // whether the idle caller's line is closed and opened again
+  i32 inputStart = 0;
+  i32 inputTimeout = 0;  // the input's own time-out; 0: none
+};
+
+// Whole seconds from `now` to the first second at which a pass of the input loop has something
+// to do that no input wakes it for: a status refresh (which also brings the time limit's
+// minutes), the keyboard time-out, a second of a line refresh, the input's own time-out. At
+// least 1; a pass in any second before it would find nothing due.
+i32 secondsToNextDue(const DueTimes& t);
+
+// The same for the visit as it stands, an input started at `inputStart` with its own time-out.
+DueTimes dueTimesNow(i32 inputStart, i32 inputTimeout);
+
 // The caller is gone: before start-up only marks it; after, tells the sysop and exits with "N".
 void CarrierLost();
 

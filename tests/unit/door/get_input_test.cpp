@@ -247,16 +247,73 @@ TEST(GetInput, StatusLineIsRefreshedEveryThirtySeconds) {
   EXPECT_EQ(door.console.text(25, 71, 3), " 49");
 }
 
-TEST(InputWait, SleepsToTheNextWholeSecond) {
+// Without a descriptor nothing would tell it that input came: whatever is due, it looks again at
+// the next whole second.
+TEST(InputWait, WithoutDescriptorsSleepsToTheNextWholeSecond) {
   DoorHarness door;
   door.clock.at(300, [] {});
   door.clock.advanceSeconds(0);
   door.clock.sleepMillis(300);
   const std::int64_t before = door.clock.monotonicMillis();
-  waitForInput();
+  waitForInput(30);
   EXPECT_EQ(door.clock.monotonicMillis() - before, 700);
-  waitForInput();
+  waitForInput(1);
   EXPECT_EQ(door.clock.monotonicMillis() - before, 1700);
+}
+
+TEST(InputWait, NextDueMomentOfEveryTimeRule) {
+  constexpr i32 noon = 12 * 3600;
+  constexpr i32 midnight = 86400;
+  struct Case {
+    const char* what;
+    DueTimes t;
+    i32 seconds;
+  };
+  const Case cases[] = {
+      {"status refresh at the next multiple of 30 s",
+       {.now = noon + 7, .lastKeyTime = noon + 7, .kbdTimeout = 240},
+       23},
+      {"a refresh second itself waits for the next one",
+       {.now = noon + 30, .lastKeyTime = noon + 30, .kbdTimeout = 240},
+       30},
+      {"keyboard time-out in the first second past the limit",
+       {.now = noon + 242, .lastKeyTime = noon + 3, .kbdTimeout = 240},
+       2},
+      {"a time-out below 60 s counts as 300",
+       {.now = noon + 302, .lastKeyTime = noon + 5, .kbdTimeout = 20},
+       4},
+      {"past the time-out: the next second",
+       {.now = noon + 250, .lastKeyTime = noon, .kbdTimeout = 240},
+       1},
+      {"the idle line refresh from 50 s",
+       {.now = noon + 41, .lastKeyTime = noon + 1, .kbdTimeout = 240, .lineRefresh = true},
+       10},
+      {"every second of the window",
+       {.now = noon + 52, .lastKeyTime = noon, .kbdTimeout = 240, .lineRefresh = true},
+       1},
+      {"after the window, the one from 110 s",
+       {.now = noon + 100, .lastKeyTime = noon, .kbdTimeout = 240, .lineRefresh = true},
+       10},
+      {"no refresh for a local visit",
+       {.now = noon + 41, .lastKeyTime = noon + 1, .kbdTimeout = 240},
+       19},
+      {"the input's own time-out",
+       {.now = noon + 5,
+        .lastKeyTime = noon + 5,
+        .kbdTimeout = 240,
+        .inputStart = noon,
+        .inputTimeout = 10},
+       6},
+      {"across midnight", {.now = 2, .lastKeyTime = midnight - 230, .kbdTimeout = 240}, 9},
+      {"an input's time-out across midnight",
+       {.now = 2,
+        .lastKeyTime = 2,
+        .kbdTimeout = 240,
+        .inputStart = midnight - 5,
+        .inputTimeout = 10},
+       4},
+  };
+  for (const Case& c : cases) EXPECT_EQ(secondsToNextDue(c.t), c.seconds) << c.what;
 }
 
 }  // namespace
