@@ -53,7 +53,7 @@ class DoorMachine {
     Door.makeCallerLine = [this](LineKind kind, const CallerRecord& caller) {
       return makeLine(kind, caller);
     };
-    Door.offerConsole = [this] { offerConsole(); };
+    Door.offerConsole = [this] { offerConsole(); };  // at the first wait of the visit
   }
 
   ~DoorMachine() {

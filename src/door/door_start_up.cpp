@@ -182,7 +182,6 @@ void startUp(const std::string& commandLine) {
     readCallerFromBbs(Door.StartCommandLine.configPath);
   }
   completeCallerRecord();
-  if (Door.offerConsole) Door.offerConsole();
   ClearScreen(0);
   if (r.localMode == 1) return;
   openCallerLine(chooseLineKind(r, Door.StartCommandLine.fossil));

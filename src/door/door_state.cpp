@@ -13,6 +13,13 @@ DoorState::~DoorState() = default;
 DoorState::DoorState(DoorState&&) noexcept = default;
 DoorState& DoorState::operator=(DoorState&&) noexcept = default;
 
+void offerConsoleOnce() {
+  if (!Door.offerConsole) return;
+  const std::function<void()> offer = std::move(Door.offerConsole);
+  Door.offerConsole = nullptr;
+  offer();
+}
+
 void freshDoorVisit() {
   if (Door.ownedLine != nullptr && platform::current().line == Door.ownedLine.get()) {
     platform::current().line = &platform::noLine();

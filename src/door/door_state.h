@@ -46,8 +46,9 @@ struct DoorState {
   // in-process tests, the line already installed in the platform is used.
   std::function<std::unique_ptr<platform::CallerLine>(LineKind, const CallerRecord&)>
       makeCallerLine;
-  // Start-up calls it once the node is known, to offer the console to watchers (qzlotto WATCH);
-  // the real program sets it, the in-process tests leave it empty.
+  // Offers the console to watchers (qzlotto WATCH) on the node's socket; the real program sets
+  // it, the in-process tests leave it empty. Called once, at the visit's first wait (see
+  // offerConsoleOnce), so that making the socket never delays the caller's first screen.
   std::function<void()> offerConsole;
   // The prompt the visit waits at, for qzlotto WHO: the game names it before each input.
   const char* promptName = "";
@@ -71,6 +72,9 @@ class NamedPrompt {
  private:
   const char* before_;
 };
+
+// The first wait of the visit (for input, or a Delay) offers the console; later ones do nothing.
+void offerConsoleOnce();
 
 // Starts the framework's whole state of a visit fresh: the caller record, the screen, input,
 // time and door states (the door configuration file closed, the line seam empty). The tests

@@ -5,15 +5,18 @@
 #include <vector>
 
 #include "caller/caller_record.h"
+#include "door/door_state.h"
 #include "platform/caller_line.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/hangup_signal.h"
 #include "platform/platform.h"
 #include "platform/watch_server.h"
 
 namespace qz {
 
 void waitForInput(int seconds) {
+  offerConsoleOnce();
   platform::Platform& p = platform::current();
   platform::CallerLine* line = Caller.localMode != 1 ? p.line : nullptr;
   if (line != nullptr && line->inputPending()) return;
@@ -38,7 +41,7 @@ void waitForInput(int seconds) {
   }
   const int millis = static_cast<int>(toNextSecond + 1000 * std::int64_t{std::max(seconds, 1) - 1});
   // Input, the next second, or a signal: the next pass looks.
-  ::poll(fds.data(), fds.size(), millis);
+  platform::pollUnlessHungUp(fds.data(), fds.size(), millis);
 }
 
 }  // namespace qz

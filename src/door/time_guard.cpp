@@ -4,6 +4,7 @@
 
 #include "door/caller_line_choice.h"
 #include "door/door_exit.h"
+#include "door/door_state.h"
 #include "door/get_input.h"
 #include "platform/caller_line.h"
 #include "platform/clock.h"
@@ -150,6 +151,7 @@ void CarrierLost() {
 
 void Delay(i16 seconds) {
   if (seconds <= 0) return;
+  offerConsoleOnce();
   platform::Clock& clock = *platform::current().clock;
   const std::int64_t target = clock.ticks() + 18 * static_cast<std::int64_t>(seconds);
   for (std::int64_t now = clock.ticks(); now < target; now = clock.ticks()) {

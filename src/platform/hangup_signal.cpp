@@ -32,4 +32,18 @@ bool hangupReceived() {
   return hangup != 0;
 }
 
+void pollUnlessHungUp(pollfd* fds, nfds_t count, int millis) {
+  sigset_t hup;
+  sigset_t before;
+  sigemptyset(&hup);
+  sigaddset(&hup, SIGHUP);
+  // Blocked from the test to the wait, then let in by ppoll itself.
+  sigprocmask(SIG_BLOCK, &hup, &before);
+  if (hangup == 0) {
+    const timespec timeout{millis / 1000, (millis % 1000) * 1000000L};
+    ::ppoll(fds, count, &timeout, &before);
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
 }  // namespace qz::platform

@@ -3,6 +3,8 @@
 // next safe point ends the visit properly, so the drop file is still written back.
 #pragma once
 
+#include <poll.h>
+
 namespace qz::platform {
 
 // Called once at start-up: SIGHUP sets the hang-up flag, SIGPIPE is ignored (a write to a
@@ -11,5 +13,9 @@ void installHangupSignal();
 
 // True once SIGHUP has arrived.
 bool hangupReceived();
+
+// poll() on `fds` for up to `millis`, returning at once when SIGHUP has come or comes meanwhile:
+// a hang-up arriving just before the wait cannot leave it sleeping its whole length.
+void pollUnlessHungUp(pollfd* fds, nfds_t count, int millis);
 
 }  // namespace qz::platform

@@ -4,13 +4,16 @@
 // its CP437 bytes, a watcher's from UTF-8.
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -122,13 +125,26 @@ class Watch : public ::testing::Test {
         PtyChild::Env{{"QZLOTTO_CLOCK", "2026-12-20 12:00:00"}, {"QZLOTTO_SEED", "7"}});
     return door;
   }
-  // The door at its menu.
-  std::unique_ptr<Terminal> doorAtMenu(const std::string& config = "qzlotto.cfg") {
+  // The door at its menu, its console offered (at its first wait) on node `node`'s socket.
+  std::unique_ptr<Terminal> doorAtMenu(const std::string& config = "qzlotto.cfg", int node = 1) {
     auto door = startDoor(config);
     EXPECT_TRUE(door->shows("Press"));
     door->type("\r");
     EXPECT_TRUE(door->until([](const VtermScreen& s) { return s.text(12, 37, 2) == " 5"; }));
+    EXPECT_TRUE(door->until([&](const VtermScreen&) { return offered(node); }));
     return door;
+  }
+  // Whether a door answers on node `node`'s socket.
+  bool offered(int node) {
+    const std::string path = dir.path() + "/.qzwatch/node" + std::to_string(node) + ".sock";
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path) return false;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool live = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return live;
   }
 
   std::unique_ptr<Terminal> watcher(const std::vector<std::string>& words = {"WATCH", "1"},
@@ -340,8 +356,8 @@ TEST_F(Watch, WhoListsEveryNodeWithItsCallerAndPrompt) {
   dir.write("node2.cfg", configNaming(dir, "n2/DOOR.SYS"));
   dir.write("node3.cfg", configNaming(dir, "n3/DOOR.SYS"));
   auto one = doorAtMenu();
-  auto two = doorAtMenu("node2.cfg");
-  auto three = doorAtMenu("node3.cfg");
+  auto two = doorAtMenu("node2.cfg", 2);
+  auto three = doorAtMenu("node3.cfg", 3);
   two->type("q");
   ASSERT_TRUE(two->shows("Are you sure you want to quit?"));
   three->type("p");
