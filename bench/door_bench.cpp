@@ -1,11 +1,16 @@
 // Measures a door built on the framework, talking to it as its caller over a socketpair: the
 // CPU it uses waiting at a prompt, the time from a caller's byte to its echo, and the time from
-// exec to the first byte of its opening screen. Usage: door_bench DOOR GAME_DIR IDLE_SECONDS
-// (GAME_DIR holds qzlotto.cfg and its drop file; the door is started as DOOR qzlotto.cfg FD).
+// exec to the first byte of its opening screen; then the game itself: idle at its menu with no
+// watcher and with one, a byte's echo on the caller's line and on a watcher, and exec to the
+// opening screen against a cat of the same bytes.
+// Usage: door_bench DOOR DOOR_DIR IDLE_SECONDS QZLOTTO GAME_DIR (each directory holds
+// qzlotto.cfg and its drop file; the doors are started as DOOR qzlotto.cfg FD).
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,7 +38,7 @@ struct Door {
   std::string received;
 
   // Starts the door without a controlling terminal (no sysop console) on a socketpair.
-  Door(const char* program, const char* dir) {
+  Door(const char* program, const char* dir, const char* arg = "qzlotto.cfg") {
     int sv[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) std::exit(2);
     pid = fork();
@@ -45,7 +51,11 @@ struct Door {
       close(sv[0]);
       close(sv[1]);
       if (chdir(dir) != 0) _exit(98);
-      execl(program, program, "qzlotto.cfg", "FD", static_cast<char*>(nullptr));
+      if (arg == nullptr) {
+        execl(program, program, "opening.bin", static_cast<char*>(nullptr));  // cat
+      } else {
+        execl(program, program, arg, "FD", static_cast<char*>(nullptr));
+      }
       _exit(97);
     }
     close(sv[1]);
@@ -85,6 +95,62 @@ struct Door {
   }
 };
 
+// A watcher of the door's console, as qzlotto WATCH speaks to it: connected to the one socket
+// in DIR/.qzwatch, everything it is sent read and kept.
+struct Watcher {
+  int fd = -1;
+  std::string received;
+
+  // The door offers its console at its first wait: a moment after its prompt.
+  explicit Watcher(const std::string& dir) {
+    for (int attempt = 0; attempt < 200 && fd < 0; ++attempt) {
+      if (attempt > 0) usleep(10000);
+      attach(dir);
+    }
+  }
+  void attach(const std::string& dir) {
+    std::string name;
+    if (DIR* d = opendir((dir + "/.qzwatch").c_str())) {
+      while (const dirent* e = readdir(d)) {
+        const std::string n = e->d_name;
+        if (n.size() > 5 && n.compare(n.size() - 5, 5, ".sock") == 0) name = n;
+      }
+      closedir(d);
+    }
+    const std::string path = dir + "/.qzwatch/" + name;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (name.empty() || path.size() >= sizeof addr.sun_path) return;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        write(fd, "WATCH\n", 6) != 6) {
+      close(fd);
+      fd = -1;
+    }
+  }
+  ~Watcher() {
+    if (fd >= 0) close(fd);
+  }
+  bool readSome(int timeoutMs) {
+    pollfd pfd{fd, POLLIN, 0};
+    if (fd < 0 || poll(&pfd, 1, timeoutMs) <= 0) return false;
+    char buf[16384];
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) return false;
+    received.append(buf, static_cast<std::size_t>(n));
+    return true;
+  }
+  bool until(const std::string& text, std::size_t from) {
+    const double deadline = nowMs() + 10000;
+    while (received.find(text, from) == std::string::npos) {
+      const double left = deadline - nowMs();
+      if (left <= 0 || !readSome(static_cast<int>(left))) return false;
+    }
+    return true;
+  }
+};
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -114,8 +180,138 @@ int fail(const char* what) {
 
 }  // namespace
 
+// The CPU share and wake-ups a second of `pid` over `seconds`, while `during` runs every 100 ms
+// (a watcher taking what it is sent).
+void idleFigures(pid_t pid, int seconds, double& cpuPercent, double& wakeups,
+                 const std::function<void()>& during = {}) {
+  const CpuSample before = sample(pid);
+  const double end = nowMs() + seconds * 1e3;
+  while (nowMs() < end) {
+    if (during) {
+      during();
+    }
+    usleep(100000);
+  }
+  const CpuSample after = sample(pid);
+  cpuPercent = (after.cpuNs - before.cpuNs) / (seconds * 1e9) * 100;
+  wakeups = static_cast<double>(after.wakeups - before.wakeups) / seconds;
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The game: idle at its menu, its echo on a watcher, its start against cat. Its status.
+int gameFigures(const char* qzlotto, const std::string& dir, int idleSeconds, const char* echoDoor,
+                const std::string& echoDir) {
+  int status = 0;
+  const char* menuMark = "\x1b[12;37f";
+  // (d) idle at the menu, with no watcher and then with one attached.
+  double cpuAlone = 0, wakeAlone = 0, cpuWatched = 0, wakeWatched = 0;
+  {
+    writeFile(dir + "/lptoday.dat", "JOHN NOBODY\r\n");
+    Door door(qzlotto, dir.c_str());
+    if (!door.until("Press")) return fail("the game sent no opening screen");
+    door.send('\r');
+    if (!door.until(menuMark)) return fail("no menu");
+    usleep(300000);
+    idleFigures(door.pid, idleSeconds, cpuAlone, wakeAlone);
+    Watcher watcher(dir);
+    if (watcher.fd < 0 || !watcher.until("HOME=Help", 0)) return fail("no watch of the game");
+    usleep(300000);
+    idleFigures(door.pid, idleSeconds, cpuWatched, wakeWatched, [&] { watcher.readSome(0); });
+    door.end();
+  }
+  // (e) a byte's echo on the caller's line and on a watcher.
+  std::vector<double> lineEchoes;
+  std::vector<double> watchEchoes;
+  {
+    Door door(echoDoor, echoDir.c_str());
+    if (!door.until("Say: ")) return fail("no prompt");
+    Watcher watcher(echoDir);
+    if (watcher.fd < 0 || !watcher.until("Say: ", 0)) return fail("no watch of the test door");
+    for (int i = 0; i < 300; ++i) {
+      if (i % 30 == 29) {
+        const std::size_t mark = door.received.size();
+        const std::size_t watchMark = watcher.received.size();
+        door.send('\r');
+        if (!door.until("Say: ", mark) || !watcher.until("Say: ", watchMark)) {
+          return fail("no prompt after Enter");
+        }
+        continue;
+      }
+      const char c = static_cast<char>('a' + i % 26);
+      const std::size_t mark = door.received.size();
+      const std::size_t watchMark = watcher.received.size();
+      const double t0 = nowMs();
+      door.send(c);
+      if (!door.until(std::string(1, c), mark)) return fail("no echo");
+      lineEchoes.push_back(nowMs() - t0);
+      if (!watcher.until(std::string(1, c), watchMark)) return fail("no echo on the watcher");
+      watchEchoes.push_back(nowMs() - t0);
+    }
+    door.end();
+  }
+  // (f) exec to the opening screen's first byte, the game and a cat of the same bytes, in turns.
+  std::string opening;
+  {
+    writeFile(dir + "/lptoday.dat", "JOHN NOBODY\r\n");
+    Door door(qzlotto, dir.c_str());
+    if (!door.until("Press")) return fail("the game sent no opening screen");
+    opening = door.received;
+    door.end();
+  }
+  writeFile(dir + "/opening.bin", opening);
+  std::vector<double> gameStarts;
+  std::vector<double> catStarts;
+  for (int run = 0; run < 25; ++run) {
+    writeFile(dir + "/lptoday.dat", "JOHN NOBODY\r\n");
+    double t0 = nowMs();
+    Door game(qzlotto, dir.c_str());
+    if (!game.readSome(10000)) return fail("the game sent nothing");
+    gameStarts.push_back(nowMs() - t0);
+    game.end();
+    t0 = nowMs();
+    Door cat("/bin/cat", dir.c_str(), nullptr);
+    if (!cat.readSome(10000)) return fail("cat sent nothing");
+    catStarts.push_back(nowMs() - t0);
+    cat.end();
+  }
+  const double gameStart = median(gameStarts);
+  const double catStart = median(catStarts);
+  const double lineEcho = median(lineEchoes);
+  const double watchEcho = median(watchEchoes);
+
+  std::printf(
+      "game idle at its menu for %d s, no watcher: %.5f%% of one core, %.3f wake-ups a second "
+      "(goal: at most 0.002%%, at most 0.1 a second)\n",
+      idleSeconds, cpuAlone, wakeAlone);
+  std::printf(
+      "game idle at its menu for %d s, one watcher: %.5f%% of one core, %.3f wake-ups a second "
+      "(goal: at most 0.002%%, at most 0.1 a second)\n",
+      idleSeconds, cpuWatched, wakeWatched);
+  std::printf(
+      "a caller's byte to its echo with a watcher attached: on the line median %.3f ms, on the "
+      "watcher median %.3f ms of %zu (goal: under 1 ms)\n",
+      lineEcho, watchEcho, watchEchoes.size());
+  std::printf(
+      "exec to the game's opening screen against cat of the same bytes: %.2fx (%.2f ms / %.2f ms, "
+      "medians of %zu) (goal: within 1.5x)\n",
+      gameStart / catStart, gameStart, catStart, gameStarts.size());
+  for (double cpu : {cpuAlone, cpuWatched}) {
+    if (!(cpu <= 0.002)) status = 1;
+  }
+  for (double w : {wakeAlone, wakeWatched}) {
+    if (!(w <= 0.1)) status = 1;
+  }
+  if (!(lineEcho < 1 && watchEcho < 1)) status = 1;
+  if (!(gameStart <= 1.5 * catStart)) status = 1;
+  if (status != 0) std::printf("goal missed: the game\n");
+  return status;
+}
+
 int main(int argc, char** argv) {
-  if (argc != 4) return fail("usage: door_bench DOOR GAME_DIR IDLE_SECONDS");
+  if (argc != 6) return fail("usage: door_bench DOOR DOOR_DIR IDLE_SECONDS QZLOTTO GAME_DIR");
   const char* program = argv[1];
   const char* dir = argv[2];
   const int idleSeconds = std::atoi(argv[3]);
@@ -191,5 +387,7 @@ int main(int argc, char** argv) {
     std::printf("goal missed: the opening screen\n");
     status = 1;
   }
-  return status;
+  const int game = gameFigures(argv[4], argv[5], idleSeconds, program, dir);
+  if (game > 1) return game;
+  return std::max(status, game);
 }

@@ -1,5 +1,6 @@
 #include "dropfile/drop_file_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 
@@ -24,10 +25,14 @@ std::string readDropBytes(const std::string& path, std::uint64_t offset, std::si
   std::ifstream in(platform::resolvePath(path), std::ios::binary);
   if (!in) fail(errno, path, location);
   in.seekg(static_cast<std::streamoff>(offset));
-  std::string bytes(count, '\0');
-  if (in) in.read(bytes.data(), static_cast<std::streamsize>(count));
+  // Read a piece at a time: a buffer of the whole limit, zeroed, would cost more than the file.
+  std::string bytes;
+  char piece[16384];
+  while (in && bytes.size() < count) {
+    in.read(piece, static_cast<std::streamsize>(std::min(sizeof piece, count - bytes.size())));
+    bytes.append(piece, in.gcount() > 0 ? static_cast<std::size_t>(in.gcount()) : 0);
+  }
   if (in.bad()) fail(errno == 0 ? EIO : errno, path, location);
-  bytes.resize(in.gcount() > 0 ? static_cast<std::size_t>(in.gcount()) : 0);
   return bytes;
 }
 
