@@ -13,6 +13,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/qzlotto-nightly@.service
         DESTINATION ${CMAKE_INSTALL_DATADIR}/qzlotto)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/qzlotto.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/install.md ${CMAKE_SOURCE_DIR}/docs/architecture.md
+              ${CMAKE_SOURCE_DIR}/docs/watch.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
