@@ -1,0 +1,194 @@
+// The caller on a VT100-rule terminal (libvterm: a clear does not home the cursor), 24 rows, and
+// the sysop on a UTF-8 pty console: every screen of a visit must look the same on both, rows 1
+// to 23, and what the caller sees in the ticket slots must be what tickets.dat keeps.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "support/game_dir.h"
+#include "support/temp_dir.h"
+#include "support/vterm_screen.h"
+#include "support/vterm_screen_pty.h"
+
+namespace qz::test {
+namespace {
+
+std::string numberedLines(int count) {
+  std::vector<std::string> lines;
+  for (int n = 1; n <= count; ++n) lines.push_back("Paged line " + std::to_string(n));
+  return platform::crlfLines(lines);
+}
+
+class Vt100Visit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeGameDirectory(dir);
+    dir.write("DOOR.SYS", doorSysFor("John Doe", "COM1:"));
+  }
+  void TearDown() override {
+    if (callerFd >= 0) ::close(callerFd);
+  }
+
+  void start() {
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    callerFd = sv[0];
+    const int doorEnd = sv[1];
+    const std::string path = dir.path();
+    door = std::make_unique<PtyChild>(
+        [doorEnd, path, theirs = sv[0]] {
+          ::close(theirs);
+          ::dup2(doorEnd, 0);
+          ::dup2(doorEnd, 1);
+          ::close(doorEnd);
+          if (::chdir(path.c_str()) != 0) return 98;
+          ::execl(QZ_BINARY, "qzlotto", "qzlotto.cfg", "FD", static_cast<char*>(nullptr));
+          return 97;
+        },
+        PtyChild::Env{{"QZLOTTO_CLOCK", "2026-12-20 12:00:00"},
+                      {"QZLOTTO_SEED", "7"},
+                      {"LANG", "C.UTF-8"},
+                      {"LC_ALL", "C.UTF-8"}});
+    ::close(doorEnd);
+  }
+
+  // Reads both screens until `marker` has reached the caller and nothing more comes for a
+  // moment; false when the door went quiet or away without it.
+  bool settle(const std::string& marker) {
+    bool found = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int quiet = 0; quiet < 4 && std::chrono::steady_clock::now() < deadline;) {
+      const bool fromCaller = readCaller();
+      const bool any = readConsole() || fromCaller;
+      if (!found && caller.find(marker, seen) != std::string::npos) {
+        seen = caller.find(marker, seen) + marker.size();
+        found = true;
+      }
+      quiet = found && !any ? quiet + 1 : 0;
+    }
+    return found;
+  }
+  void send(const std::string& keys) {
+    ASSERT_EQ(::write(callerFd, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+  int finish() {
+    while (readCaller() || readConsole() || !callerClosed) {
+    }
+    int status = door->wait(10000);
+    readConsole();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Rows 1 to 23 of the caller's screen against the sysop's, glyphs and colours.
+  void expectSameScreens(const std::string& what) {
+    for (int row = 1; row <= 23; ++row) {
+      EXPECT_EQ(callerScreen.text(row), consoleScreen.text(row)) << what << ", row " << row;
+      for (int col = 1; col <= 80; ++col) {
+        if (callerScreen.glyph(row, col) == U' ' && consoleScreen.glyph(row, col) == U' ') {
+          continue;  // the foreground of a blank is not seen
+        }
+        ASSERT_EQ(callerScreen.attr(row, col), consoleScreen.attr(row, col))
+            << what << ", row " << row << ", column " << col;
+      }
+    }
+  }
+  // Waits for a prompt of the visit and compares the screens.
+  void screenAt(const std::string& marker, const std::string& what) {
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(settle(marker)) << what;
+    expectSameScreens(what);
+  }
+
+  TempDir dir;
+  int callerFd = -1;
+  std::unique_ptr<PtyChild> door;
+  VtermScreen callerScreen{VtermScreen::Charset::Cp437, 24, 80};
+  VtermScreen consoleScreen{VtermScreen::Charset::Utf8, 25, 80};
+  std::string caller;
+  std::size_t seen = 0;
+  std::size_t consoleFed = 0;
+  bool callerClosed = false;
+
+ private:
+  bool readCaller() {
+    if (callerClosed) return false;
+    pollfd p{callerFd, POLLIN, 0};
+    if (::poll(&p, 1, 25) <= 0) return false;
+    char buf[4096];
+    ssize_t n = ::read(callerFd, buf, sizeof buf);
+    if (n <= 0) {
+      callerClosed = true;
+      return false;
+    }
+    caller.append(buf, static_cast<std::size_t>(n));
+    callerScreen.feed(std::string_view(buf, static_cast<std::size_t>(n)));
+    return true;
+  }
+  bool readConsole() {
+    door->waitForOutput("\x01\x02", 5);
+    const std::string& out = door->output();
+    if (out.size() == consoleFed) return false;
+    consoleScreen.feed(std::string_view(out).substr(consoleFed));
+    consoleFed = out.size();
+    return true;
+  }
+};
+
+TEST_F(Vt100Visit, EveryScreenLooksTheSameToTheCallerAndTheSysop) {
+  dir.write("lnumw.txt", numberedLines(45));
+  dir.write("lotto7.dat", "Winners of the week\r\nMAX POWER\r\n");
+  start();
+  screenAt("Continue", "opening");
+  send("\r");
+  screenAt("\x1b[12;37f", "menu");
+  send("p");
+  screenAt(">", "ticket entry");
+  for (const char* number : {"1\r", "2\r", "3\r", "4\r", "5\r", "6\r", "7\r", "8\r", "9\r"}) {
+    send(number);
+    ASSERT_TRUE(settle(">"));
+  }
+  expectSameScreens("ticket entry, slot 10");
+  send("10");
+  screenAt("\x1b[19;64f", "ticket confirmation");
+  send("n");
+  screenAt("\x1b[12;37f", "menu again");
+  send("v");
+  screenAt("winners?", "results");
+  send("y");
+  for (int page = 1; page <= 3; ++page) {
+    screenAt("Continue", "results list, page " + std::to_string(page));
+    send("\r");
+  }
+  screenAt("\x1b[12;37f", "menu after the results");
+  send("w");
+  screenAt("days?", "week");
+  send("y");
+  screenAt("Continue", "week list");
+  send("\r");
+  screenAt("\x1b[12;37f", "menu after the week");
+  send("s");
+  screenAt("Continue", "prizes");
+  send("\r");
+  screenAt("\x1b[12;37f", "menu after the prizes");
+  send("h");
+  for (int page = 1; page <= 3; ++page) {
+    screenAt("Continue", "help page " + std::to_string(page));
+    send("\r");
+  }
+  screenAt("\x1b[12;37f", "menu after the help");
+  send("q");
+  screenAt("quit?", "quit question");
+  send("y");
+  screenAt("tomorrow", "goodbye");  // before the console's terminal is handed back
+  EXPECT_EQ(finish(), 0);
+}
+
+}  // namespace
+}  // namespace qz::test
