@@ -190,5 +190,47 @@ TEST_F(Vt100Visit, EveryScreenLooksTheSameToTheCallerAndTheSysop) {
   EXPECT_EQ(finish(), 0);
 }
 
+// Refused entries of every kind, one- and two-digit, then the slots as the caller sees them at
+// the confirmation against the ticket kept.
+TEST_F(Vt100Visit, SlotsShowWhatTheTicketKeepsAfterRefusals) {
+  const std::vector<std::vector<std::string>> entries = {
+      {"50", "4\r"},       {"99", "0\r", "12"},
+      {"12", "3\r"},       {"4\r", "77", ".5", "5\r"},
+      {"x\r", "6\r"},      {"49"},
+      {"-1", "60", "7\r"}, {"49", "55", "8\r"},
+      {"7\r", "12", "10"}, {"0\r", "9\r"},
+  };
+  start();
+  screenAt("Continue", "opening");
+  send("\r");
+  screenAt("\x1b[12;37f", "menu");
+  send("p");
+  for (const auto& slot : entries) {
+    for (const auto& entry : slot) {
+      ASSERT_TRUE(settle(">")) << entry;
+      send(entry);
+    }
+  }
+  ASSERT_TRUE(settle("\x1b[19;64f"));
+  std::string shown;
+  for (int k = 1; k <= 10; ++k) {
+    const int row = k <= 5 ? 16 + k : 11 + k;
+    const int col = k <= 5 ? 39 : 55;
+    std::string cells = callerScreen.text(row, col, 2);
+    shown += "," + cells.substr(0, cells.find_last_not_of(' ') + 1);
+    EXPECT_EQ(callerScreen.text(row, col + 2, 1), " ") << "slot " << k;
+  }
+  EXPECT_EQ(shown, ",4,12,3,5,6,49,7,8,10,9");
+  send("y");
+  ASSERT_TRUE(settle("\x1b[12;37f"));
+  send("q");
+  ASSERT_TRUE(settle("quit?"));
+  send("y");
+  EXPECT_EQ(finish(), 0);
+  auto tickets = platform::splitTextLines(dir.read("tickets.dat"));
+  ASSERT_EQ(tickets.size(), 1u);
+  EXPECT_EQ(tickets[0], "\"JOHN DOE\"" + shown);
+}
+
 }  // namespace
 }  // namespace qz::test
