@@ -3,11 +3,13 @@
 // to 23, and what the caller sees in the ticket slots must be what tickets.dat keeps.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,18 +38,25 @@ class Vt100Visit : public ::testing::Test {
     if (callerFd >= 0) ::close(callerFd);
   }
 
-  void start() {
+  // The door with the sysop's terminal at `rows` x `cols`.
+  void start(int rows = 25, int cols = 80) {
+    callerScreen = std::make_unique<VtermScreen>(VtermScreen::Charset::Cp437, 24, 80);
+    consoleScreen = std::make_unique<VtermScreen>(VtermScreen::Charset::Utf8, rows, cols);
     int sv[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
     callerFd = sv[0];
     const int doorEnd = sv[1];
     const std::string path = dir.path();
     door = std::make_unique<PtyChild>(
-        [doorEnd, path, theirs = sv[0]] {
+        [doorEnd, path, rows, cols, theirs = sv[0]] {
           ::close(theirs);
           ::dup2(doorEnd, 0);
           ::dup2(doorEnd, 1);
           ::close(doorEnd);
+          winsize size{};
+          size.ws_row = static_cast<unsigned short>(rows);
+          size.ws_col = static_cast<unsigned short>(cols);
+          ::ioctl(2, TIOCSWINSZ, &size);  // standard error is still the pty
           if (::chdir(path.c_str()) != 0) return 98;
           ::execl(QZ_BINARY, "qzlotto", "qzlotto.cfg", "FD", static_cast<char*>(nullptr));
           return 97;
@@ -89,12 +98,12 @@ class Vt100Visit : public ::testing::Test {
   // Rows 1 to 23 of the caller's screen against the sysop's, glyphs and colours.
   void expectSameScreens(const std::string& what) {
     for (int row = 1; row <= 23; ++row) {
-      EXPECT_EQ(callerScreen.text(row), consoleScreen.text(row)) << what << ", row " << row;
+      EXPECT_EQ(callerScreen->text(row), consoleScreen->text(row)) << what << ", row " << row;
       for (int col = 1; col <= 80; ++col) {
-        if (callerScreen.glyph(row, col) == U' ' && consoleScreen.glyph(row, col) == U' ') {
+        if (callerScreen->glyph(row, col) == U' ' && consoleScreen->glyph(row, col) == U' ') {
           continue;  // the foreground of a blank is not seen
         }
-        ASSERT_EQ(callerScreen.attr(row, col), consoleScreen.attr(row, col))
+        ASSERT_EQ(callerScreen->attr(row, col), consoleScreen->attr(row, col))
             << what << ", row " << row << ", column " << col;
       }
     }
@@ -109,8 +118,8 @@ class Vt100Visit : public ::testing::Test {
   TempDir dir;
   int callerFd = -1;
   std::unique_ptr<PtyChild> door;
-  VtermScreen callerScreen{VtermScreen::Charset::Cp437, 24, 80};
-  VtermScreen consoleScreen{VtermScreen::Charset::Utf8, 25, 80};
+  std::unique_ptr<VtermScreen> callerScreen;
+  std::unique_ptr<VtermScreen> consoleScreen;
   std::string caller;
   std::size_t seen = 0;
   std::size_t consoleFed = 0;
@@ -128,14 +137,14 @@ class Vt100Visit : public ::testing::Test {
       return false;
     }
     caller.append(buf, static_cast<std::size_t>(n));
-    callerScreen.feed(std::string_view(buf, static_cast<std::size_t>(n)));
+    callerScreen->feed(std::string_view(buf, static_cast<std::size_t>(n)));
     return true;
   }
   bool readConsole() {
     door->waitForOutput("\x01\x02", 5);
     const std::string& out = door->output();
     if (out.size() == consoleFed) return false;
-    consoleScreen.feed(std::string_view(out).substr(consoleFed));
+    consoleScreen->feed(std::string_view(out).substr(consoleFed));
     consoleFed = out.size();
     return true;
   }
@@ -216,9 +225,9 @@ TEST_F(Vt100Visit, SlotsShowWhatTheTicketKeepsAfterRefusals) {
   for (int k = 1; k <= 10; ++k) {
     const int row = k <= 5 ? 16 + k : 11 + k;
     const int col = k <= 5 ? 39 : 55;
-    std::string cells = callerScreen.text(row, col, 2);
+    std::string cells = callerScreen->text(row, col, 2);
     shown += "," + cells.substr(0, cells.find_last_not_of(' ') + 1);
-    EXPECT_EQ(callerScreen.text(row, col + 2, 1), " ") << "slot " << k;
+    EXPECT_EQ(callerScreen->text(row, col + 2, 1), " ") << "slot " << k;
   }
   EXPECT_EQ(shown, ",4,12,3,5,6,49,7,8,10,9");
   send("y");
@@ -230,6 +239,57 @@ TEST_F(Vt100Visit, SlotsShowWhatTheTicketKeepsAfterRefusals) {
   auto tickets = platform::splitTextLines(dir.read("tickets.dat"));
   ASSERT_EQ(tickets.size(), 1u);
   EXPECT_EQ(tickets[0], "\"JOHN DOE\"" + shown);
+}
+
+// On a sysop's terminal smaller than 80 x 25 the status line takes its last two rows and the
+// rows above show the caller's bottom rows, cut at the terminal's width, through screens that
+// scroll (a paged list) and screens that are drawn in place.
+TEST_F(Vt100Visit, SmallConsoleShowsTheStatusLineAndTheCallersBottomRows) {
+  dir.write("lnumw.txt", numberedLines(45));
+  struct Size {
+    int rows, cols;
+    const char* notice;
+  };
+  for (const Size size : {Size{24, 80, "Terminal 80x24: row 1 of 80x25 not shown"},
+                          Size{25, 70, "Terminal 70x25: columns 71-80 of 80x25 not shown"}}) {
+    SCOPED_TRACE(size.notice);
+    dir.write("lptoday.dat", "JOHN NOBODY\r\n");
+    caller.clear();
+    seen = 0;
+    consoleFed = 0;
+    callerClosed = false;
+    start(size.rows, size.cols);
+    const int offset = 25 - size.rows;
+    auto expectMirror = [&](const std::string& what) {
+      for (int row = 1; row <= size.rows - 2; ++row) {
+        EXPECT_EQ(callerScreen->text(row + offset, 1, size.cols), consoleScreen->text(row))
+            << what << ", terminal row " << row;
+      }
+      EXPECT_NE(consoleScreen->text(size.rows - 1).find("JOHN DOE"), std::string::npos) << what;
+      EXPECT_NE(consoleScreen->text(size.rows).find("HOME=Help"), std::string::npos) << what;
+    };
+    ASSERT_TRUE(settle("Continue"));
+    EXPECT_NE(door->output().find(size.notice), std::string::npos);
+    send("\r");
+    ASSERT_TRUE(settle("\x1b[12;37f"));
+    expectMirror("menu");
+    send("v");
+    ASSERT_TRUE(settle("winners?"));
+    send("y");
+    for (int page = 1; page <= 3; ++page) {
+      ASSERT_TRUE(settle("Continue"));
+      expectMirror("results list, page " + std::to_string(page));
+      send("\r");
+    }
+    ASSERT_TRUE(settle("\x1b[12;37f"));
+    expectMirror("menu again");
+    send("q");
+    ASSERT_TRUE(settle("quit?"));
+    send("y");
+    EXPECT_EQ(finish(), 0);
+    ::close(callerFd);
+    callerFd = -1;
+  }
 }
 
 }  // namespace
