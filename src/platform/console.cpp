@@ -9,11 +9,11 @@ namespace {
 constexpr char kTextWindow[] = "\x1b[1;23r";
 constexpr char kAnsiDigit[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
 
+}  // namespace
+
 std::string cursorSequence(int row, int col) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
 }
-
-}  // namespace
 
 std::string attributeSequence(std::uint8_t attr) {
   std::string seq = "\x1b[0;";
@@ -36,7 +36,7 @@ Console::~Console() = default;
 
 void Console::send(std::string_view utf8, std::string_view terminalBytes) {
   shadow_.feed(utf8);
-  emit(terminalBytes);
+  emitScreen(terminalBytes);
 }
 
 void Console::write(std::string_view bytes) {
@@ -58,6 +58,8 @@ void Console::moveCursor(int row, int col) {
 }
 
 void Console::setWindow(int top, int bottom) {
+  windowTop_ = top;
+  windowBottom_ = bottom;
   write("\x1b[" + std::to_string(top) + ";" + std::to_string(bottom) + "r");
 }
 
@@ -67,6 +69,7 @@ void Console::setColor(int fg, int bg) {
 }
 
 void Console::showCursor(bool visible) {
+  cursorVisible_ = visible;
   write(visible ? "\x1b[?25h" : "\x1b[?25l");
 }
 

@@ -12,20 +12,31 @@ namespace {
 constexpr std::uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr std::uint16_t kBlankCell = 0x0720;
 
-int pcForeground(const VTermScreenCell& cell) {
-  if (VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) || !VTERM_COLOR_IS_INDEXED(&cell.fg)) {
-    return cell.attrs.bold ? 15 : 7;
-  }
-  int idx = cell.fg.indexed.idx;
-  if (idx >= 16) return cell.attrs.bold ? 15 : 7;
+int pcForeground(const VTermColor& fg, bool bold) {
+  if (VTERM_COLOR_IS_DEFAULT_FG(&fg) || !VTERM_COLOR_IS_INDEXED(&fg)) return bold ? 15 : 7;
+  int idx = fg.indexed.idx;
+  if (idx >= 16) return bold ? 15 : 7;
   int pc = kAnsiToPc[idx & 7];
-  return (idx >= 8 || cell.attrs.bold) ? pc + 8 : pc;
+  return (idx >= 8 || bold) ? pc + 8 : pc;
 }
 
-int pcBackground(const VTermScreenCell& cell) {
-  if (VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) || !VTERM_COLOR_IS_INDEXED(&cell.bg)) return 0;
-  int idx = cell.bg.indexed.idx;
+int pcBackground(const VTermColor& bg) {
+  if (VTERM_COLOR_IS_DEFAULT_BG(&bg) || !VTERM_COLOR_IS_INDEXED(&bg)) return 0;
+  int idx = bg.indexed.idx;
   return idx >= 16 ? 0 : kAnsiToPc[idx & 7];
+}
+
+// The PC text attribute of libvterm's colours and flags.
+std::uint8_t pcAttribute(const VTermColor& fgColor, const VTermColor& bgColor, bool bold,
+                         bool blink, bool reverse) {
+  int fg = pcForeground(fgColor, bold);
+  int bg = pcBackground(bgColor);
+  if (reverse) {
+    int oldFg = fg;
+    fg = bg;
+    bg = oldFg & 7;
+  }
+  return static_cast<std::uint8_t>((bg << 4) | fg | (blink ? 0x80 : 0));
 }
 
 void discardOutput(const char*, size_t, void*) {}
@@ -105,17 +116,22 @@ std::uint16_t ConsoleShadow::cell(int row, int col) const {
   if (row < 1 || row > kConsoleRows || col < 1 || col > kConsoleCols) return kBlankCell;
   VTermScreenCell cell{};
   if (!vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell)) return kBlankCell;
-  int fg = pcForeground(cell);
-  int bg = pcBackground(cell);
-  if (cell.attrs.reverse) {
-    int oldFg = fg;
-    fg = bg;
-    bg = oldFg & 7;
-  }
-  int attr = (bg << 4) | fg | (cell.attrs.blink ? 0x80 : 0);
+  int attr = pcAttribute(cell.fg, cell.bg, cell.attrs.bold, cell.attrs.blink, cell.attrs.reverse);
   int ch = cell.chars[0] == 0 ? ' ' : cp437FromGlyph(cell.chars[0]);
   if (ch < 0) ch = '?';
   return static_cast<std::uint16_t>((attr << 8) | ch);
+}
+
+std::uint8_t ConsoleShadow::penAttribute() const {
+  const VTermState* state = vterm_obtain_state(vt_);
+  VTermValue fg{}, bg{}, bold{}, blink{}, reverse{};
+  vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &fg);
+  vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &bg);
+  vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &bold);
+  vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &blink);
+  vterm_state_get_penattr(state, VTERM_ATTR_REVERSE, &reverse);
+  return pcAttribute(fg.color, bg.color, bold.boolean != 0, blink.boolean != 0,
+                     reverse.boolean != 0);
 }
 
 CursorPos ConsoleShadow::cursor() const {

@@ -33,6 +33,8 @@ class ConsoleShadow {
   // counted from 1. Outside the screen: a blank in light grey on black.
   std::uint16_t cell(int row, int col) const;
   CursorPos cursor() const;
+  // The attribute text written now would get.
+  std::uint8_t penAttribute() const;
 
  private:
   // Where the bytes fed so far leave a control sequence: libvterm keeps at most 16 parameters
