@@ -1,5 +1,6 @@
 #include "door/command_line.h"
 
+#include <string_view>
 #include <vector>
 
 #include "dropfile/drop_lines.h"
@@ -8,6 +9,8 @@
 namespace qz {
 
 namespace {
+
+constexpr std::string_view kConnectWord = "CONNECT=";
 
 std::vector<std::string> blankSeparatedWords(const std::string& text) {
   std::vector<std::string> words;
@@ -45,6 +48,10 @@ DoorCommandLine parseDoorCommandLine(const std::string& commandLine) {
     if (word == "/" || word == "*") slashOrStar = true;
     if (word == "/%IRQ%" || word == "*%IRQ%") irqWord = slashOrStar = true;
     if (word == "%IRQ%") irqWord = true;
+    if (word.rfind(kConnectWord, 0) == 0) {
+      result.connect = true;
+      result.connectAddress = written.substr(kConnectWord.size());
+    }
   }
   result.irqFromEnvironment = irqWord && slashOrStar;
   return result;

@@ -12,6 +12,8 @@ struct DoorCommandLine {
   bool fossil = false;              // the word FD: the caller is on standard input/output
   int irqDigit = -1;                // the digit of a word "/n" (-1: none)
   bool irqFromEnvironment = false;  // "%IRQ%" with "/" or "*": the number in IRQ
+  bool connect = false;             // a word CONNECT=<address>: connect to the host's port
+  std::string connectAddress;       // what follows "CONNECT=", as written
 };
 
 DoorCommandLine parseDoorCommandLine(const std::string& commandLine);

@@ -162,6 +162,43 @@ TEST(DoorStartUp, LinuxHostLinesAndLocalDropFiles) {
   }
 }
 
+// DOOR32.SYS names the line by comm type and handle; CONNECT= on the command line comes before
+// every line a drop file names, LOCAL after all of them.
+TEST(DoorStartUp, Door32SysAndConnectChooseTheLine) {
+  struct Case {
+    std::string commType;
+    std::string handle;
+    std::string commandLine;
+    LineKind kind;
+    int descriptor;
+  };
+  const Case cases[] = {
+      {"2", "7", "qzlotto.cfg", LineKind::Socket, 7},
+      {"2", "0", "qzlotto.cfg", LineKind::Stdio, -1},
+      {"2", "-1", "qzlotto.cfg", LineKind::Stdio, -1},
+      {"2", "7", "qzlotto.cfg FD", LineKind::Stdio, 7},
+      {"1", "5", "qzlotto.cfg", LineKind::Serial, 5},
+      {"0", "0", "qzlotto.cfg", LineKind::None, -1},
+      {"2", "7", "qzlotto.cfg CONNECT=5000", LineKind::Connect, 7},
+      {"0", "0", "qzlotto.cfg CONNECT=5000", LineKind::None, -1},
+  };
+  for (const auto& c : cases) {
+    const std::string drop = platform::crlfLines(
+        {c.commType, c.handle, "38400", "BBS", "3", "Jane Roe", "Jane", "20", "45", "1", "2"});
+    GameDir game("door32.sys", drop);
+    DoorHarness door;
+    EXPECT_EQ(door.run([&] { doorStartUp(c.commandLine); }), -1) << c.commandLine;
+    const std::string what = c.commType + "/" + c.handle + " " + c.commandLine;
+    EXPECT_EQ(Caller.dropFileKind, kDropDoor32Sys) << what;
+    EXPECT_EQ(currentLineKind(), c.kind) << what;
+    EXPECT_EQ(Caller.socketDescriptor, c.descriptor) << what;
+    EXPECT_EQ(Caller.userName, "Jane Roe") << what;
+    EXPECT_EQ(Caller.firstName, "Jane") << what;
+    EXPECT_EQ(Caller.nodeNumber, 2) << what;
+    EXPECT_EQ(door.line.opens(), c.kind == LineKind::None ? 0 : 1) << what;
+  }
+}
+
 TEST(DoorStartUp, FirstNameOnlyFromATwoWordUserName) {
   const std::pair<std::string, std::string> cases[] = {
       {"JOHN", ""}, {"JOHN DOE", "JOHN"}, {"MARY ANN SMITH", "MARY"}};
@@ -308,6 +345,7 @@ TEST(DoorStartUp, SerialPortThatCannotBeOpenedIsALostCarrier) {
   door.line.setOpenable(false);
   EXPECT_EQ(door.run([] { doorStartUp("qzlotto.cfg"); }), 0);
   EXPECT_EQ(door.console.text(10, 20, 16), "Carrier lost ...");
+  EXPECT_EQ(Door.startUpFailures, std::vector<std::string>{"the caller's line: cannot be opened"});
   EXPECT_NE(platform::readFile("door.sys"), doorFixture("door.sys"));  // written back
 }
 
