@@ -410,5 +410,34 @@ TEST_F(Hosts, EveryStartUpFailureNamesTheFileOrDeviceOnStandardError) {
   }
 }
 
+// lptoday.dat is compared line by line: a name with a comma plays once a day, and a caller named
+// by its first part alone is somebody else.
+TEST_F(Hosts, NameWithACommaPlaysOnceADay) {
+  dir.write("DOOR.SYS", doorSysFor("Doe, John", "COM1:"));
+  startOnSocket({"qzlotto.cfg", "FD"}, {0, 1});
+  visitAndQuit();
+  EXPECT_EQ(exitStatus(), 0);
+  EXPECT_EQ(dir.read("lptoday.dat"), "JOHN NOBODY\r\nDOE, JOHN\r\n");
+  const std::string log = dir.read("lotto.log");
+
+  // The same caller again: the notice, and nothing written.
+  received.clear();
+  seen = 0;
+  startOnSocket({"qzlotto.cfg", "FD"}, {0, 1});
+  ASSERT_TRUE(until("Press"));
+  send("\r");
+  EXPECT_EQ(exitStatus(), 0);
+  EXPECT_EQ(dir.read("lotto.log"), log);
+  EXPECT_EQ(dir.read("lptoday.dat"), "JOHN NOBODY\r\nDOE, JOHN\r\n");
+
+  received.clear();
+  seen = 0;
+  dir.write("DOOR.SYS", doorSysFor("Doe", "COM1:"));
+  startOnSocket({"qzlotto.cfg", "FD"}, {0, 1});
+  visitAndQuit();
+  EXPECT_EQ(exitStatus(), 0);
+  EXPECT_EQ(dir.read("lptoday.dat"), "JOHN NOBODY\r\nDOE, JOHN\r\nDOE\r\n");
+}
+
 }  // namespace
 }  // namespace qz::test
