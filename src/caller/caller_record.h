@@ -97,6 +97,7 @@ struct CallerRecord {
   HostLine hostLine = HostLine::Serial;
   // HostLine::Socket and HostLine::SerialDescriptor: the host's descriptor.
   int socketDescriptor = -1;
+  bool utf8 = false;  // the caller's terminal takes UTF-8: what is sent is converted from CP437
 
   // Time, in minutes.
   i16 minutesLeft = 0;

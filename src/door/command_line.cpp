@@ -43,6 +43,7 @@ DoorCommandLine parseDoorCommandLine(const std::string& commandLine) {
     const std::string word = platform::upperCase(written);
     if (word == "LOCAL") result.local = true;
     if (word == "FD") result.fossil = true;
+    if (word == "UTF8") result.utf8 = true;
     // "/5" names interrupt line 5; only its first digit counts, as it always did.
     if (word[0] == '/' && isDigits(word, 1) && result.irqDigit < 0) result.irqDigit = word[1] - '0';
     if (word == "/" || word == "*") slashOrStar = true;

@@ -14,6 +14,7 @@ struct DoorCommandLine {
   bool irqFromEnvironment = false;  // "%IRQ%" with "/" or "*": the number in IRQ
   bool connect = false;             // a word CONNECT=<address>: connect to the host's port
   std::string connectAddress;       // what follows "CONNECT=", as written
+  bool utf8 = false;                // the word UTF8: the caller's terminal takes UTF-8
 };
 
 DoorCommandLine parseDoorCommandLine(const std::string& commandLine);

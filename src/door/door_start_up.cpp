@@ -150,6 +150,7 @@ void readCallerFromBbs(const std::string& configPath) {
   if (dropFileKindFor(platform::upperCase(Caller.dropFilePath)) == kDropGtuserBbs) {
     readGtuserPortAndNode();
   }
+  if (Door.configFile->nextCharsetLine() == gamedata::CallerCharset::Utf8) Caller.utf8 = true;
   if (!readDropFile()) configurationError();
 }
 
@@ -180,6 +181,7 @@ void startUp(const std::string& commandLine) {
     r.irqNumber = static_cast<i16>(Door.StartCommandLine.irqDigit);
   }
   if (Door.StartCommandLine.fossil) r.useFossil = 1;
+  r.utf8 = Door.StartCommandLine.utf8;
   if (Door.StartCommandLine.local) {
     setUpLocalVisit();
   } else {

@@ -439,5 +439,43 @@ TEST_F(Hosts, NameWithACommaPlaysOnceADay) {
   EXPECT_EQ(dir.read("lptoday.dat"), "JOHN NOBODY\r\nDOE, JOHN\r\nDOE\r\n");
 }
 
+// UTF8 on the command line, or as the configuration's fifth line: the caller's UTF-8 terminal
+// shows what a CP437 terminal shows without it.
+TEST_F(Hosts, Utf8CallerSeesTheSameScreens) {
+  // The screen at a moment of the visit, on a terminal of the charset.
+  auto screenAt = [this](const std::string& marker, VtermScreen::Charset charset) {
+    VtermScreen screen(charset, 24, 80);
+    screen.feed(received.substr(0, received.find(marker) + marker.size()));
+    std::vector<std::string> rows;
+    for (int row = 1; row <= 23; ++row) rows.push_back(screen.text(row));
+    return rows;
+  };
+  startOnSocket({"qzlotto.cfg", "FD"}, {0, 1});
+  visitAndQuit();
+  EXPECT_EQ(exitStatus(), 0);
+  const auto opening = screenAt("Press", VtermScreen::Charset::Cp437);
+  const auto quit = screenAt("Thank you for using", VtermScreen::Charset::Cp437);
+  ASSERT_NE(opening[10].find("\u2554"), std::string::npos);  // the box of the opening screen
+  const std::string cp437 = received;
+
+  struct Case {
+    std::vector<std::string> words;
+    std::string fifthLine;
+  };
+  const Case cases[] = {{{"qzlotto.cfg", "FD", "UTF8"}, ""}, {{"qzlotto.cfg", "FD"}, "UTF8\r\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words.back() + " " + c.fifthLine);
+    freshGame();
+    dir.write("qzlotto.cfg", "door.sys\r\nTest BBS\r\nJane\r\nSysop\r\n" + c.fifthLine);
+    startOnSocket(c.words, {0, 1});
+    visitAndQuit();
+    EXPECT_EQ(exitStatus(), 0);
+    EXPECT_NE(received, cp437);
+    EXPECT_EQ(received.find('\xc9'), std::string::npos);  // no CP437 box corner went out
+    EXPECT_EQ(screenAt("Press", VtermScreen::Charset::Utf8), opening);
+    EXPECT_EQ(screenAt("Thank you for using", VtermScreen::Charset::Utf8), quit);
+  }
+}
+
 }  // namespace
 }  // namespace qz::test

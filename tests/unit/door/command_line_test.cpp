@@ -70,5 +70,13 @@ TEST(DoorCommandLine, ConnectWordKeepsItsAddressAsWritten) {
   }
 }
 
+TEST(DoorCommandLine, Utf8Word) {
+  const std::pair<const char*, bool> cases[] = {
+      {"qz.cfg UTF8", true},   {"qz.cfg utf8 FD", true}, {"qz.cfg", false},
+      {"/utf8/qz.cfg", false}, {"qz.cfg UTF-8", false},  {"qz.cfg UTF8X", false},
+  };
+  for (const auto& [line, utf8] : cases) EXPECT_EQ(parseDoorCommandLine(line).utf8, utf8) << line;
+}
+
 }  // namespace
 }  // namespace qz

@@ -7,6 +7,7 @@
 
 #include "door/caller_line_choice.h"
 #include "platform/files.h"
+#include "screen/screen_io.h"
 #include "support/door_harness.h"
 #include "support/temp_dir.h"
 
@@ -196,6 +197,45 @@ TEST(DoorStartUp, Door32SysAndConnectChooseTheLine) {
     EXPECT_EQ(Caller.firstName, "Jane") << what;
     EXPECT_EQ(Caller.nodeNumber, 2) << what;
     EXPECT_EQ(door.line.opens(), c.kind == LineKind::None ? 0 : 1) << what;
+  }
+}
+
+// The word UTF8, or the configuration's line after the ones the format needs (line 5; line 7 for
+// GTUSER.BBS), has everything sent to the caller converted from CP437 to UTF-8.
+TEST(DoorStartUp, Utf8CallerFromTheCommandLineOrTheConfiguration) {
+  struct Case {
+    std::string dropFile;
+    std::string moreLines;
+    std::string commandLine;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"door.sys", "", "qzlotto.cfg UTF8", true},
+      {"door.sys", "UTF8\r\n", "qzlotto.cfg", true},
+      {"door.sys", " utf8 \r\n", "qzlotto.cfg", true},
+      {"door.sys", "CP437\r\n", "qzlotto.cfg", false},
+      {"door.sys", "CP437\r\n", "qzlotto.cfg UTF8", true},
+      {"door.sys", "", "qzlotto.cfg", false},
+      {"door.sys", "\r\nUTF8\r\n", "qzlotto.cfg", false},
+      {"gtuser.bbs", "2\r\n3\r\nUTF8\r\n", "qzlotto.cfg", true},
+      {"gtuser.bbs", "UTF8\r\n", "qzlotto.cfg", false},
+      {"gtuser.bbs", "2\r\n3\r\n", "qzlotto.cfg UTF8", true},
+  };
+  for (const auto& c : cases) {
+    const std::string what = c.dropFile + " [" + c.moreLines + "] " + c.commandLine;
+    GameDir game(c.dropFile, doorFixture(c.dropFile));
+    game.dir.write("qzlotto.cfg", c.dropFile + "\r\nTest BBS\r\nSam\r\nSysop\r\n" + c.moreLines);
+    DoorHarness door;
+    EXPECT_EQ(door.run([&] { doorStartUp(c.commandLine); }), -1) << what;
+    EXPECT_EQ(Caller.utf8, c.utf8) << what;
+    if (c.dropFile == "gtuser.bbs" && !c.moreLines.empty() && c.moreLines[0] == '2') {
+      EXPECT_EQ(Caller.comPort, 2) << what;
+      EXPECT_EQ(Caller.nodeNumber, 3) << what;
+    }
+    sendToCaller("\x1b[1;1H\xc9\xcd\xbb A\xfe\xff");
+    EXPECT_EQ(door.line.sent(), c.utf8 ? "\x1b[1;1H\u2554\u2550\u2557 A\u25a0\u00a0"
+                                       : "\x1b[1;1H\xc9\xcd\xbb A\xfe\xff")
+        << what;
   }
 }
 
