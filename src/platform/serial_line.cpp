@@ -40,7 +40,10 @@ std::string serialDevicePath(int comPort) {
 
 std::string SerialLine::name() const {
   const std::string port = "serial port COM" + std::to_string(comPort_);
-  if (usingInherited_ || (inheritedFd_ >= 0 && ::fcntl(inheritedFd_, F_GETFD) != -1)) {
+  // Once open, the device may have been given the number of a handle that was not open.
+  const bool inherited =
+      isOpen() ? usingInherited_ : inheritedFd_ >= 0 && ::fcntl(inheritedFd_, F_GETFD) != -1;
+  if (inherited) {
     return port + " on descriptor " + std::to_string(inheritedFd_);
   }
   return port + " (" + serialDevicePath(comPort_) + ")";
