@@ -24,6 +24,8 @@ namespace {
 
 constexpr int kNoByte = -1;
 constexpr char kBackspace = 8;
+// What Linux terminals send for their Backspace key.
+constexpr char kDelete = 127;
 constexpr char kEnter = 13;
 
 using EndRequest = InputState::EndRequest;
@@ -147,11 +149,11 @@ bool InputLoop::pass(bool& idle) {
     }
   }
   const int typedByte = l.empty() ? r : (l.size() == 1 ? static_cast<unsigned char>(l[0]) : 0);
-  if (typedByte == kBackspace) {
+  if (typedByte == kBackspace || typedByte == kDelete) {
     editor_.backspace();
   } else if (typedByte == kEnter) {
     return end(true);
-  } else if (typedByte >= 32 && typedByte <= 127) {
+  } else if (typedByte >= 32 && typedByte < kDelete) {
     if (!typed(static_cast<char>(typedByte))) return end(true);
   }
 
