@@ -113,12 +113,24 @@ class InputTime : public ::testing::Test {
     lines.at(5) = screenDisplay;
     dir.write("DOOR.SYS", platform::crlfLines(lines));
   }
+  // The DOOR.SYS line of the minutes left, as the door wrote it back.
+  std::string minutesWrittenBack() const {
+    return platform::splitTextLines(dir.read("DOOR.SYS")).at(18);
+  }
   // Past the opening screen to the menu.
   static void toTheMenu(DoorRun& run) {
     ASSERT_TRUE(run.callerGets("Press"));
     run.callerTypes("\r");
     ASSERT_TRUE(run.callerGets(kMenuDrawn));
     ASSERT_TRUE(run.callerGets("\x1b[0m"));
+  }
+  // From the menu: Q, then Y at the question, and the door's goodbye and exit.
+  static void quitFromTheMenu(DoorRun& run) {
+    run.callerTypes("q");
+    ASSERT_TRUE(run.callerGets("Are you sure you want to quit?"));
+    run.callerTypes("Y");
+    ASSERT_TRUE(run.callerGets("Thank you for using"));
+    EXPECT_EQ(run.exitStatus(), 0);
   }
 
   TempDir dir;
@@ -141,10 +153,19 @@ TEST_F(InputTime, DeleteFromTheCallerErasesLikeBackspace) {
   ASSERT_TRUE(run.callerGets("\x1b[19;64f"));
   run.callerTypes("y");
   ASSERT_TRUE(run.callerGets(kMenuDrawn));
-  run.callerTypes("qY");
-  ASSERT_TRUE(run.callerGets("Thank you for using"));
-  EXPECT_EQ(run.exitStatus(), 0);
+  quitFromTheMenu(run);
   EXPECT_EQ(dir.read("tickets.dat"), "\"JOHN DOE\",7,2,3,4,5,6,8,9,10,11\r\n");
+}
+
+// With the local display off (DOOR.SYS line 6 N) the time left is still counted: the visit goes
+// on and the caller's minutes go back whole.
+TEST_F(InputTime, LocalDisplayOffKeepsTheCallersTime) {
+  writeDoorSys("N");
+  DoorRun run(dir, 1);
+  toTheMenu(run);
+  quitFromTheMenu(run);
+  EXPECT_EQ(run.sent.find("Sorry, but your time has expired!"), std::string::npos);
+  EXPECT_EQ(minutesWrittenBack(), "60");
 }
 
 }  // namespace

@@ -252,8 +252,9 @@ TEST(GetInput, StatusLineIsRefreshedEveryThirtySeconds) {
   door.clock.at(75000, [] { Caller.minutesLeft = 40; });
   door.type("q", 80000);
   door.run(menuKey);
-  // Refreshed at 12:00:30 and 12:01:00; the change at 12:01:15 is not seen before 12:01:30.
-  EXPECT_EQ(Caller.minutesLeftNow, 50 - 1);
+  // Painted at 12:00:30 and 12:01:00; the change at 12:01:15 is not shown before 12:01:30,
+  // though the minutes left are counted at every check.
+  EXPECT_EQ(Caller.minutesLeftNow, 40 - 1);
   EXPECT_EQ(door.console.text(25, 71, 3), " 49");
 }
 

@@ -107,7 +107,7 @@ TEST(CheckTime, TimeLimitEndsTheDoorAtOneMinuteLeft) {
   for (i16 left : {3, 2, 1, 0}) {
     DoorHarness door;
     door.remoteCaller();
-    Caller.minutesLeftNow = left;
+    Caller.minutesLeft = left;  // the check counts the minutes left itself
     i32 lastKey = SecondsNow();
     const int status = door.run([&] { CheckTime(lastKey); });
     EXPECT_EQ(status, left < 2 ? 0 : -1) << left;
