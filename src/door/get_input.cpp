@@ -114,7 +114,6 @@ class InputLoop {
 };
 
 bool InputLoop::typed(char c) {
-  Input.LastKeyTime = SecondsNow();
   Screen.RawText = 1;
   if (full() && !autoEnter_) {
     Display("", {.fg = 15, .beep = true});  // the caller's terminal beeps
@@ -141,6 +140,8 @@ bool InputLoop::pass(bool& idle) {
     r = kNoByte;
   }
   idle = r == kNoByte && l.empty();
+  // Any key of either side, typed into the line or not, is activity; a new prompt is not.
+  if (!idle) Input.LastKeyTime = SecondsNow();
 
   if (Input.ArrowKeys == 1 && r != kNoByte) {
     if (const char* word = cursorWordFor(r)) {
@@ -158,7 +159,6 @@ bool InputLoop::pass(bool& idle) {
   }
 
   if (!l.empty()) {
-    Input.LastKeyTime = SecondsNow();
     SysopKey(KeyCode(l));
     if (Input.endRequest == EndRequest::Word) return end(true, true);
     if (Input.endRequest == EndRequest::AtOnce) return end(false);
@@ -177,7 +177,6 @@ bool InputLoop::withinTimeout() {
 void getInput(const InputOptions& options) {
   if (localDisplayOn()) localConsole()->showCursor(true);
   Screen.InputLine.clear();
-  Input.LastKeyTime = SecondsNow();
   Input.endRequest = EndRequest::None;
   InputLoop loop(options);
   struct Depth {

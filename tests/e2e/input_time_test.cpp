@@ -25,6 +25,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kMenuDrawn = "\x1b[12;37f";  // the tickets-left field
+// How much faster the door's clock runs in the visits that wait out a time-out.
+constexpr int kFast = 40;
 constexpr const char* kTimeoutText = "Keyboard timeout after 4.0 minutes . . .";
 
 // One run of the door on `dir`, its clock starting at noon and running `speed` times as fast.
@@ -166,6 +168,24 @@ TEST_F(InputTime, LocalDisplayOffKeepsTheCallersTime) {
   quitFromTheMenu(run);
   EXPECT_EQ(run.sent.find("Sorry, but your time has expired!"), std::string::npos);
   EXPECT_EQ(minutesWrittenBack(), "60");
+}
+
+// A caller who stops typing at a typed number or at the quit question: those prompts give up
+// after 180 seconds and ask again, but the idle time counts on from the last key.
+TEST_F(InputTime, IdleCallerAtARepeatedPromptIsTimedOut) {
+  for (const char* key : {"p", "q"}) {
+    SCOPED_TRACE(key);
+    dir.write("lptoday.dat", "JOHN NOBODY\r\n");  // the caller has not played today
+    writeDoorSys();
+    DoorRun run(dir, kFast);
+    toTheMenu(run);
+    run.callerTypes(key);
+    // 241 s of the door's time are 6 s; its hour-long time limit would take 90 s.
+    ASSERT_TRUE(run.callerGets(kTimeoutText, 30000));
+    EXPECT_EQ(run.exitStatus(), 0);
+    EXPECT_EQ(run.sent.find("Sorry, but your time has expired!"), std::string::npos);
+    EXPECT_NE(minutesWrittenBack(), "60");  // written back, four minutes on
+  }
 }
 
 }  // namespace
