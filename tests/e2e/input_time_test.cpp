@@ -188,5 +188,35 @@ TEST_F(InputTime, IdleCallerAtARepeatedPromptIsTimedOut) {
   }
 }
 
+// Every key of the sysop's is activity, also those the door has no use for, and Alt with a
+// letter is that Alt key: Alt-V is not Esc and a V, which would open the results.
+TEST_F(InputTime, EverySysopKeyIsActivityAndAltLettersAreKeysOfTheirOwn) {
+  writeDoorSys();
+  DoorRun run(dir, kFast);
+  ASSERT_TRUE(run.callerGets("Press"));
+  const char* keys[] = {
+      "\x1bOP",     // F1
+      "\x1b[F",     // End
+      "\x1b[1;2A",  // Shift-Up
+      "\x1b[24~",   // F12
+      "\x1b[1;5D",  // Ctrl-Left
+      "\x1bk",      // Alt-K
+  };
+  // A key every 50 s of the door's time keeps the visit for 300 s, past the 240 s time-out.
+  for (const char* key : keys) {
+    ASSERT_FALSE(run.callerGets(kTimeoutText, 50 * 1000 / kFast)) << key + 1;
+    run.sysopTypes(key);
+  }
+  EXPECT_FALSE(run.callerGets(kTimeoutText, 50 * 1000 / kFast));
+  run.callerTypes("\r");  // the opening screen waited for the caller all along
+  ASSERT_TRUE(run.callerGets(kMenuDrawn));
+  ASSERT_TRUE(run.callerGets("\x1b[0m"));
+  run.sysopTypes("\x1bv");  // Alt-V
+  EXPECT_FALSE(run.callerGets("Would you like to see", 20 * 1000 / kFast));
+  quitFromTheMenu(run);
+  EXPECT_EQ(run.sent.find("Would you like to see"), std::string::npos);
+  EXPECT_EQ(run.sent.find(kTimeoutText), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qz::test
