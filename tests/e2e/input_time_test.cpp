@@ -10,7 +10,9 @@
 
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
@@ -82,8 +84,6 @@ class DoorRun {
     ASSERT_EQ(::write(caller_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   }
   void sysopTypes(const std::string& keys) { console_->type(keys); }
-  // What the caller was sent after the last marker found.
-  std::string sinceFound() const { return sent.substr(found_); }
 
   std::string sent;
   VtermScreen callerScreen{VtermScreen::Charset::Cp437, 24, 80};
