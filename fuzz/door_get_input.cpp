@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                             : qz::platform::LocalTime{2026, 12, 20, 23, 58, 30};
   qz::test::DoorHarness harness(start);
   p.ConsumeBool() ? harness.localVisit() : harness.remoteCaller();
-  qz::ArrowKeys = p.ConsumeIntegralInRange<i16>(0, 1);
-  qz::SkipNewline = p.ConsumeIntegralInRange<i16>(0, 1);
+  qz::Input.ArrowKeys = p.ConsumeIntegralInRange<i16>(0, 1);
+  qz::Input.SkipNewline = p.ConsumeIntegralInRange<i16>(0, 1);
   const auto maxLen = p.ConsumeIntegralInRange<i16>(-1, 120);
   const auto timeout = p.ConsumeIntegralInRange<qz::i32>(-300, 300);
   const bool autoEnter = p.ConsumeBool();
@@ -78,9 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   .echo = echo});
   });
   if (status != -1) return 0;  // the visit ended
-  if (qz::CurRow < 1 || qz::CurRow > 23 || qz::CurCol < 1 || qz::CurCol > 80) std::abort();
-  const bool typedLine = !sysopKeys && qz::ArrowKeys == 0 && qz::InputLine != "-1";
-  if (typedLine && maxLen > 0 && qz::InputLine.size() > static_cast<std::size_t>(maxLen)) {
+  if (qz::Screen.CurRow < 1 || qz::Screen.CurRow > 23 || qz::Screen.CurCol < 1 ||
+      qz::Screen.CurCol > 80)
+    std::abort();
+  const bool typedLine = !sysopKeys && qz::Input.ArrowKeys == 0 && qz::Screen.InputLine != "-1";
+  if (typedLine && maxLen > 0 && qz::Screen.InputLine.size() > static_cast<std::size_t>(maxLen)) {
     std::abort();
   }
   return 0;
