@@ -147,6 +147,20 @@ TEST(CheckTime, TimeLimitEndsTheDoorAtOneMinuteLeft) {
   }
 }
 
+// With the local display off the status line is never painted; the checks count the time left
+// themselves.
+TEST(CheckTime, TimeLeftIsCountedWithTheLocalDisplayOff) {
+  DoorHarness door;
+  door.remoteCaller();
+  Caller.screenDisplay = 0;
+  Caller.minutesLeftNow = 0;  // as the drop file leaves it
+  door.type("c", 61000);
+  EXPECT_EQ(door.run(menuKey), -1);
+  EXPECT_EQ(Screen.InputLine, "c");
+  EXPECT_EQ(Caller.minutesLeftNow, 59);
+  EXPECT_FALSE(callerSaw(door.line, "Sorry, but your time has expired!"));
+}
+
 TEST(CheckTime, TimeLimitReachedWhileWaitingAtAPrompt) {
   DoorHarness door;
   door.remoteCaller();
