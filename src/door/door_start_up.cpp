@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "screen/display.h"
 #include "screen/screen_io.h"
+#include "screen/time_counters.h"
 
 namespace qz {
 
@@ -189,6 +190,7 @@ void startUp(const std::string& commandLine) {
     readCallerFromBbs(Door.StartCommandLine.configPath);
   }
   completeCallerRecord();
+  UpdateTimeCounters();
   ClearScreen(0);
   if (r.localMode == 1) return;
   openCallerLine(chooseLineKind(r, Door.StartCommandLine));

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "screen/display.h"
 #include "screen/screen_state.h"
+#include "screen/time_counters.h"
 
 namespace qz {
 
@@ -74,6 +75,8 @@ void CheckTime(i32& lastKeyTime) {
   const i32 idle = secondsSince(lastKeyTime, SecondsNow());
   if (Timing.KbdTimeout < 60) Timing.KbdTimeout = 300;
   if (idle > Timing.KbdTimeout) keyboardTimeOut();
+  // Not left to the status line: with the local display off it is never painted.
+  UpdateTimeCounters();
   if (Caller.minutesLeftNow < 2) timeExpired();
   placeLocalCursor();
   if (inRefreshWindow(idle) && !(Caller.localMode == 1 && Caller.connectSpeed == "LOCAL")) {

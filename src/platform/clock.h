@@ -31,8 +31,8 @@ class Clock {
   // Milliseconds of a monotonic clock; only differences mean anything.
   virtual std::int64_t monotonicMillis() = 0;
   virtual void sleepMillis(std::int64_t ms) = 0;
-  // Milliseconds until the time of day reaches its next whole second (1..1000), so a wait can
-  // wake exactly when now() changes.
+  // Milliseconds of real time until the time of day reaches its next whole second (1..1000), so
+  // a wait in poll() can wake exactly when now() changes.
   virtual std::int64_t millisToNextSecond() { return 1000; }
 
   // The PC timer tick, 18.2 a second, counted from the monotonic clock.
@@ -40,7 +40,10 @@ class Clock {
 };
 
 // The machine's clock. QZLOTTO_CLOCK="YYYY-MM-DD HH:MM:SS" starts the time of day there instead
-// (for demonstrations and tests); a trailing " frozen" stops it there.
+// (for demonstrations and tests); a trailing " frozen" stops it there, a trailing " xN" runs it,
+// its ticks and its sleeps N times as fast (so that minutes of idleness take seconds). The time
+// of day and the wait for its next second are read from one clock, so a wait that ends at a new
+// second always finds that second.
 class SystemClock final : public Clock {
  public:
   SystemClock();
@@ -50,8 +53,12 @@ class SystemClock final : public Clock {
   std::int64_t millisToNextSecond() override;
 
  private:
+  // Milliseconds of the time of day since the start (QZLOTTO_CLOCK only).
+  std::int64_t elapsedMillis() const;
+
   std::optional<LocalTime> base_;
   bool frozen_ = false;
+  std::int64_t speed_ = 1;
   std::int64_t startMillis_ = 0;
 };
 
