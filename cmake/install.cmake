@@ -12,9 +12,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/qzlotto-nightly@.service
               ${CMAKE_SOURCE_DIR}/packaging/qzlotto.cron
         DESTINATION ${CMAKE_INSTALL_DATADIR}/qzlotto)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/qzlotto.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${CMAKE_SOURCE_DIR}/docs/install.md ${CMAKE_SOURCE_DIR}/docs/architecture.md
-              ${CMAKE_SOURCE_DIR}/docs/watch.md
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/docs/install.md ${CMAKE_SOURCE_DIR}/docs/hosts.md
+              ${CMAKE_SOURCE_DIR}/docs/architecture.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME qzlotto)

@@ -149,11 +149,13 @@ def results():
     samples = [" 40", " 3", " 17", " 22", " 9", " 35"]
     for i, col in enumerate((19, 26, 33, 40, 47, 54)):
         ring = rings[i]
-        cv.fill(9, col - 1, 5, "▄", ring)
+        # A blank inside the right border: a two-digit number must not touch it.
+        cv.fill(9, col - 1, 6, "▄", ring)
         cv.put(10, col - 1, "█", ring)
-        cv.put(10, col + 3, "█", ring)
-        cv.fill(11, col - 1, 5, "▀", ring)
+        cv.put(10, col + 4, "█", ring)
+        cv.fill(11, col - 1, 6, "▀", ring)
         cv.field(10, col, 3, LRED, BLACK, samples[i], f"winning number {i + 1}")
+        cv.reserve(10, col + 3, 1, f"the blank after winning number {i + 1}")
 
     counts = [" 12", " 9", " 5", " 2", " 1", " 0", " 0"]
     for m in range(7):
@@ -343,10 +345,12 @@ def leaving():
     cv.centred_field(10, WHITE, "Are you sure you want to quit? (Y/N)", "the quit question")
     cv.centre(12, "Y leaves the game, N takes you back to the menu", CYAN)
     cv.centred_field(14, WHITE, "Check back tomorrow to see if you won!", "the goodbye message")
-    cv.box(16, 14, 20, 67, BLUE, title="TIP", title_fg=LBLUE)
-    rich(cv, 17, 17, "Short of ideas? Press {C} on the menu and the computer", GREY)
-    cv.put(18, 17, "fills a whole ticket with ten different numbers in a", GREY)
-    cv.put(19, 17, "moment. Then keep it, and it is in tonight's drawing.", GREY)
+    # The door's farewell follows on rows 15 to 18: its title, a blank row, the BBS reloading
+    # and the line end after it, each centred on a width the art cannot know.
+    for row in range(15, 19):
+        cv.reserve(row, 1, 80, "the farewell")
+    cv.box(19, 8, 21, 73, BLUE, title="TIP", title_fg=LBLUE)
+    rich(cv, 20, 12, "No ideas? Press {C} and the computer picks all ten numbers.", GREY)
     return cv
 
 

@@ -27,12 +27,14 @@ enum DropFileKind : i16 {
   kDropUserinfoDat = 8,
   kDropGtuserBbs = 9,
   kDropTribbsSys = 10,
+  kDropDoor32Sys = 11,
 };
 
 // How the host hands over the caller's line. DOOR.SYS line 1 "COM0:STDIO" asks for standard
 // input/output, "COM0:SOCKET<n>" for inherited descriptor n; everything else is a serial port
-// (or, with FD on the command line, standard input/output).
-enum class HostLine { Serial, Stdio, Socket };
+// (or, with FD on the command line, standard input/output). DOOR32.SYS names the same by its
+// comm type and handle, and a serial line there may be a descriptor the host left open.
+enum class HostLine { Serial, Stdio, Socket, SerialDescriptor };
 
 // A drop-file line the door does not use but writes back: as text (as read, after the reader's
 // blank stripping) or as a number (converted when read).
@@ -93,7 +95,9 @@ struct CallerRecord {
   i16 useFossil = 0;  // 1/0
   i16 fossilSignature = 0;
   HostLine hostLine = HostLine::Serial;
-  int socketDescriptor = -1;  // HostLine::Socket
+  // HostLine::Socket and HostLine::SerialDescriptor: the host's descriptor.
+  int socketDescriptor = -1;
+  bool utf8 = false;  // the caller's terminal takes UTF-8: what is sent is converted from CP437
 
   // Time, in minutes.
   i16 minutesLeft = 0;

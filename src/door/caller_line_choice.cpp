@@ -1,5 +1,6 @@
 #include "door/caller_line_choice.h"
 
+#include "door/door_start_up.h"
 #include "door/time_guard.h"
 #include "platform/platform.h"
 #include "screen/display.h"
@@ -31,9 +32,10 @@ bool openAsStartUpDoes() {
 
 }  // namespace
 
-LineKind chooseLineKind(const CallerRecord& caller, bool fossil) {
+LineKind chooseLineKind(const CallerRecord& caller, const DoorCommandLine& words) {
   if (caller.localMode == 1) return LineKind::None;
-  if (fossil || caller.hostLine == HostLine::Stdio) return LineKind::Stdio;
+  if (words.connect) return LineKind::Connect;
+  if (words.fossil || caller.hostLine == HostLine::Stdio) return LineKind::Stdio;
   if (caller.hostLine == HostLine::Socket) return LineKind::Socket;
   return LineKind::Serial;
 }
@@ -51,7 +53,10 @@ void openCallerLine(LineKind kind) {
   }
   // Without its descriptors the stdio line goes on, as a door without its driver did; the
   // periodic reopen finds the caller missing.
-  if (!openAsStartUpDoes() && kind != LineKind::Stdio) CarrierLost();
+  if (openAsStartUpDoes()) return;
+  const std::string why = line().openFailure();
+  noteStartUpFailure(line().name() + ": " + (why.empty() ? "cannot be opened" : why));
+  if (kind != LineKind::Stdio) CarrierLost();
 }
 
 void refreshCallerLine() {

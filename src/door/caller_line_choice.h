@@ -11,8 +11,9 @@
 
 namespace qz {
 
-// First match wins: local, FD or COM0:STDIO, COM0:SOCKET<n>, the serial port.
-LineKind chooseLineKind(const CallerRecord& caller, bool fossil);
+// First match wins: local, CONNECT=, FD or a drop file's standard input/output, an inherited
+// socket, the serial port.
+LineKind chooseLineKind(const CallerRecord& caller, const DoorCommandLine& words);
 
 // The kind start-up chose.
 LineKind currentLineKind();

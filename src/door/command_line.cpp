@@ -1,5 +1,6 @@
 #include "door/command_line.h"
 
+#include <string_view>
 #include <vector>
 
 #include "dropfile/drop_lines.h"
@@ -8,6 +9,8 @@
 namespace qz {
 
 namespace {
+
+constexpr std::string_view kConnectWord = "CONNECT=";
 
 std::vector<std::string> blankSeparatedWords(const std::string& text) {
   std::vector<std::string> words;
@@ -40,11 +43,16 @@ DoorCommandLine parseDoorCommandLine(const std::string& commandLine) {
     const std::string word = platform::upperCase(written);
     if (word == "LOCAL") result.local = true;
     if (word == "FD") result.fossil = true;
+    if (word == "UTF8") result.utf8 = true;
     // "/5" names interrupt line 5; only its first digit counts, as it always did.
     if (word[0] == '/' && isDigits(word, 1) && result.irqDigit < 0) result.irqDigit = word[1] - '0';
     if (word == "/" || word == "*") slashOrStar = true;
     if (word == "/%IRQ%" || word == "*%IRQ%") irqWord = slashOrStar = true;
     if (word == "%IRQ%") irqWord = true;
+    if (word.rfind(kConnectWord, 0) == 0) {
+      result.connect = true;
+      result.connectAddress = written.substr(kConnectWord.size());
+    }
   }
   result.irqFromEnvironment = irqWord && slashOrStar;
   return result;

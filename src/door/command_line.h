@@ -12,6 +12,9 @@ struct DoorCommandLine {
   bool fossil = false;              // the word FD: the caller is on standard input/output
   int irqDigit = -1;                // the digit of a word "/n" (-1: none)
   bool irqFromEnvironment = false;  // "%IRQ%" with "/" or "*": the number in IRQ
+  bool connect = false;             // a word CONNECT=<address>: connect to the host's port
+  std::string connectAddress;       // what follows "CONNECT=", as written
+  bool utf8 = false;                // the word UTF8: the caller's terminal takes UTF-8
 };
 
 DoorCommandLine parseDoorCommandLine(const std::string& commandLine);

@@ -80,11 +80,15 @@ class DoorMachine {
         return platform::makeStdioLine();
       case LineKind::Socket:
         return platform::makeSocketLine(caller.socketDescriptor);
+      case LineKind::Connect:
+        return platform::makeConnectLine(Door.StartCommandLine.connectAddress);
       case LineKind::Serial:
       case LineKind::None:
         break;
     }
-    return platform::makeSerialLine(caller.comPort);
+    return platform::makeSerialLine(caller.comPort, caller.hostLine == HostLine::SerialDescriptor
+                                                        ? caller.socketDescriptor
+                                                        : -1);
   }
 
   // The console's terminal turned out to be the caller's (a drop file asked for standard
@@ -141,6 +145,7 @@ int runDoor(const std::string& commandLine, const std::function<void()>& visit) 
     status = 1;
   }
   machine.restore();
+  for (const std::string& failure : Door.startUpFailures) reportError(failure.c_str());
   return status;
 }
 

@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "screen/display.h"
 #include "screen/screen_io.h"
+#include "screen/time_counters.h"
 
 namespace qz {
 
@@ -49,6 +50,7 @@ void requireRecentSystem() {
   auto* kernelRelease = platform::current().kernelRelease;
   const std::string release = kernelRelease != nullptr ? kernelRelease() : unameRelease();
   if (majorVersion(release) >= kRequiredMajorVersion) return;
+  noteStartUpFailure("kernel release " + release + ": older than version 3");
   if (platform::Console* c = localConsole()) {
     c->beep();
     c->clear();
@@ -83,12 +85,16 @@ void setUpLocalVisit() {
 }
 
 [[noreturn]] void noConfigurationFile() {
+  noteStartUpFailure("command line: no door configuration file named");
   showErrorBanner("No Configuration file has been specified!");
   Delay(3);
   endProgram();
 }
 
 [[noreturn]] void configurationError() {
+  noteStartUpFailure("drop file " + Caller.dropFilePath +
+                     ": not one of USERS.SYS, PCBOARD.SYS, DOOR.SYS, DOOR32.SYS, CALLINFO.BBS, "
+                     "USERINFO.DAT, DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, TRIBBS.SYS");
   if (platform::Console* c = localConsole()) {
     c->beep();
     c->lineEnd();
@@ -145,6 +151,7 @@ void readCallerFromBbs(const std::string& configPath) {
   if (dropFileKindFor(platform::upperCase(Caller.dropFilePath)) == kDropGtuserBbs) {
     readGtuserPortAndNode();
   }
+  if (Door.configFile->nextCharsetLine() == gamedata::CallerCharset::Utf8) Caller.utf8 = true;
   if (!readDropFile()) configurationError();
 }
 
@@ -175,6 +182,7 @@ void startUp(const std::string& commandLine) {
     r.irqNumber = static_cast<i16>(Door.StartCommandLine.irqDigit);
   }
   if (Door.StartCommandLine.fossil) r.useFossil = 1;
+  r.utf8 = Door.StartCommandLine.utf8;
   if (Door.StartCommandLine.local) {
     setUpLocalVisit();
   } else {
@@ -182,19 +190,50 @@ void startUp(const std::string& commandLine) {
     readCallerFromBbs(Door.StartCommandLine.configPath);
   }
   completeCallerRecord();
+  UpdateTimeCounters();
   ClearScreen(0);
   if (r.localMode == 1) return;
-  openCallerLine(chooseLineKind(r, Door.StartCommandLine.fossil));
+  openCallerLine(chooseLineKind(r, Door.StartCommandLine));
+}
+
+// A run-time error of start-up, as the line on standard error gives it.
+std::string failureLine(const RuntimeError& error) {
+  std::string line;
+  if (error.file.empty()) {
+    line = "start-up";
+  } else if (error.file == Door.StartCommandLine.configPath) {
+    line = "door configuration file " + error.file;
+  } else if (error.file == Caller.dropFilePath) {
+    line = "drop file " + error.file;
+  } else {
+    line = error.file;
+  }
+  line += ": " + std::string(errorName(error.code));
+  if (error.code == kErrInputPastEnd && error.file == Door.StartCommandLine.configPath) {
+    line += " (it needs four lines)";
+  }
+  return line;
 }
 
 }  // namespace
+
+void noteStartUpFailure(const std::string& line) {
+  Door.startUpFailures.push_back(line);
+}
 
 int majorVersion(const std::string& release) {
   return static_cast<int>(dropfile::numericValue(release.substr(0, release.find('.'))));
 }
 
 void doorStartUp(const std::string& commandLine) {
-  routeRuntimeErrors([&] { startUp(commandLine); });
+  routeRuntimeErrors([&] {
+    try {
+      startUp(commandLine);
+    } catch (const RuntimeError& error) {
+      noteStartUpFailure(failureLine(error));
+      throw;
+    }
+  });
 }
 
 void CloseFile1() {

@@ -16,6 +16,10 @@ void doorStartUp(const std::string& commandLine);
 // Closes the door configuration file that start-up leaves open.
 void CloseFile1();
 
+// Keeps one line for standard error about a start-up failure: the file or device, a colon and
+// the reason ("drop file /bbs/node1/DOOR.SYS: not found").
+void noteStartUpFailure(const std::string& line);
+
 // The major version of a release text; 0 when it does not start with a number.
 int majorVersion(const std::string& release);
 

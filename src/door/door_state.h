@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "caller/caller_record.h"
 #include "door/command_line.h"
@@ -17,10 +19,11 @@ class DoorConfigFile;
 }
 
 enum class LineKind {
-  None,    // a local visit
-  Stdio,   // FD on the command line, or DOOR.SYS COM0:STDIO: standard input/output
-  Socket,  // DOOR.SYS COM0:SOCKET<n>: the host's descriptor n
-  Serial,  // the serial device of comPort
+  None,     // a local visit
+  Stdio,    // FD on the command line, or DOOR.SYS COM0:STDIO: standard input/output
+  Socket,   // DOOR.SYS COM0:SOCKET<n> or DOOR32.SYS telnet: the host's descriptor n
+  Serial,   // the serial device of comPort (or the host's descriptor DOOR32.SYS names)
+  Connect,  // CONNECT= on the command line: a connection to the host's port
 };
 
 // A run-time error the door survived; the exit logs it in PORTCO.ERR when its code is not 0.
@@ -55,6 +58,9 @@ struct DoorState {
   // The kind start-up chose, and the line made for it (installed in the platform).
   LineKind lineKind = LineKind::None;
   std::unique_ptr<platform::CallerLine> ownedLine;
+  // What start-up could not do, one line each (the file or device and the reason); the program
+  // writes them on standard error once the terminals are back.
+  std::vector<std::string> startUpFailures;
 };
 
 // Process-wide: start-up, the exit and the error handler's caller reach it from any depth.

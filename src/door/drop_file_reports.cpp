@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "door/door_start_up.h"
 #include "dropfile/require_drop_file.h"
 #include "platform/console.h"
 #include "platform/runtime_error.h"
@@ -19,7 +20,8 @@ constexpr std::int64_t kUnreadablePauseMillis = 4000;
 class ConsoleReports final : public DropFileReporter {
  public:
   // "Error reading System File!!", the pause, then error 53 at the reader's location.
-  void missingDropFile(const std::string&, i16 location) override {
+  void missingDropFile(const std::string& path, i16 location) override {
+    noteStartUpFailure("drop file " + path + ": not found");
     platform::Console* console = localConsole();
     if (console != nullptr) {
       console->setColor(7, 0);
@@ -34,6 +36,8 @@ class ConsoleReports final : public DropFileReporter {
   }
 
   void unreadablePcboardSys() override {
+    noteStartUpFailure("PCBOARD.SYS beside " + Caller.dropFilePath +
+                       ": missing or shorter than its 128-byte record");
     platform::Console* console = localConsole();
     if (console != nullptr) {
       console->beep();

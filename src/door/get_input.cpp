@@ -24,6 +24,8 @@ namespace {
 
 constexpr int kNoByte = -1;
 constexpr char kBackspace = 8;
+// What Linux terminals send for their Backspace key.
+constexpr char kDelete = 127;
 constexpr char kEnter = 13;
 
 using EndRequest = InputState::EndRequest;
@@ -114,7 +116,6 @@ class InputLoop {
 };
 
 bool InputLoop::typed(char c) {
-  Input.LastKeyTime = SecondsNow();
   Screen.RawText = 1;
   if (full() && !autoEnter_) {
     Display("", {.fg = 15, .beep = true});  // the caller's terminal beeps
@@ -141,6 +142,8 @@ bool InputLoop::pass(bool& idle) {
     r = kNoByte;
   }
   idle = r == kNoByte && l.empty();
+  // Any key of either side, typed into the line or not, is activity; a new prompt is not.
+  if (!idle) Input.LastKeyTime = SecondsNow();
 
   if (Input.ArrowKeys == 1 && r != kNoByte) {
     if (const char* word = cursorWordFor(r)) {
@@ -149,16 +152,15 @@ bool InputLoop::pass(bool& idle) {
     }
   }
   const int typedByte = l.empty() ? r : (l.size() == 1 ? static_cast<unsigned char>(l[0]) : 0);
-  if (typedByte == kBackspace) {
+  if (typedByte == kBackspace || typedByte == kDelete) {
     editor_.backspace();
   } else if (typedByte == kEnter) {
     return end(true);
-  } else if (typedByte >= 32 && typedByte <= 127) {
+  } else if (typedByte >= 32 && typedByte < kDelete) {
     if (!typed(static_cast<char>(typedByte))) return end(true);
   }
 
   if (!l.empty()) {
-    Input.LastKeyTime = SecondsNow();
     SysopKey(KeyCode(l));
     if (Input.endRequest == EndRequest::Word) return end(true, true);
     if (Input.endRequest == EndRequest::AtOnce) return end(false);
@@ -177,7 +179,6 @@ bool InputLoop::withinTimeout() {
 void getInput(const InputOptions& options) {
   if (localDisplayOn()) localConsole()->showCursor(true);
   Screen.InputLine.clear();
-  Input.LastKeyTime = SecondsNow();
   Input.endRequest = EndRequest::None;
   InputLoop loop(options);
   struct Depth {

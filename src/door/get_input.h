@@ -22,7 +22,8 @@ struct InputState {
   i16 ArrowKeys = 0;
   // 1: the next GetInput ends without a line break (and sets it back to 0).
   i16 SkipNewline = 0;
-  // Seconds since midnight of the last key; the keyboard time-out counts from it.
+  // Seconds since midnight of the last key of either side (or of the visit's start); the
+  // keyboard time-out counts from it, across prompts.
   i32 LastKeyTime = 0;
 
   // What the input loop carries from one pass, and one GetInput, to the next.

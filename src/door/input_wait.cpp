@@ -39,7 +39,8 @@ void waitForInput(int seconds) {
     p.clock->sleepMillis(toNextSecond);
     return;
   }
-  const int millis = static_cast<int>(toNextSecond + 1000 * std::int64_t{std::max(seconds, 1) - 1});
+  const int millis = static_cast<int>(toNextSecond + p.clock->millisPerSecond() *
+                                                         std::int64_t{std::max(seconds, 1) - 1});
   // Input, the next second, or a signal: the next pass looks.
   platform::pollUnlessHungUp(fds.data(), fds.size(), millis);
 }

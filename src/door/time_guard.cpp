@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "screen/display.h"
 #include "screen/screen_state.h"
+#include "screen/time_counters.h"
 
 namespace qz {
 
@@ -85,6 +86,8 @@ void CheckTime(i32& lastKeyTime) {
   const i32 idle = secondsSince(lastKeyTime, SecondsNow());
   Timing.KbdTimeout = effectiveKbdTimeout(Timing.KbdTimeout);
   if (idle > Timing.KbdTimeout) keyboardTimeOut();
+  // Not left to the status line: with the local display off it is never painted.
+  UpdateTimeCounters();
   if (Caller.minutesLeftNow < 2) timeExpired();
   placeLocalCursor();
   if (inRefreshWindow(idle) && lineRefreshes()) {

@@ -4,6 +4,7 @@
 
 #include "dropfile/callinfo.h"
 #include "dropfile/chain_txt.h"
+#include "dropfile/door32.h"
 #include "dropfile/door_sys.h"
 #include "dropfile/dorinfo.h"
 #include "dropfile/drop_lines.h"
@@ -70,6 +71,8 @@ constexpr Format kFormats[] = {
      nullptr},
     {kDropTribbsSys, [](std::string_view p) { return endsWith(p, "TRIBBS.SYS"); }, readTribbsSys,
      writeTribbsSys},
+    {kDropDoor32Sys, [](std::string_view p) { return endsWith(p, "DOOR32.SYS"); }, readDoor32Sys,
+     nullptr},
 };
 
 const Format* formatNamedBy(const std::string& upperPath) {

@@ -123,6 +123,8 @@ MenuStep typedTicket() {
   const float high = Lotto.settings.highNumber;
   const int digits = typedDigits(high);
   const std::string blanks(static_cast<std::size_t>(digits), ' ');
+  // The prompt and every digit the echo may have taken: a refused entry leaves none of them.
+  const std::string used(static_cast<std::size_t>(digits) + 1, ' ');
   for (int k = 1; k <= 10; ++k) {
     Slot slot = slotOf(k);
     const i16 column = static_cast<i16>(slot.column + 1);
@@ -139,13 +141,13 @@ MenuStep typedTicket() {
                 .promptCol = column,
                 .echo = true});
       double value = Screen.InputLine == "-1" ? -1 : typedValue(Screen.InputLine);
-      // Only whole numbers in range make a ticket; anything else is asked again, silently.
-      if (value <= 0 || value > high || value != std::floor(value)) {
-        Display(blanks, {.fg = 7, .row = slot.row, .col = column});
-        continue;
+      // Only whole numbers in range that are not already on the ticket make a ticket; anything
+      // else is asked again, silently.
+      if (value > 0 && value <= high && value == std::floor(value)) {
+        Lotto.ticket[k - 1] = static_cast<float>(value);
+        if (!repeatsEarlier(k)) break;
       }
-      Lotto.ticket[k - 1] = static_cast<float>(value);
-      if (!repeatsEarlier(k)) break;
+      Display(used, {.fg = 7, .row = slot.row, .col = column});
     }
   }
   return confirm();

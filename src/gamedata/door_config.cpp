@@ -13,6 +13,13 @@ void saveDoorConfig(const DoorConfig& config) {
                                 plainLine(config.sysopFirstName) + plainLine(config.sysopLastName));
 }
 
+CallerCharset charsetNamedBy(std::string_view line) {
+  const std::string name = platform::upperCase(platform::stripBlanks(std::string(line)));
+  if (name == "UTF8") return CallerCharset::Utf8;
+  if (name == "CP437") return CallerCharset::Cp437;
+  return CallerCharset::Unset;
+}
+
 DoorConfigFile::DoorConfigFile(const std::string& path)
     : reader_(std::make_unique<platform::LineReader>(path)) {
   values_.dropFilePath = platform::stripBlanks(requiredLine());
@@ -25,6 +32,11 @@ DoorConfigFile::~DoorConfigFile() = default;
 
 bool DoorConfigFile::nextLine(std::string& line) {
   return reader_->next(line);
+}
+
+CallerCharset DoorConfigFile::nextCharsetLine() {
+  std::string line;
+  return nextLine(line) ? charsetNamedBy(line) : CallerCharset::Unset;
 }
 
 std::string DoorConfigFile::requiredLine() {

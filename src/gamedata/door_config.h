@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace qz::platform {
 class LineReader;
@@ -17,6 +18,13 @@ struct DoorConfig {
   std::string sysopFirstName;
   std::string sysopLastName;
 };
+
+// The characters the caller's terminal takes, from the optional line after the ones a format
+// needs: line 5 (line 7 for GTUSER.BBS, whose lines 5 and 6 are port and node).
+enum class CallerCharset { Unset, Cp437, Utf8 };
+
+// "UTF8" or "CP437" (any case, blanks around it); anything else leaves the default.
+CallerCharset charsetNamedBy(std::string_view line);
 
 // Replaces qzlotto.cfg in the current directory with the four values as plain lines.
 void saveDoorConfig(const DoorConfig& config);
@@ -34,6 +42,8 @@ class DoorConfigFile {
   const DoorConfig& values() const { return values_; }
   // The next line after the four, as written; false at the end of the file.
   bool nextLine(std::string& line);
+  // The next line as the caller's charset; Unset at the end of the file.
+  CallerCharset nextCharsetLine();
 
  private:
   std::string requiredLine();

@@ -2,6 +2,7 @@
 
 #include "gamedata/lotto_log.h"
 #include "gamedata/text_record.h"
+#include "platform/dos_text.h"
 #include "platform/files.h"
 #include "platform/game_lock.h"
 
@@ -11,10 +12,12 @@ namespace {
 constexpr const char* kFile = "lptoday.dat";
 }
 
+// Whole lines: a name holds commas ("DOE, JOHN") that a field read would cut it at.
 bool enteredToday(const std::string& userName) {
   TextReader reader = TextReader::open(kFile);
   while (!reader.atEnd()) {
-    if (reader.readField() == userName) return true;
+    const std::string name = platform::stripBlanks(reader.readLine());
+    if (!name.empty() && name == userName) return true;
   }
   return false;
 }

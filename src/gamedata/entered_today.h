@@ -12,7 +12,7 @@ namespace qz::gamedata {
 inline constexpr std::string_view kDrawingPlaceholder = "JOHN NOBODY";
 inline constexpr std::string_view kResetPlaceholder = "JOE NOBODY";
 
-// Whether a name read from lptoday.dat (with field reads) equals userName exactly.
+// Whether a line of lptoday.dat (blanks at its ends aside) is userName exactly.
 bool enteredToday(const std::string& userName);
 
 // A caller's first entry of the day: the entry line to lotto.log, then the name to lptoday.dat,

@@ -1,6 +1,7 @@
 // The caller's line: the byte stream between the door and the caller's terminal.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace qz::platform {
@@ -29,6 +30,10 @@ class CallerLine {
   virtual int pollFd() const = 0;
   // The driver's answer at opening: kDriverAnswer when the line is there.
   virtual int driverAnswer() const = 0;
+  // The line as a sysop knows it ("serial port COM1 (/dev/ttyS0)"), and why the last open()
+  // failed (empty when it did not), for the one line start-up writes on standard error.
+  virtual std::string name() const { return "the caller's line"; }
+  virtual std::string openFailure() const { return {}; }
 };
 
 // No line at all: a local visit.

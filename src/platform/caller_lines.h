@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/caller_line.h"
+#include "platform/connect_line.h"
 #include "platform/serial_line.h"
 #include "platform/socket_line.h"
 #include "platform/stdio_line.h"
@@ -20,9 +21,14 @@ inline std::unique_ptr<CallerLine> makeSocketLine(int fd) {
   return std::make_unique<SocketLine>(fd);
 }
 
-// The serial device of port `comPort`.
-inline std::unique_ptr<CallerLine> makeSerialLine(int comPort) {
-  return std::make_unique<SerialLine>(comPort);
+// A connection to the host's listening port: CONNECT=<port> or CONNECT=<address>:<port>.
+inline std::unique_ptr<CallerLine> makeConnectLine(const std::string& address) {
+  return std::make_unique<ConnectLine>(address);
+}
+
+// The serial device of port `comPort`, or the host's open descriptor `inheritedFd`.
+inline std::unique_ptr<CallerLine> makeSerialLine(int comPort, int inheritedFd = -1) {
+  return std::make_unique<SerialLine>(comPort, inheritedFd);
 }
 
 }  // namespace qz::platform

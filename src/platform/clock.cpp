@@ -29,6 +29,20 @@ LocalTime fromEpochSeconds(std::int64_t seconds) {
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
+timespec realTime() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return ts;
+}
+
+// The N of a trailing " xN" (1 to 1000), else 1.
+std::int64_t speedOf(const std::string& text) {
+  const std::size_t mark = text.rfind(" x");
+  if (mark == std::string::npos) return 1;
+  const long value = std::strtol(text.c_str() + mark + 2, nullptr, 10);
+  return value >= 1 && value <= 1000 ? value : 1;
+}
+
 std::int64_t steadyMillis() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -76,25 +90,30 @@ SystemClock::SystemClock() : startMillis_(steadyMillis()) {
     std::string text(value);
     base_ = parseLocalTime(text);
     frozen_ = text.find("frozen") != std::string::npos;
+    if (base_) speed_ = speedOf(text);
   }
 }
 
+std::int64_t SystemClock::elapsedMillis() const {
+  return frozen_ ? 0 : (steadyMillis() - startMillis_) * speed_;
+}
+
 LocalTime SystemClock::now() {
-  if (base_) {
-    std::int64_t elapsed = frozen_ ? 0 : (steadyMillis() - startMillis_) / 1000;
-    return fromEpochSeconds(toEpochSeconds(*base_) + elapsed);
-  }
-  std::time_t value = std::time(nullptr);
+  if (base_) return fromEpochSeconds(toEpochSeconds(*base_) + elapsedMillis() / 1000);
+  // Not time(): it reads a coarser clock that can still give the second before the one
+  // clock_gettime has reached, and millisToNextSecond waits by clock_gettime.
+  const timespec ts = realTime();
   std::tm tm{};
-  localtime_r(&value, &tm);
+  localtime_r(&ts.tv_sec, &tm);
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
 std::int64_t SystemClock::monotonicMillis() {
-  return steadyMillis();
+  return startMillis_ + (steadyMillis() - startMillis_) * speed_;
 }
 
 void SystemClock::sleepMillis(std::int64_t ms) {
+  ms = (ms + speed_ - 1) / speed_;
   if (ms <= 0) return;
   timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>((ms % 1000) * 1000000)};
   while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
@@ -102,10 +121,8 @@ void SystemClock::sleepMillis(std::int64_t ms) {
 }
 
 std::int64_t SystemClock::millisToNextSecond() {
-  if (base_) return frozen_ ? 1000 : 1000 - (steadyMillis() - startMillis_) % 1000;
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  return 1000 - ts.tv_nsec / 1000000;
+  if (base_) return frozen_ ? 1000 : (1000 - elapsedMillis() % 1000 + speed_ - 1) / speed_;
+  return 1000 - realTime().tv_nsec / 1000000;
 }
 
 FakeClock::FakeClock(LocalTime start) {

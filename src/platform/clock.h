@@ -31,16 +31,22 @@ class Clock {
   // Milliseconds of a monotonic clock; only differences mean anything.
   virtual std::int64_t monotonicMillis() = 0;
   virtual void sleepMillis(std::int64_t ms) = 0;
-  // Milliseconds until the time of day reaches its next whole second (1..1000), so a wait can
-  // wake exactly when now() changes.
+  // Milliseconds of real time until the time of day reaches its next whole second (1..1000), so
+  // a wait in poll() can wake exactly when now() changes.
   virtual std::int64_t millisToNextSecond() { return 1000; }
+  // Milliseconds of real time one second of the time of day lasts (at most: a wait of whole
+  // seconds from the next one never ends after the second it is for).
+  virtual std::int64_t millisPerSecond() { return 1000; }
 
   // The PC timer tick, 18.2 a second, counted from the monotonic clock.
   std::int64_t ticks() { return monotonicMillis() * 182 / 10000; }
 };
 
 // The machine's clock. QZLOTTO_CLOCK="YYYY-MM-DD HH:MM:SS" starts the time of day there instead
-// (for demonstrations and tests); a trailing " frozen" stops it there.
+// (for demonstrations and tests); a trailing " frozen" stops it there, a trailing " xN" runs it,
+// its ticks and its sleeps N times as fast (so that minutes of idleness take seconds). The time
+// of day and the wait for its next second are read from one clock, so a wait that ends at a new
+// second always finds that second.
 class SystemClock final : public Clock {
  public:
   SystemClock();
@@ -48,10 +54,15 @@ class SystemClock final : public Clock {
   std::int64_t monotonicMillis() override;
   void sleepMillis(std::int64_t ms) override;
   std::int64_t millisToNextSecond() override;
+  std::int64_t millisPerSecond() override { return frozen_ ? 1000 : 1000 / speed_; }
 
  private:
+  // Milliseconds of the time of day since the start (QZLOTTO_CLOCK only).
+  std::int64_t elapsedMillis() const;
+
   std::optional<LocalTime> base_;
   bool frozen_ = false;
+  std::int64_t speed_ = 1;
   std::int64_t startMillis_ = 0;
 };
 

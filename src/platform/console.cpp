@@ -10,11 +10,11 @@ namespace {
 constexpr char kTextWindow[] = "\x1b[1;23r";
 constexpr char kAnsiDigit[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
 
+}  // namespace
+
 std::string cursorSequence(int row, int col) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
 }
-
-}  // namespace
 
 std::string attributeSequence(std::uint8_t attr) {
   std::string seq = "\x1b[0;";
@@ -37,7 +37,7 @@ Console::~Console() = default;
 
 void Console::send(std::string_view utf8, std::string_view terminalBytes) {
   shadow_.feed(utf8);
-  emit(terminalBytes);
+  emitScreen(terminalBytes);
   if (watchers_ != nullptr) watchers_->output(utf8);
 }
 
@@ -60,6 +60,8 @@ void Console::moveCursor(int row, int col) {
 }
 
 void Console::setWindow(int top, int bottom) {
+  windowTop_ = top;
+  windowBottom_ = bottom;
   write("\x1b[" + std::to_string(top) + ";" + std::to_string(bottom) + "r");
 }
 
@@ -69,6 +71,7 @@ void Console::setColor(int fg, int bg) {
 }
 
 void Console::showCursor(bool visible) {
+  cursorVisible_ = visible;
   write(visible ? "\x1b[?25h" : "\x1b[?25l");
 }
 
@@ -145,11 +148,11 @@ std::string Console::paint() const {
       out += cp437GlyphsToUtf8(std::string_view(&ch, 1));
     }
   }
-  out += kTextWindow;
+  out += "\x1b[" + std::to_string(windowTop_) + ";" + std::to_string(windowBottom_) + "r";
   out += attributeSequence(shadow_.penAttribute());
   const CursorPos at = shadow_.cursor();
   out += cursorSequence(at.row, at.col);
-  if (shadow_.cursorVisible()) out += "\x1b[?25h";
+  if (cursorVisible_) out += "\x1b[?25h";
   return out;
 }
 

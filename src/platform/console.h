@@ -20,6 +20,8 @@ using ScreenCells = std::array<std::uint16_t, kConsoleRows * kConsoleCols>;
 
 // The ANSI sequence for a text attribute: blink bit 7, background bits 4-6, foreground 0-3.
 std::string attributeSequence(std::uint8_t attr);
+// The ANSI sequence that puts the cursor at a row and column counted from 1.
+std::string cursorSequence(int row, int col);
 
 class Console {
  public:
@@ -91,7 +93,15 @@ class Console {
  protected:
   // Bytes for the terminal, already in its character set.
   virtual void emit(std::string_view bytes) = 0;
+  // Bytes the shadow screen has just been given, for the terminal: emitted as they are unless
+  // the terminal shows the screen in some other way.
+  virtual void emitScreen(std::string_view bytes) { emit(bytes); }
   bool utf8Terminal() const { return utf8Terminal_; }
+  const ConsoleShadow& shadow() const { return shadow_; }
+  // The scroll region and the cursor's visibility as last set.
+  int windowTop() const { return windowTop_; }
+  int windowBottom() const { return windowBottom_; }
+  bool cursorVisible() const { return cursorVisible_; }
 
  private:
   // The same bytes for the shadow (always UTF-8) and the terminal.
@@ -99,6 +109,9 @@ class Console {
 
   bool utf8Terminal_;
   ConsoleShadow shadow_;
+  int windowTop_ = 1;
+  int windowBottom_ = 23;
+  bool cursorVisible_ = true;
   WatchServer* watchers_ = nullptr;
 };
 

@@ -26,7 +26,7 @@ int pcBackground(const VTermColor& bg) {
   return idx >= 16 ? 0 : kAnsiToPc[idx & 7];
 }
 
-// The PC attribute of colours and flags as libvterm keeps them.
+// The PC text attribute of libvterm's colours and flags.
 std::uint8_t pcAttribute(const VTermColor& fgColor, const VTermColor& bgColor, bool bold,
                          bool blink, bool reverse) {
   int fg = pcForeground(fgColor, bold);
@@ -38,19 +38,6 @@ std::uint8_t pcAttribute(const VTermColor& fgColor, const VTermColor& bgColor, b
   }
   return static_cast<std::uint8_t>((bg << 4) | fg | (blink ? 0x80 : 0));
 }
-
-int setTermProp(VTermProp prop, VTermValue* val, void* user) {
-  if (prop == VTERM_PROP_CURSORVISIBLE) *static_cast<bool*>(user) = val->boolean != 0;
-  return 1;
-}
-
-VTermScreenCallbacks screenCallbacks() {
-  VTermScreenCallbacks callbacks{};
-  callbacks.settermprop = setTermProp;
-  return callbacks;
-}
-
-const VTermScreenCallbacks kScreenCallbacks = screenCallbacks();
 
 void discardOutput(const char*, size_t, void*) {}
 
@@ -67,7 +54,6 @@ ConsoleShadow::ConsoleShadow() : vt_(vterm_new(kConsoleRows, kConsoleCols)) {
   // Answers to terminal queries found in screen files must go nowhere.
   vterm_output_set_callback(vt_, discardOutput, nullptr);
   screen_ = vterm_obtain_screen(vt_);
-  vterm_screen_set_callbacks(screen_, &kScreenCallbacks, &cursorVisible_);
   vterm_screen_reset(screen_, 1);
   // libvterm's REP (ESC [ n b) repeats the last glyph and never ends when there has been none
   // yet; a blank at home, which the cell holds anyway, gives it one.
@@ -130,26 +116,15 @@ std::uint16_t ConsoleShadow::cell(int row, int col) const {
   if (row < 1 || row > kConsoleRows || col < 1 || col > kConsoleCols) return kBlankCell;
   VTermScreenCell cell{};
   if (!vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell)) return kBlankCell;
-  const int attr =
-      pcAttribute(cell.fg, cell.bg, cell.attrs.bold, cell.attrs.blink, cell.attrs.reverse);
+  int attr = pcAttribute(cell.fg, cell.bg, cell.attrs.bold, cell.attrs.blink, cell.attrs.reverse);
   int ch = cell.chars[0] == 0 ? ' ' : cp437FromGlyph(cell.chars[0]);
   if (ch < 0) ch = '?';
   return static_cast<std::uint16_t>((attr << 8) | ch);
 }
 
-CursorPos ConsoleShadow::cursor() const {
-  VTermPos pos{};
-  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-  return {pos.row + 1, pos.col + 1};
-}
-
 std::uint8_t ConsoleShadow::penAttribute() const {
   const VTermState* state = vterm_obtain_state(vt_);
-  VTermValue fg{};
-  VTermValue bg{};
-  VTermValue bold{};
-  VTermValue blink{};
-  VTermValue reverse{};
+  VTermValue fg{}, bg{}, bold{}, blink{}, reverse{};
   vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &fg);
   vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &bg);
   vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &bold);
@@ -157,6 +132,12 @@ std::uint8_t ConsoleShadow::penAttribute() const {
   vterm_state_get_penattr(state, VTERM_ATTR_REVERSE, &reverse);
   return pcAttribute(fg.color, bg.color, bold.boolean != 0, blink.boolean != 0,
                      reverse.boolean != 0);
+}
+
+CursorPos ConsoleShadow::cursor() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return {pos.row + 1, pos.col + 1};
 }
 
 }  // namespace qz::platform

@@ -33,9 +33,8 @@ class ConsoleShadow {
   // counted from 1. Outside the screen: a blank in light grey on black.
   std::uint16_t cell(int row, int col) const;
   CursorPos cursor() const;
-  // The attribute text is written in now (as a PC attribute), and whether the cursor shows.
+  // The attribute text written now would get.
   std::uint8_t penAttribute() const;
-  bool cursorVisible() const { return cursorVisible_; }
 
  private:
   // Where the bytes fed so far leave a control sequence: libvterm keeps at most 16 parameters
@@ -48,7 +47,6 @@ class ConsoleShadow {
   Sequence sequence_ = Sequence::None;
   int separators_ = 0;     // of the parameters so far
   bool dropping_ = false;  // the parameters past the last one kept
-  bool cursorVisible_ = true;
 };
 
 }  // namespace qz::platform

@@ -8,12 +8,15 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
+#include "platform/cp437.h"
 #include "platform/stdio_line.h"
 
 namespace qz::platform {
@@ -51,6 +54,38 @@ bool nameSaysUtf8(const char* name) {
 
 std::atomic<Console*> signalConsole{nullptr};
 
+// SIGWINCH only counts; each console compares the count with the one it last saw.
+std::atomic<unsigned> resizeSignals{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free);
+
+extern "C" void countResize(int) {
+  resizeSignals.fetch_add(1, std::memory_order_relaxed);
+}
+
+void catchResizes() {
+  struct sigaction action {};
+  action.sa_handler = countResize;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGWINCH, &action, nullptr);
+}
+
+// The terminal's rows and columns; 0 when it does not say.
+std::pair<int, int> terminalSize(int fd) {
+  winsize size{};
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0) return {0, 0};
+  return {size.ws_row, size.ws_col};
+}
+
+constexpr std::uint32_t kNotDrawn = 0xFFFFFFFF;
+constexpr std::uint8_t kNoticeAttr = 0x70;  // black on light grey
+
+std::string partsCut(int first, int last, const char* one, const char* many) {
+  if (first > last) return {};
+  if (first == last) return std::string(one) + " " + std::to_string(first);
+  return std::string(many) + " " + std::to_string(first) + "-" + std::to_string(last);
+}
+
 // The one handler that puts the terminals back before a signal ends the program: the console's
 // and, when the caller is on standard input/output, the caller's.
 extern "C" void restoreAndDie(int sig) {
@@ -66,6 +101,9 @@ extern "C" void restoreAndDie(int sig) {
 TerminalConsole::TerminalConsole(int fd, bool utf8Terminal) : Console(utf8Terminal), fd_(fd) {
   mode_.enterRaw(fd_);
   emit(kWindowBytes);
+  catchResizes();
+  resizesSeen_ = resizeSignals.load() - 1;  // a first look at the size
+  followSize();
 }
 
 TerminalConsole::~TerminalConsole() {
@@ -77,6 +115,103 @@ TerminalConsole::~TerminalConsole() {
 
 void TerminalConsole::emit(std::string_view bytes) {
   if (!restored_) writeAll(fd_, bytes.data(), bytes.size());
+}
+
+void TerminalConsole::emitScreen(std::string_view bytes) {
+  // A new size redraws the whole screen, these bytes' effect included.
+  if (followSize()) return;
+  if (fit_.whole()) {
+    emit(bytes);
+  } else {
+    paint(true);
+  }
+}
+
+bool TerminalConsole::followSize() {
+  const unsigned signals = resizeSignals.load();
+  if (signals == resizesSeen_ || restored_) return false;
+  resizesSeen_ = signals;
+  auto [rows, cols] = terminalSize(fd_);
+  Fit fit;
+  // A terminal that gives no size is taken as the screen's own.
+  if (rows > 0 && cols > 0) fit = {std::min(rows, kConsoleRows), std::min(cols, kConsoleCols)};
+  return adopt(fit, rows, cols);
+}
+
+bool TerminalConsole::adopt(Fit fit, int terminalRows, int terminalCols) {
+  if (fit == fit_) return false;
+  fit_ = fit;
+  painted_.assign(static_cast<std::size_t>(kConsoleRows * kConsoleCols), kNotDrawn);
+  paintedCursor_ = {0, 0};
+  if (fit_.whole()) {
+    // Bytes go through as written again: everything the shadow holds first, then its scroll
+    // region, cursor and colour, which the bytes to come take for granted.
+    emit("\x1b[r\x1b[0m\x1b[2J");
+    paint(false);
+    const CursorPos at = cursor();
+    emit("\x1b[" + std::to_string(windowTop()) + ";" + std::to_string(windowBottom()) + "r" +
+         cursorSequence(at.row, at.col) + attributeSequence(shadow().penAttribute()) +
+         (cursorVisible() ? "\x1b[?25h" : "\x1b[?25l"));
+    painted_.clear();
+    return true;
+  }
+  emit("\x1b[r\x1b[0m\x1b[2J");
+  paint(false);
+  // Over the first row until the screen there changes.
+  std::string line = notice(terminalRows, terminalCols);
+  line.resize(static_cast<std::size_t>(fit_.cols), ' ');
+  emit(cursorSequence(1, 1) + attributeSequence(kNoticeAttr) + line);
+  paint(true);
+  return true;
+}
+
+std::string TerminalConsole::notice(int terminalRows, int terminalCols) const {
+  const int rowsCut = kConsoleRows - fit_.rows;
+  std::string cut = partsCut(1, rowsCut, "row", "rows");
+  const std::string cols = partsCut(fit_.cols + 1, kConsoleCols, "column", "columns");
+  if (!cut.empty() && !cols.empty()) cut += " and ";
+  cut += cols;
+  return "Terminal " + std::to_string(terminalCols) + "x" + std::to_string(terminalRows) + ": " +
+         cut + " of 80x25 not shown";
+}
+
+void TerminalConsole::paint(bool withCursor) {
+  if (painted_.empty()) return;
+  const int offset = kConsoleRows - fit_.rows;
+  std::string out;
+  int atRow = 0;
+  int atCol = 0;
+  int attr = -1;
+  for (int row = 1; row <= fit_.rows; ++row) {
+    for (int col = 1; col <= fit_.cols; ++col) {
+      const std::uint16_t cell = shadow().cell(row + offset, col);
+      std::uint32_t& drawn = painted_[static_cast<std::size_t>((row - 1) * kConsoleCols + col - 1)];
+      if (drawn == cell) continue;
+      drawn = cell;
+      if (row != atRow || col != atCol) out += cursorSequence(row, col);
+      if ((cell >> 8) != attr) {
+        attr = cell >> 8;
+        out += attributeSequence(static_cast<std::uint8_t>(attr));
+      }
+      const char glyph = static_cast<char>(cell & 0xFF);
+      const std::string_view one(&glyph, 1);
+      out += utf8Terminal() ? cp437GlyphsToUtf8(one) : cp437GlyphsToBytes(one);
+      atRow = row;
+      atCol = col + 1;
+    }
+  }
+  if (withCursor) {
+    const CursorPos at = cursor();
+    const CursorPos shown{std::clamp(at.row - offset, 1, fit_.rows),
+                          std::clamp(at.col, 1, fit_.cols)};
+    if (!out.empty() || shown != paintedCursor_ || cursorVisible() != paintedCursorVisible_) {
+      out = "\x1b[?25l" + out + cursorSequence(shown.row, shown.col) +
+            (cursorVisible() ? "\x1b[?25h" : "");
+      paintedCursor_ = shown;
+      paintedCursorVisible_ = cursorVisible();
+    }
+  }
+  if (!out.empty()) emit(out);
 }
 
 bool TerminalConsole::drain() {
@@ -95,6 +230,7 @@ bool TerminalConsole::drain() {
 
 std::string TerminalConsole::readKey() {
   if (restored_) return {};
+  followSize();
   drain();
   // An Esc may be a key of its own or the start of a sequence: give the rest a moment.
   while (!decoder_.hasKey() && decoder_.pending()) {
@@ -104,6 +240,7 @@ std::string TerminalConsole::readKey() {
 }
 
 bool TerminalConsole::waitForKey(int millis) {
+  followSize();
   if (decoder_.hasKey()) return true;
   if (keyboardGone_) return false;
   pollfd pfd{fd_, POLLIN, 0};
@@ -126,7 +263,12 @@ void TerminalConsole::suspend() {
 
 void TerminalConsole::resume() {
   mode_.reenterRaw();
-  write(kWindowBytes);
+  if (!fit_.whole()) {
+    // The shell has drawn over all of it.
+    emit("\x1b[r\x1b[0m\x1b[2J");
+    painted_.assign(painted_.size(), kNotDrawn);
+  }
+  setWindow(1, 23);
 }
 
 void TerminalConsole::restore() {

@@ -13,6 +13,11 @@
 
 namespace qz::platform {
 
+// The screen is 80 x 25 whatever the terminal's size. A terminal of at least that size gets the
+// bytes as they are written. A smaller one (or one resized smaller: SIGWINCH) is redrawn from
+// the shadow screen instead: its last two rows show the status rows 24 and 25, the rows above
+// them the bottom rows of the text window that fit, and each row is cut at the terminal's last
+// column; one line on the terminal says what is not shown.
 class TerminalConsole final : public Console {
  public:
   // Takes over `fd` (an open terminal): raw mode and the text window on rows 1 to 23.
@@ -31,11 +36,35 @@ class TerminalConsole final : public Console {
 
  protected:
   void emit(std::string_view bytes) override;
+  void emitScreen(std::string_view bytes) override;
 
  private:
+  // How much of the screen the terminal shows, from the top left: all of it, or fewer rows or
+  // columns.
+  struct Fit {
+    int rows = kConsoleRows;
+    int cols = kConsoleCols;
+    bool whole() const { return rows == kConsoleRows && cols == kConsoleCols; }
+    bool operator==(const Fit&) const = default;
+  };
+
   bool drain();  // reads what is waiting into the decoder; false when nothing was
+  // Takes up a change of the terminal's size signalled since the last look; true when the
+  // terminal has been redrawn for a new fit.
+  bool followSize();
+  bool adopt(Fit fit, int terminalRows, int terminalCols);
+  // The shadow's cells that changed since they were last drawn, onto the terminal; with
+  // `withCursor`, then the cursor where the shadow has it (as near as the terminal shows).
+  void paint(bool withCursor);
+  std::string notice(int terminalRows, int terminalCols) const;
 
   int fd_;
+  Fit fit_;
+  unsigned resizesSeen_ = 0;
+  // Each shadow cell as last drawn (a value no cell has: not drawn yet), when not passing bytes.
+  std::vector<std::uint32_t> painted_;
+  CursorPos paintedCursor_{0, 0};
+  bool paintedCursorVisible_ = false;
   TerminalMode mode_;
   KeyDecoder decoder_;
   bool restored_ = false;

@@ -16,6 +16,7 @@ struct KeySequence {
 };
 
 // One row a sequence: xterm (normal and application cursor keys), VT220 and the Linux console.
+// The PC scan codes of the keys a terminal has and the PC keyboard too.
 constexpr KeySequence kSequences[] = {
     {"[A", 0x48},    // Up
     {"OA", 0x48},    // Up, application mode
@@ -29,10 +30,20 @@ constexpr KeySequence kSequences[] = {
     {"OH", 0x47},    // Home, xterm application mode
     {"[1~", 0x47},   // Home, Linux console and VT220
     {"[7~", 0x47},   // Home, rxvt
+    {"[F", 0x4F},    // End, xterm
+    {"OF", 0x4F},    // End, xterm application mode
+    {"[4~", 0x4F},   // End, Linux console and VT220
+    {"[8~", 0x4F},   // End, rxvt
     {"[5~", 0x49},   // PgUp
     {"[6~", 0x51},   // PgDn
     {"[2~", 0x52},   // Ins
     {"[3~", 0x53},   // Del
+    {"OP", 0x3B},    // F1, xterm
+    {"[11~", 0x3B},  // F1, VT220
+    {"[[A", 0x3B},   // F1, Linux console
+    {"OQ", 0x3C},    // F2, xterm
+    {"[12~", 0x3C},  // F2, VT220
+    {"[[B", 0x3C},   // F2, Linux console
     {"OR", 0x3D},    // F3, xterm
     {"[13~", 0x3D},  // F3, VT220
     {"[[C", 0x3D},   // F3, Linux console
@@ -41,15 +52,33 @@ constexpr KeySequence kSequences[] = {
     {"[[D", 0x3E},   // F4, Linux console
     {"[15~", 0x3F},  // F5
     {"[[E", 0x3F},   // F5, Linux console
+    {"[17~", 0x40},  // F6
     {"[18~", 0x41},  // F7
     {"[19~", 0x42},  // F8
     {"[20~", 0x43},  // F9
     {"[21~", 0x44},  // F10
-    {"x", 0x2D},     // ALT-X, sent as Esc x
-    {"X", 0x2D},     // ALT-X with Shift or Caps Lock
-    {"n", 0x31},     // ALT-N
-    {"N", 0x31},     // ALT-N with Shift or Caps Lock
+    {"[23~", 0x85},  // F11
+    {"[24~", 0x86},  // F12
 };
+
+// Alt with a letter or a digit arrives as Esc and that key; the PC gives it a scan code of its
+// own (ALT-X 0x2D and ALT-N 0x31 are the sysop's).
+constexpr std::string_view kAltLetterRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+constexpr unsigned char kAltLetterRowStart[] = {0x10, 0x1E, 0x2C};
+constexpr std::string_view kAltDigits = "1234567890-=";  // 0x78 on
+
+unsigned char altScanCode(char key) {
+  const char lower = key >= 'A' && key <= 'Z' ? static_cast<char>(key - 'A' + 'a') : key;
+  for (std::size_t row = 0; row < std::size(kAltLetterRows); ++row) {
+    if (const std::size_t at = kAltLetterRows[row].find(lower); at != std::string_view::npos) {
+      return static_cast<unsigned char>(kAltLetterRowStart[row] + at);
+    }
+  }
+  if (const std::size_t at = kAltDigits.find(key); at != std::string_view::npos) {
+    return static_cast<unsigned char>(0x78 + at);
+  }
+  return kOtherKeyScanCode;
+}
 
 bool isCsiFinal(unsigned char b) {
   return b >= 0x40 && b <= 0x7E;
@@ -69,12 +98,14 @@ bool complete(const std::string& seq) {
 }  // namespace
 
 unsigned char scanCodeFor(const std::string& sequence) {
-  if (sequence.empty() || sequence[0] != kEsc) return 0;
+  if (sequence.size() < 2 || sequence[0] != kEsc) return 0;
   std::string_view rest = std::string_view(sequence).substr(1);
   for (const auto& entry : kSequences) {
     if (entry.bytes == rest) return entry.scanCode;
   }
-  return 0;
+  if (rest.size() == 1) return altScanCode(rest[0]);
+  // Shifted and Ctrl keys, the keypad and whatever else a terminal sends: a key all the same.
+  return kOtherKeyScanCode;
 }
 
 void KeyDecoder::feed(unsigned char byte) {
@@ -115,20 +146,19 @@ void KeyDecoder::feed(unsigned char byte) {
 }
 
 void KeyDecoder::finishSequence() {
-  if (unsigned char scan = scanCodeFor(sequence_); scan != 0) {
-    push(std::string{'\0', static_cast<char>(scan)});
-  } else if (sequence_.size() == 2 && sequence_[1] != '[' && sequence_[1] != 'O') {
-    // Esc and a key we do not know as an Alt key: both keys, as typed.
-    push(std::string(1, kEsc));
-    push(std::string(1, sequence_[1]));
-  }
+  push(std::string{'\0', static_cast<char>(scanCodeFor(sequence_))});
   sequence_.clear();
 }
 
 void KeyDecoder::timeout() {
   discarding_ = false;
   if (sequence_.size() == 1) push(std::string(1, kEsc));
-  sequence_.clear();
+  // Esc [ or Esc O with nothing after it: Alt with that key.
+  if (sequence_.size() == 2) {
+    finishSequence();
+    return;
+  }
+  sequence_.clear();  // a sequence broken off
 }
 
 std::string KeyDecoder::nextKey() {

@@ -17,8 +17,8 @@ class KeyDecoder {
   void feed(const std::string& bytes) {
     for (char b : bytes) feed(static_cast<unsigned char>(b));
   }
-  // Nothing more arrived within the escape wait: a lone Esc is the key 27; a sequence broken off
-  // is dropped.
+  // Nothing more arrived within the escape wait: a lone Esc is the key 27, Esc and one more
+  // byte an Alt key; a sequence broken off is dropped.
   void timeout();
 
   // True while the bytes of an escape sequence are still arriving.
@@ -36,7 +36,12 @@ class KeyDecoder {
   std::deque<std::string> keys_;
 };
 
-// The scan code for a complete escape sequence (Esc included), or 0 when it is not a key of ours.
+// The scan code of a key the PC keyboard does not have, or that has no use in the door (a
+// shifted or Ctrl cursor key, the keypad): it acts on nothing but counts as the sysop's key.
+constexpr unsigned char kOtherKeyScanCode = 0xFF;
+
+// The scan code for a complete escape sequence (Esc included): the PC's for the keys it has
+// (Alt with a letter or digit too), kOtherKeyScanCode for every other; 0 for no sequence.
 unsigned char scanCodeFor(const std::string& sequence);
 
 }  // namespace qz::platform

@@ -38,16 +38,43 @@ std::string serialDevicePath(int comPort) {
   return "/dev/ttyS" + std::to_string(comPort - 1);
 }
 
-bool SerialLine::openDescriptors(int& inFd, int& outFd) {
-  const std::string path = serialDevicePath(comPort_);
-  if (path.empty()) return false;
-  // O_NONBLOCK: without DCD the open would wait for a carrier.
-  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  if (!setLineMode(fd)) {
-    keepDtrOnClose(fd);
-    ::close(fd);
+std::string SerialLine::name() const {
+  const std::string port = "serial port COM" + std::to_string(comPort_);
+  // Once open, the device may have been given the number of a handle that was not open.
+  const bool inherited =
+      isOpen() ? usingInherited_ : inheritedFd_ >= 0 && ::fcntl(inheritedFd_, F_GETFD) != -1;
+  if (inherited) {
+    return port + " on descriptor " + std::to_string(inheritedFd_);
+  }
+  return port + " (" + serialDevicePath(comPort_) + ")";
+}
+
+// A descriptor that is not a terminal (a pipe, a socket) is taken as it is.
+bool SerialLine::openInherited(int& fd) {
+  if (inheritedFd_ < 0 || ::fcntl(inheritedFd_, F_GETFD) == -1) return false;
+  if (::isatty(inheritedFd_) && !setLineMode(inheritedFd_)) {
+    noteOpenFailure(errno);
     return false;
+  }
+  fd = inheritedFd_;
+  return true;
+}
+
+bool SerialLine::openDescriptors(int& inFd, int& outFd) {
+  int fd = -1;
+  usingInherited_ = openInherited(fd);
+  if (!usingInherited_) {
+    const std::string path = serialDevicePath(comPort_);
+    if (path.empty()) return noteOpenFailure("no such port");
+    // O_NONBLOCK: without DCD the open would wait for a carrier.
+    fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return noteOpenFailure(errno);
+    if (!setLineMode(fd)) {
+      noteOpenFailure(errno);
+      keepDtrOnClose(fd);
+      ::close(fd);
+      return false;
+    }
   }
   inFd = fd;
   outFd = fd;
@@ -56,7 +83,7 @@ bool SerialLine::openDescriptors(int& inFd, int& outFd) {
 
 void SerialLine::closeDescriptors(int inFd, int) {
   keepDtrOnClose(inFd);
-  ::close(inFd);
+  if (!usingInherited_) ::close(inFd);
 }
 
 bool SerialLine::modemCarrierLost() {

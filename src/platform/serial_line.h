@@ -12,17 +12,25 @@ namespace qz::platform {
 // else /dev/ttyS<n-1>; empty for a port number below 1.
 std::string serialDevicePath(int comPort);
 
+// The port's device, or a serial line the host left open on `inheritedFd` (DOOR32.SYS): that one
+// is used while it is open and, being the host's, never closed.
 class SerialLine final : public StreamLine {
  public:
-  explicit SerialLine(int comPort) : comPort_(comPort) {}
+  explicit SerialLine(int comPort, int inheritedFd = -1)
+      : comPort_(comPort), inheritedFd_(inheritedFd) {}
   ~SerialLine() override { close(); }
+
+  std::string name() const override;
 
  private:
   bool openDescriptors(int& inFd, int& outFd) override;
   void closeDescriptors(int inFd, int outFd) override;
   bool modemCarrierLost() override;
+  bool openInherited(int& fd);
 
   int comPort_;
+  int inheritedFd_;
+  bool usingInherited_ = false;
 };
 
 }  // namespace qz::platform

@@ -10,6 +10,8 @@ class SocketLine final : public StreamLine {
  public:
   explicit SocketLine(int fd) : fd_(fd) {}
 
+  std::string name() const override { return "socket descriptor " + std::to_string(fd_); }
+
  private:
   bool openDescriptors(int& inFd, int& outFd) override;
   void closeDescriptors(int, int) override {}

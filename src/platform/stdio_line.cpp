@@ -37,7 +37,10 @@ void setNonBlocking(int fd, int flags) {
 }  // namespace
 
 bool StdioLine::openDescriptors(int& inFd, int& outFd) {
-  if (::fcntl(in_, F_GETFD) == -1 || ::fcntl(out_, F_GETFD) == -1) return false;
+  if (::fcntl(in_, F_GETFD) == -1 || ::fcntl(out_, F_GETFD) == -1) {
+    return noteOpenFailure("descriptor " +
+                           std::to_string(::fcntl(in_, F_GETFD) == -1 ? in_ : out_) + " not open");
+  }
   restoreStdioLine();
   saved = Saved{};
   saved.inFd = in_;

@@ -12,6 +12,8 @@ class StdioLine final : public StreamLine {
   explicit StdioLine(int inFd = 0, int outFd = 1) : in_(inFd), out_(outFd) {}
   ~StdioLine() override { close(); }
 
+  std::string name() const override { return "standard input/output"; }
+
  private:
   bool openDescriptors(int& inFd, int& outFd) override;
   void closeDescriptors(int inFd, int outFd) override;

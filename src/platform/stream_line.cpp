@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 
 #include "platform/hangup_signal.h"
 
@@ -32,9 +33,19 @@ bool isSocketDescriptor(int fd) {
   return ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
+bool StreamLine::noteOpenFailure(std::string reason) {
+  failure_ = std::move(reason);
+  return false;
+}
+
+bool StreamLine::noteOpenFailure(int error) {
+  return noteOpenFailure(std::strerror(error));
+}
+
 bool StreamLine::open() {
   if (isOpen()) return true;
   answer_ = 0;
+  failure_.clear();
   int in = -1;
   int out = -1;
   if (!openDescriptors(in, out)) return false;

@@ -31,6 +31,7 @@ class StreamLine : public CallerLine {
   bool carrierLost() final;
   int pollFd() const final { return inFd_; }
   int driverAnswer() const final { return answer_; }
+  std::string openFailure() const final { return failure_; }
 
   // A send gives up, and the carrier counts as lost, when the peer takes nothing for this long.
   void setSendTimeout(std::chrono::milliseconds timeout) { sendTimeout_ = timeout; }
@@ -42,6 +43,9 @@ class StreamLine : public CallerLine {
   virtual void closeDescriptors(int inFd, int outFd) = 0;
   // What a modem line says about the carrier; descriptors without modem lines say nothing.
   virtual bool modemCarrierLost() { return false; }
+  // openDescriptors tells why it failed: a reason, or an errno's text. Both return false.
+  bool noteOpenFailure(std::string reason);
+  bool noteOpenFailure(int error);
 
  private:
   void readAvailable();
@@ -54,6 +58,7 @@ class StreamLine : public CallerLine {
   bool outIsSocket_ = false;
   bool gone_ = false;
   int answer_ = 0;
+  std::string failure_;
   std::string received_;  // filtered bytes not yet taken
   std::size_t taken_ = 0;
   TelnetFilter telnet_;  // kept across a close and reopen: the peer is the same

@@ -117,7 +117,9 @@ void ClearScreen(Color background) {
     bg = static_cast<std::int16_t>(bg % 8);
   }
   std::string clear = AnsiColor(15, bg).joined() + "\x1b[2J";
-  sendToCaller(Caller.ansiTerminal == -1 ? clear : std::string("\f"));
+  // Only ANSI-BBS terminals home the cursor on the clear; VT100-rule ones (xterm, PuTTY) leave
+  // it where it was, so the caller gets the home as well.
+  sendToCaller(Caller.ansiTerminal == -1 ? clear + "\x1b[H" : std::string("\f"));
   if (localDisplayOn()) {
     localConsole()->moveCursor(1, 1);
     localConsole()->write(clear);

@@ -55,7 +55,7 @@ const char* defectName(Defect d) {
 }
 
 // Where a case starts from, and so the mode that reads its file.
-enum class Scene { DoorSys, Callinfo, Dorinfo, Pcboard, Returning, Nightly, Reset };
+enum class Scene { DoorSys, Callinfo, Dorinfo, Door32, Pcboard, Returning, Nightly, Reset };
 
 const char* sceneName(Scene s) {
   switch (s) {
@@ -65,6 +65,8 @@ const char* sceneName(Scene s) {
       return "visit (CALLINFO.BBS)";
     case Scene::Dorinfo:
       return "visit (DORINFO1.DEF)";
+    case Scene::Door32:
+      return "visit (DOOR32.SYS)";
     case Scene::Pcboard:
       return "visit (PCBOARD.SYS)";
     case Scene::Returning:
@@ -139,9 +141,15 @@ const std::vector<Row> kRows = {
     {S::DoorSys, {"DOOR.SYS"}, {D::Missing}, O::Handler, {"Error reading System File!!"}},
     {S::Callinfo, {"CALLINFO.BBS"}, {D::Missing}, O::Handler, {"Error reading System File!!"}},
     {S::Dorinfo, {"DORINFO1.DEF"}, {D::Missing}, O::Handler, {"Error reading System File!!"}},
+    {S::Door32,
+     {"DOOR32.SYS"},
+     {D::Missing},
+     O::Handler,
+     {"Error reading System File!!", "qzlotto: drop file DOOR32.SYS: not found\r\n"}},
     {S::DoorSys, {"DOOR.SYS"}, {D::LfOnly}, O::Same},
     {S::Callinfo, {"CALLINFO.BBS"}, {D::LfOnly}, O::Same},
     {S::Dorinfo, {"DORINFO1.DEF"}, {D::LfOnly}, O::Same},
+    {S::Door32, {"DOOR32.SYS"}, {D::LfOnly}, O::Same},
     {S::DoorSys,
      {"DOOR.SYS"},
      {D::Empty, D::Truncated, D::LineShort, D::Garbage, D::CtrlZ, D::MegaLine},
@@ -152,6 +160,11 @@ const std::vector<Row> kRows = {
      O::GoesOn},
     {S::Dorinfo,
      {"DORINFO1.DEF"},
+     {D::Empty, D::Truncated, D::LineShort, D::Garbage, D::CtrlZ, D::MegaLine},
+     O::GoesOn},
+    // A comm type spoiled to no number is a local caller: the visit goes on at the console.
+    {S::Door32,
+     {"DOOR32.SYS"},
      {D::Empty, D::Truncated, D::LineShort, D::Garbage, D::CtrlZ, D::MegaLine},
      O::GoesOn},
 
@@ -256,6 +269,7 @@ const std::map<Scene, std::vector<std::string>> kFilesRead = {
                                     "lptoday.dat", "lstats.dat", "lnum.dat", "lnumw.dat"})},
     {S::Callinfo, {"CALLINFO.BBS"}},
     {S::Dorinfo, {"DORINFO1.DEF"}},
+    {S::Door32, {"DOOR32.SYS"}},
     {S::Pcboard, {"PCBOARD.SYS"}},
     {S::Returning, {"lot2.dat"}},
     {S::Nightly, plus(kCopiedDays, {"7day.dat", "sysop.cfg", "lstats.dat", "tickets.dat",
@@ -379,6 +393,10 @@ void writeScene(Scene setup, const TempDir& dir) {
       writeVisit(dir, "DORINFO1.DEF");
       dir.write("DORINFO1.DEF", fixture("dropfile/dorinfo1.def"));
       return;
+    case S::Door32:
+      writeVisit(dir, "DOOR32.SYS");
+      dir.write("DOOR32.SYS", fixture("dropfile/door32/telnet.sys"));
+      return;
     case S::Pcboard: {
       writeVisit(dir, "PCBOARD.SYS");
       dir.write("PCBOARD.SYS", fixture("dropfile/pcboard.sys"));
@@ -441,6 +459,8 @@ std::set<std::string> written(Scene setup, const std::map<std::string, std::stri
       return {"lptoday.dat", "lotto.log", "lstats.dat", "CALLINFO.BBS"};
     case S::Dorinfo:
       return {"lptoday.dat", "lotto.log", "lstats.dat", "DORINFO1.DEF"};
+    case S::Door32:  // not written back
+      return {"lptoday.dat", "lotto.log", "lstats.dat"};
     case S::Pcboard:
       return {"lptoday.dat", "lotto.log", "lstats.dat", "PCBOARD.SYS", "USERS"};
     case S::Returning:

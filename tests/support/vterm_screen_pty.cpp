@@ -63,6 +63,13 @@ void PtyChild::type(std::string_view bytes) {
   }
 }
 
+void PtyChild::resize(int rows, int cols) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(cols);
+  ::ioctl(master_, TIOCSWINSZ, &size);
+}
+
 bool PtyChild::readSome(int timeoutMs) {
   pollfd pfd{master_, POLLIN, 0};
   if (::poll(&pfd, 1, timeoutMs) <= 0) return false;

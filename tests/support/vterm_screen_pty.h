@@ -32,6 +32,8 @@ class PtyChild {
   // Reads until the child has ended; its wait status (-1 when it had to be killed).
   int wait(int timeoutMs = 20000);
   void signal(int sig);
+  // A new terminal size; the child gets SIGWINCH.
+  void resize(int rows, int cols);
 
   const std::string& output() const { return output_; }
   // The terminal's settings now, and as they were before the child started.

@@ -47,5 +47,36 @@ TEST(DoorCommandLine, WordsCountOnlyWhenTheyStandAlone) {
   }
 }
 
+TEST(DoorCommandLine, ConnectWordKeepsItsAddressAsWritten) {
+  struct Case {
+    std::string line;
+    bool connect;
+    std::string address;
+  };
+  const Case cases[] = {
+      {"qz.cfg CONNECT=5000", true, "5000"},
+      {"qz.cfg connect=[::1]:5000 FD", true, "[::1]:5000"},
+      {"qz.cfg CONNECT=LocalHost:23", true, "LocalHost:23"},
+      {"qz.cfg CONNECT=", true, ""},
+      {"qz.cfg", false, ""},
+      // Only a word of its own, never inside the configuration path.
+      {"/bbs/CONNECT=5000/qz.cfg", false, ""},
+      {"qz.cfg XCONNECT=5000", false, ""},
+  };
+  for (const auto& c : cases) {
+    const DoorCommandLine words = parseDoorCommandLine(c.line);
+    EXPECT_EQ(words.connect, c.connect) << c.line;
+    EXPECT_EQ(words.connectAddress, c.address) << c.line;
+  }
+}
+
+TEST(DoorCommandLine, Utf8Word) {
+  const std::pair<const char*, bool> cases[] = {
+      {"qz.cfg UTF8", true},   {"qz.cfg utf8 FD", true}, {"qz.cfg", false},
+      {"/utf8/qz.cfg", false}, {"qz.cfg UTF-8", false},  {"qz.cfg UTF8X", false},
+  };
+  for (const auto& [line, utf8] : cases) EXPECT_EQ(parseDoorCommandLine(line).utf8, utf8) << line;
+}
+
 }  // namespace
 }  // namespace qz

@@ -7,6 +7,7 @@
 
 #include "door/caller_line_choice.h"
 #include "platform/files.h"
+#include "screen/screen_io.h"
 #include "support/door_harness.h"
 #include "support/temp_dir.h"
 
@@ -162,6 +163,82 @@ TEST(DoorStartUp, LinuxHostLinesAndLocalDropFiles) {
   }
 }
 
+// DOOR32.SYS names the line by comm type and handle; CONNECT= on the command line comes before
+// every line a drop file names, LOCAL after all of them.
+TEST(DoorStartUp, Door32SysAndConnectChooseTheLine) {
+  struct Case {
+    std::string commType;
+    std::string handle;
+    std::string commandLine;
+    LineKind kind;
+    int descriptor;
+  };
+  const Case cases[] = {
+      {"2", "7", "qzlotto.cfg", LineKind::Socket, 7},
+      {"2", "0", "qzlotto.cfg", LineKind::Stdio, -1},
+      {"2", "-1", "qzlotto.cfg", LineKind::Stdio, -1},
+      {"2", "7", "qzlotto.cfg FD", LineKind::Stdio, 7},
+      {"1", "5", "qzlotto.cfg", LineKind::Serial, 5},
+      {"0", "0", "qzlotto.cfg", LineKind::None, -1},
+      {"2", "7", "qzlotto.cfg CONNECT=5000", LineKind::Connect, 7},
+      {"0", "0", "qzlotto.cfg CONNECT=5000", LineKind::None, -1},
+  };
+  for (const auto& c : cases) {
+    const std::string drop = platform::crlfLines(
+        {c.commType, c.handle, "38400", "BBS", "3", "Jane Roe", "Jane", "20", "45", "1", "2"});
+    GameDir game("door32.sys", drop);
+    DoorHarness door;
+    EXPECT_EQ(door.run([&] { doorStartUp(c.commandLine); }), -1) << c.commandLine;
+    const std::string what = c.commType + "/" + c.handle + " " + c.commandLine;
+    EXPECT_EQ(Caller.dropFileKind, kDropDoor32Sys) << what;
+    EXPECT_EQ(currentLineKind(), c.kind) << what;
+    EXPECT_EQ(Caller.socketDescriptor, c.descriptor) << what;
+    EXPECT_EQ(Caller.userName, "Jane Roe") << what;
+    EXPECT_EQ(Caller.firstName, "Jane") << what;
+    EXPECT_EQ(Caller.nodeNumber, 2) << what;
+    EXPECT_EQ(door.line.opens(), c.kind == LineKind::None ? 0 : 1) << what;
+  }
+}
+
+// The word UTF8, or the configuration's line after the ones the format needs (line 5; line 7 for
+// GTUSER.BBS), has everything sent to the caller converted from CP437 to UTF-8.
+TEST(DoorStartUp, Utf8CallerFromTheCommandLineOrTheConfiguration) {
+  struct Case {
+    std::string dropFile;
+    std::string moreLines;
+    std::string commandLine;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"door.sys", "", "qzlotto.cfg UTF8", true},
+      {"door.sys", "UTF8\r\n", "qzlotto.cfg", true},
+      {"door.sys", " utf8 \r\n", "qzlotto.cfg", true},
+      {"door.sys", "CP437\r\n", "qzlotto.cfg", false},
+      {"door.sys", "CP437\r\n", "qzlotto.cfg UTF8", true},
+      {"door.sys", "", "qzlotto.cfg", false},
+      {"door.sys", "\r\nUTF8\r\n", "qzlotto.cfg", false},
+      {"gtuser.bbs", "2\r\n3\r\nUTF8\r\n", "qzlotto.cfg", true},
+      {"gtuser.bbs", "UTF8\r\n", "qzlotto.cfg", false},
+      {"gtuser.bbs", "2\r\n3\r\n", "qzlotto.cfg UTF8", true},
+  };
+  for (const auto& c : cases) {
+    const std::string what = c.dropFile + " [" + c.moreLines + "] " + c.commandLine;
+    GameDir game(c.dropFile, doorFixture(c.dropFile));
+    game.dir.write("qzlotto.cfg", c.dropFile + "\r\nTest BBS\r\nSam\r\nSysop\r\n" + c.moreLines);
+    DoorHarness door;
+    EXPECT_EQ(door.run([&] { doorStartUp(c.commandLine); }), -1) << what;
+    EXPECT_EQ(Caller.utf8, c.utf8) << what;
+    if (c.dropFile == "gtuser.bbs" && !c.moreLines.empty() && c.moreLines[0] == '2') {
+      EXPECT_EQ(Caller.comPort, 2) << what;
+      EXPECT_EQ(Caller.nodeNumber, 3) << what;
+    }
+    sendToCaller("\x1b[1;1H\xc9\xcd\xbb A\xfe\xff");
+    EXPECT_EQ(door.line.sent(), c.utf8 ? "\x1b[1;1H\u2554\u2550\u2557 A\u25a0\u00a0"
+                                       : "\x1b[1;1H\xc9\xcd\xbb A\xfe\xff")
+        << what;
+  }
+}
+
 TEST(DoorStartUp, FirstNameOnlyFromATwoWordUserName) {
   const std::pair<std::string, std::string> cases[] = {
       {"JOHN", ""}, {"JOHN DOE", "JOHN"}, {"MARY ANN SMITH", "MARY"}};
@@ -308,6 +385,7 @@ TEST(DoorStartUp, SerialPortThatCannotBeOpenedIsALostCarrier) {
   door.line.setOpenable(false);
   EXPECT_EQ(door.run([] { doorStartUp("qzlotto.cfg"); }), 0);
   EXPECT_EQ(door.console.text(10, 20, 16), "Carrier lost ...");
+  EXPECT_EQ(Door.startUpFailures, std::vector<std::string>{"the caller's line: cannot be opened"});
   EXPECT_NE(platform::readFile("door.sys"), doorFixture("door.sys"));  // written back
 }
 

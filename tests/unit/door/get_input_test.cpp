@@ -49,8 +49,14 @@ TEST(GetInput, OneKeyMenuEndsAtOnceFromEitherSideAndShowsNothing) {
     std::string result;
   };
   const Case cases[] = {
-      {false, "c", "c"}, {true, "c", "c"},        {false, "\r", ""},
-      {true, "\r", ""},  {false, "\x7f", "\x7f"},  // byte 127 is a character
+      {false, "c", "c"},
+      {true, "c", "c"},
+      {false, "\r", ""},
+      {true, "\r", ""},
+      {false,
+       "\x7f"
+       "c",
+       "c"},  // byte 127 is Backspace
   };
   for (const auto& c : cases) {
     DoorHarness door;
@@ -78,18 +84,22 @@ TEST(GetInput, ControlAndHighBytesAreNotTyped) {
   EXPECT_EQ(Screen.InputLine, "z");
 }
 
+// The caller's Backspace comes as byte 8 or, from Linux terminals, as byte 127 (DEL).
 TEST(GetInput, FullInputBeepsThenBackspaceMakesRoom) {
-  DoorHarness door;
-  door.remoteCaller();
-  door.type("abcd\bx\r");
-  door.run([] { GetInput({.maxLen = 3, .echoFg = 10, .promptFg = 11, .echo = true}); });
-  EXPECT_EQ(Screen.InputLine, "abx");
-  const std::string sent = door.line.sent();
-  EXPECT_EQ(std::count(sent.begin(), sent.end(), '\a'), 1);
-  EXPECT_NE(sent.find("\b \b"), std::string::npos);
-  const CallerScreen screen(door.line);
-  EXPECT_EQ(screen.row(1, 1, 4), "abx ");
-  EXPECT_EQ(screen.screen.attr(1, 1), 0x0A);  // echoed in light green on black
+  for (const char* backspace : {"\b", "\x7f"}) {
+    DoorHarness door;
+    door.remoteCaller();
+    door.type(std::string("abcd") + backspace + "x\r");
+    door.run([] { GetInput({.maxLen = 3, .echoFg = 10, .promptFg = 11, .echo = true}); });
+    EXPECT_EQ(Screen.InputLine, "abx");
+    const std::string sent = door.line.sent();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), '\a'), 1);
+    EXPECT_NE(sent.find("\b \b"), std::string::npos);
+    const CallerScreen screen(door.line);
+    EXPECT_EQ(screen.row(1, 1, 4), "abx ");
+    EXPECT_EQ(screen.screen.attr(1, 1), 0x0A);  // echoed in light green on black
+    EXPECT_EQ(door.console.text(1, 1, 4), "abx ");
+  }
 }
 
 TEST(GetInput, TimeOutEndsWithMinusOneEvenWhileTypingAndNoLineBreak) {
@@ -242,8 +252,9 @@ TEST(GetInput, StatusLineIsRefreshedEveryThirtySeconds) {
   door.clock.at(75000, [] { Caller.minutesLeft = 40; });
   door.type("q", 80000);
   door.run(menuKey);
-  // Refreshed at 12:00:30 and 12:01:00; the change at 12:01:15 is not seen before 12:01:30.
-  EXPECT_EQ(Caller.minutesLeftNow, 50 - 1);
+  // Painted at 12:00:30 and 12:01:00; the change at 12:01:15 is not shown before 12:01:30,
+  // though the minutes left are counted at every check.
+  EXPECT_EQ(Caller.minutesLeftNow, 40 - 1);
   EXPECT_EQ(door.console.text(25, 71, 3), " 49");
 }
 

@@ -73,9 +73,9 @@ TEST(ShowFile, LinesAfterAPauseStartOnAClearedScreen) {
   EXPECT_EQ(Screen.CurRow, 4);
   // The caller's screen is cleared before line 22 and before line 43.
   const std::string sent = door.line.sent();
-  const std::size_t clear = std::string("\x1b[2J").size();
-  EXPECT_EQ(sent.substr(sent.find("line 22") - clear, clear), "\x1b[2J");
-  EXPECT_EQ(sent.substr(sent.find("line 43") - clear, clear), "\x1b[2J");
+  const std::size_t clear = std::string("\x1b[2J\x1b[H").size();
+  EXPECT_EQ(sent.substr(sent.find("line 22") - clear, clear), "\x1b[2J\x1b[H");
+  EXPECT_EQ(sent.substr(sent.find("line 43") - clear, clear), "\x1b[2J\x1b[H");
 }
 
 TEST(ShowFile, EAtTheFirstPauseStopsButTheEndPauseStays) {

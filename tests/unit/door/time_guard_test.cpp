@@ -95,6 +95,38 @@ TEST(CheckTime, KeyboardTimeOutAtAPromptAfter241Seconds) {
   EXPECT_TRUE(callerSaw(door.line, "Keyboard timeout after 4.0 minutes . . ."));
 }
 
+// Prompts that give up after 180 seconds and are asked again do not restart the idle time: it
+// counts from the last key of either side, typed into the line or not.
+TEST(CheckTime, KeyboardTimeOutCountsFromTheLastKeyAcrossPrompts) {
+  struct Case {
+    bool fromSysop;
+    std::string key;
+  };
+  const Case cases[] = {
+      {false, "a"},
+      {false, "\b"},
+      {false, std::string(1, '\0')},
+      {true, "a"},
+      {true, test::extendedKey(0x3B)},  // F1, no key of the sysop's
+  };
+  for (const auto& c : cases) {
+    DoorHarness door;
+    door.remoteCaller();
+    if (c.fromSysop) {
+      door.press(c.key, 10000);
+    } else {
+      door.type(c.key, 10000);
+    }
+    const int status = door.run([] {
+      for (;;) GetInput({.maxLen = 1, .timeoutSecs = 180, .autoEnter = true});
+    });
+    EXPECT_EQ(status, 0);
+    // 241 s after the key at 10 s, then Delay 3 (54 ticks) before the exit.
+    EXPECT_EQ(door.clock.monotonicMillis() - 2968, 251000) << c.fromSysop << " " << c.key;
+    EXPECT_TRUE(callerSaw(door.line, "Keyboard timeout after 4.0 minutes . . ."));
+  }
+}
+
 TEST(CheckTime, MidnightDoesNotStopTheKeyboardTimeOut) {
   DoorHarness door({2026, 12, 20, 23, 59, 30});
   door.remoteCaller();
@@ -107,12 +139,26 @@ TEST(CheckTime, TimeLimitEndsTheDoorAtOneMinuteLeft) {
   for (i16 left : {3, 2, 1, 0}) {
     DoorHarness door;
     door.remoteCaller();
-    Caller.minutesLeftNow = left;
+    Caller.minutesLeft = left;  // the check counts the minutes left itself
     i32 lastKey = SecondsNow();
     const int status = door.run([&] { CheckTime(lastKey); });
     EXPECT_EQ(status, left < 2 ? 0 : -1) << left;
     EXPECT_EQ(callerSaw(door.line, "Sorry, but your time has expired!"), left < 2) << left;
   }
+}
+
+// With the local display off the status line is never painted; the checks count the time left
+// themselves.
+TEST(CheckTime, TimeLeftIsCountedWithTheLocalDisplayOff) {
+  DoorHarness door;
+  door.remoteCaller();
+  Caller.screenDisplay = 0;
+  Caller.minutesLeftNow = 0;  // as the drop file leaves it
+  door.type("c", 61000);
+  EXPECT_EQ(door.run(menuKey), -1);
+  EXPECT_EQ(Screen.InputLine, "c");
+  EXPECT_EQ(Caller.minutesLeftNow, 59);
+  EXPECT_FALSE(callerSaw(door.line, "Sorry, but your time has expired!"));
 }
 
 TEST(CheckTime, TimeLimitReachedWhileWaitingAtAPrompt) {

@@ -31,6 +31,7 @@ TEST(DropFileKindFor, FirstMatchingTestWins) {
       {"D:\\WC\\USERINFO.DAT", kDropUserinfoDat},
       {"GTUSER.BBS", kDropGtuserBbs},
       {"/BBS/TRIBBS.SYS", kDropTribbsSys},
+      {"/BBS/NODE1/DOOR32.SYS", kDropDoor32Sys},
       // The suffix tests compare exactly, on the upper-cased path.
       {"/BBS/door.sys", kDropNone},
       {"/BBS/DOOR.SYS.BAK", kDropNone},
@@ -80,11 +81,12 @@ TEST(WriteDropFile, KindsWithoutAWriter) {
   CallerRecord r;
   r.dropFileKind = kDropNone;
   EXPECT_FALSE(writeDropFile(r));
-  r.dropFileKind = 11;
+  r.dropFileKind = 12;
   EXPECT_FALSE(writeDropFile(r));
 }
 
-// CHAIN.TXT and GTUSER.BBS are only read: the exit leaves them as the host wrote them.
+// CHAIN.TXT, GTUSER.BBS and DOOR32.SYS are only read: the exit leaves them as the host wrote
+// them.
 TEST(WriteDropFile, ReadOnlyFormatsAreLeftAlone) {
   struct Case {
     std::string onDisk;
@@ -93,7 +95,8 @@ TEST(WriteDropFile, ReadOnlyFormatsAreLeftAlone) {
     DropFileKind kind;
   };
   const Case cases[] = {{"chain.txt", "CHAIN.TXT", "chain.txt", kDropChainTxt},
-                        {"GTUser.bbs", "GTUSER.BBS", "gtuser.bbs", kDropGtuserBbs}};
+                        {"GTUser.bbs", "GTUSER.BBS", "gtuser.bbs", kDropGtuserBbs},
+                        {"door32.sys", "DOOR32.SYS", "door32/telnet.sys", kDropDoor32Sys}};
   for (const auto& c : cases) {
     FixedClock clock;
     TempDir dir;

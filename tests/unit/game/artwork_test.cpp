@@ -96,6 +96,54 @@ void renderBare(VtermScreen& term, const std::string& file) {
   term.feed(joined);
 }
 
+// The cells the game itself wrote after the screen file: what it sent from there on, rendered
+// over two screens full of different letters; a cell it wrote reads the same on both.
+std::set<Cell> writtenCells(const std::string& sent, const std::string& file) {
+  std::string joined;
+  for (const auto& line : platform::splitTextLines(platform::readFile(file))) joined += line;
+  const std::size_t at = sent.rfind(joined);
+  if (at == std::string::npos) return {};
+  const std::string tail = sent.substr(at + joined.size());
+  VtermScreen a(VtermScreen::Charset::Cp437, 24, 80);
+  VtermScreen b(VtermScreen::Charset::Cp437, 24, 80);
+  for (int r = 1; r <= 23; ++r) {
+    const std::string home = "\x1b[" + std::to_string(r) + ";1H";
+    a.feed(home + std::string(80, 'a'));
+    b.feed(home + std::string(80, 'b'));
+  }
+  a.feed(tail);
+  b.feed(tail);
+  std::set<Cell> cells;
+  for (int r = 1; r <= 23; ++r) {
+    for (int c = 1; c <= 80; ++c) {
+      if (a.glyph(r, c) == b.glyph(r, c)) cells.insert({r, c});
+    }
+  }
+  return cells;
+}
+
+// Everything the game writes lands on cells the art leaves blank, and no character of it
+// touches the art on its left or right: a value keeps clear of its box's borders.
+void expectFreeCells(const std::string& sent, const std::string& file) {
+  VtermScreen bare(VtermScreen::Charset::Cp437, 24, 80);
+  renderBare(bare, file);
+  VtermScreen shown(VtermScreen::Charset::Cp437, 24, 80);
+  shown.feed(sent);
+  const std::set<Cell> written = writtenCells(sent, file);
+  ASSERT_FALSE(written.empty());
+  for (const Cell& cell : written) {
+    EXPECT_EQ(bare.glyph(cell.row, cell.col), U' ')
+        << "written over the art at row " << cell.row << " col " << cell.col;
+    if (shown.glyph(cell.row, cell.col) == U' ') continue;
+    for (int side : {-1, 1}) {
+      const Cell next{cell.row, cell.col + side};
+      if (next.col < 1 || next.col > 80 || written.count(next)) continue;
+      EXPECT_EQ(bare.glyph(next.row, next.col), U' ')
+          << "touches the art at row " << next.row << " col " << next.col;
+    }
+  }
+}
+
 std::string dump(const VtermScreen& term) {
   std::string out;
   for (int r = 1; r <= 23; ++r) out += term.text(r) + "\n";
@@ -142,7 +190,11 @@ TEST(Artwork, EveryValueSitsInItsFieldAndCoversNoLabel) {
       EXPECT_EQ(shown.text(v.row, v.col, static_cast<int>(v.text.size())), v.text)
           << "at " << v.row << "," << v.col;
     }
+    expectFreeCells(captured[static_cast<int>(i)], s.file);
   }
+  // The goodbye texts after Y at the quit question, over the quit screen.
+  SCOPED_TRACE("goodbye");
+  expectFreeCells(door.line.sent(), "lot10.dat");
 }
 
 }  // namespace

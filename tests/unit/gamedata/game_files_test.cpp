@@ -126,8 +126,16 @@ TEST(EnteredToday, NamesComparedExactlyAndEntryLogged) {
             "DOE, JANE entered door on 12-21-2026 at 02:30:05\r\n");
   EXPECT_TRUE(enteredToday("JOHN DOE"));
   EXPECT_FALSE(enteredToday("john doe"));
-  EXPECT_FALSE(enteredToday("DOE, JANE"));  // read back in two pieces
-  EXPECT_TRUE(enteredToday("DOE"));
+  // Whole lines: a comma is part of the name.
+  EXPECT_TRUE(enteredToday("DOE, JANE"));
+  EXPECT_FALSE(enteredToday("DOE"));
+  EXPECT_FALSE(enteredToday("JANE"));
+  EXPECT_FALSE(enteredToday(""));
+  dir.write("lptoday.dat", "JOHN NOBODY\n  SMITH, JO  \r\n\r\n\"Q, R\"\r\n");
+  EXPECT_TRUE(enteredToday("SMITH, JO"));
+  EXPECT_TRUE(enteredToday("\"Q, R\""));
+  EXPECT_FALSE(enteredToday("Q, R"));
+  EXPECT_FALSE(enteredToday(""));
 }
 
 TEST(Logs, MaintenanceLineAndSysopBlocks) {

@@ -4,8 +4,10 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -218,6 +220,164 @@ TEST(TerminalConsole, AnsiScreenLooksTheSameOnBothScreens) {
     EXPECT_GT(blocks, 50);
     EXPECT_EQ(sysop.cursorRow(), caller.cursorRow());
   }
+}
+
+// A row of 80 different-looking cells: "r07:ABC..." for text row 7, "S24:..." for a status row.
+std::string rowText(char kind, int row) {
+  std::string text(1, kind);
+  text += static_cast<char>('0' + row / 10);
+  text += static_cast<char>('0' + row % 10);
+  text += ':';
+  while (text.size() < 80) text += static_cast<char>('A' + (text.size() + row) % 26);
+  return text;
+}
+
+// Every text row in a colour of its own, both status rows, then a scroll of the text window.
+void drawScreen(Console& console) {
+  for (int row = 1; row <= 23; ++row) {
+    console.moveCursor(row, 1);
+    console.setColor(row % 16, row % 8);
+    console.write(rowText('r', row));
+  }
+  console.setWindow(1, 25);
+  console.setColor(0, 7);
+  for (int row : {24, 25}) {
+    console.moveCursor(row, 1);
+    console.write(rowText('S', row));
+  }
+  console.setWindow(1, 23);
+  console.setColor(15, 0);
+  console.moveCursor(23, 1);
+  console.lineEnd();
+  console.write("last");
+  console.moveCursor(10, 5);
+}
+
+void saveShadow(const Console& console, const test::TempDir& dir, const std::string& name) {
+  ScreenCells cells = console.cells();
+  dir.write(name, std::string(reinterpret_cast<const char*>(cells.data()), sizeof cells));
+}
+
+ScreenCells loadShadow(const test::TempDir& dir, const std::string& name) {
+  ScreenCells cells{};
+  const std::string bytes = dir.read(name);
+  EXPECT_EQ(bytes.size(), sizeof cells);
+  std::memcpy(cells.data(), bytes.data(), std::min(bytes.size(), sizeof cells));
+  return cells;
+}
+
+// The terminal of `term.rows()` x `term.cols()` shows the bottom rows and the left columns of
+// the 80 x 25 shadow screen, glyphs and colours, each cell where it belongs.
+void expectShownPart(const VtermScreen& term, const ScreenCells& shadow, int firstRow = 1) {
+  const int offset = 25 - term.rows();
+  for (int row = firstRow; row <= term.rows(); ++row) {
+    for (int col = 1; col <= term.cols(); ++col) {
+      SCOPED_TRACE(testing::Message() << "terminal row " << row << " column " << col);
+      std::uint16_t cell = shadow[static_cast<std::size_t>((row + offset - 1) * 80 + col - 1)];
+      ASSERT_EQ(term.glyph(row, col), cp437Glyph(cell & 0xFF));
+      ASSERT_EQ(term.attr(row, col), cell >> 8);
+    }
+  }
+}
+
+void setOwnSize(int rows, int cols) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(cols);
+  ::ioctl(0, TIOCSWINSZ, &size);
+}
+
+// On a terminal smaller than the screen the status rows are its last two rows, the text rows
+// above them the bottom ones that fit, every row cut at its last column; the shadow stays
+// 80 x 25; one line says what is not shown.
+TEST(TerminalConsole, SmallTerminalShowsTheStatusRowsAndCutsTheRest) {
+  struct Case {
+    int rows, cols;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {24, 80, "Terminal 80x24: row 1 of 80x25 not shown"},
+      {25, 70, "Terminal 70x25: columns 71-80 of 80x25 not shown"},
+      {20, 79, "Terminal 79x20: rows 1-5 and column 80 of 80x25 not shown"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notice);
+    test::TempDir dir;
+    PtyChild child(
+        [&] {
+          setOwnSize(c.rows, c.cols);
+          auto console = openLocalConsole({});
+          drawScreen(*console);
+          saveShadow(*console, dir, "shadow.bin");
+          ::write(1, "<end>", 5);
+          console->restore();
+          return 0;
+        },
+        kUtf8);
+    ASSERT_EQ(child.wait(), 0);
+    const std::string& out = child.output();
+    ASSERT_NE(out.find("<end>"), std::string::npos);
+    VtermScreen term(VtermScreen::Charset::Utf8, c.rows, c.cols);
+    term.feed(out.substr(0, out.find("<end>")));
+    const ScreenCells shadow = loadShadow(dir, "shadow.bin");
+    EXPECT_EQ(shadow[24 * 80 + 79] & 0xFF, rowText('S', 25)[79]);  // the shadow's last cell
+    expectShownPart(term, shadow);
+    EXPECT_EQ(term.text(c.rows - 1, 1, 4), "S24:");
+    EXPECT_EQ(term.text(c.rows, 1, 4), "S25:");
+    EXPECT_EQ(term.cursorRow(), 10 - (25 - c.rows));
+    EXPECT_EQ(term.cursorCol(), 5);
+    EXPECT_NE(out.find(c.notice), std::string::npos);
+  }
+}
+
+// Resized while running: smaller, then back to 80 x 25, where bytes go through as written
+// again and land where the shadow has them.
+TEST(TerminalConsole, ResizedTerminalIsRedrawnToFit) {
+  test::TempDir dir;
+  PtyChild child(
+      [&] {
+        auto console = openLocalConsole({});
+        drawScreen(*console);
+        ::write(1, "<drawn>", 7);
+        for (const char* step : {"one", "two"}) {
+          while (console->readKey().empty()) console->waitForKey(100);
+          console->moveCursor(std::string(step) == "one" ? 22 : 5, 3);
+          console->setColor(14, 1);
+          console->write(step);
+          saveShadow(*console, dir, std::string(step) + ".bin");
+          ::write(1, step == std::string("one") ? "<one>" : "<two>", 5);
+        }
+        console->restore();
+        return 0;
+      },
+      kUtf8);
+  ASSERT_TRUE(child.waitForOutput("<drawn>"));
+  child.resize(24, 70);
+  child.type("k");
+  ASSERT_TRUE(child.waitForOutput("<one>"));
+  child.resize(25, 80);
+  child.type("k");
+  ASSERT_EQ(child.wait(), 0);
+  const std::string& out = child.output();
+  const std::size_t drawn = out.find("<drawn>") + 7;
+  const std::size_t one = out.find("<one>");
+  const std::size_t two = out.find("<two>");
+  ASSERT_LT(one, two);
+
+  VtermScreen small(VtermScreen::Charset::Utf8, 24, 70);
+  small.feed(out.substr(drawn, one - drawn));
+  // The notice stays on the first row until the screen there changes.
+  EXPECT_EQ(small.text(1, 1, 70),
+            "Terminal 70x24: row 1 and columns 71-80 of 80x25 not shown" + std::string(12, ' '));
+  expectShownPart(small, loadShadow(dir, "one.bin"), 2);
+  EXPECT_EQ(small.text(21, 3, 3), "one");
+
+  VtermScreen whole(VtermScreen::Charset::Utf8, 25, 80);
+  whole.feed(out.substr(one + 5, two - one - 5));
+  expectShownPart(whole, loadShadow(dir, "two.bin"));
+  EXPECT_EQ(whole.text(5, 3, 3), "two");
+  // Passing bytes again: the write went to the terminal as it was, not redrawn.
+  EXPECT_NE(out.substr(one, two - one).find("two"), std::string::npos);
 }
 
 }  // namespace

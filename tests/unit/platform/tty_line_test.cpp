@@ -211,5 +211,41 @@ TEST_F(SerialLineTest, MissingDeviceDoesNotOpen) {
   EXPECT_FALSE(line.open());
 }
 
+// DOOR32.SYS may name a serial line the host left open: it is used while open and never closed;
+// a handle that is not open leaves the port's device.
+TEST_F(SerialLineTest, InheritedDescriptorWhileOpenElseThePortsDevice) {
+  Pty host;
+  ASSERT_GE(host.slave, 0);
+  SerialLine inherited(1, host.slave);
+  ASSERT_TRUE(inherited.open());
+  EXPECT_EQ(host.mode().c_lflag & (ECHO | ICANON), 0u);
+  EXPECT_NE(host.mode().c_cflag & CRTSCTS, 0u);
+  inherited.send("up");
+  EXPECT_EQ(host.callerSees(2), "up");
+  EXPECT_EQ(inherited.name(), "serial port COM1 on descriptor " + std::to_string(host.slave));
+  inherited.close();
+  EXPECT_NE(::fcntl(host.slave, F_GETFD), -1);  // still the host's
+  ASSERT_TRUE(inherited.open());
+  host.callerTypes("back");
+  EXPECT_EQ(lineReads(inherited, 4), "back");
+
+  const int notOpen = ::dup(host.slave);
+  ::close(notOpen);
+  SerialLine fallback(1, notOpen);
+  ASSERT_TRUE(fallback.open());
+  pty_.callerTypes("dev");
+  EXPECT_EQ(lineReads(fallback, 3), "dev");
+  EXPECT_EQ(fallback.name(), "serial port COM1 (" + pty_.path + ")");
+}
+
+TEST_F(SerialLineTest, WhyTheDeviceDidNotOpen) {
+  ::setenv("COM1", "/nonexistent/ttyQZ", 1);
+  SerialLine line(1);
+  EXPECT_FALSE(line.open());
+  EXPECT_EQ(line.openFailure(), "No such file or directory");
+  EXPECT_EQ(line.name(), "serial port COM1 (/nonexistent/ttyQZ)");
+  EXPECT_FALSE(SerialLine(0).open());
+}
+
 }  // namespace
 }  // namespace qz::platform

@@ -263,8 +263,9 @@ TEST_F(ClearScreenTest, PlainCallerGetsAFormFeed) {
 
 TEST_F(ClearScreenTest, AnsiCallerGetsTheClearInTheReducedBackground) {
   const std::pair<std::int16_t, const char*> cases[] = {
-      {0, "\x1b[1;37;40m\x1b[2J"},  {12, "\x1b[1;37;41m\x1b[2J"}, {17, "\x1b[1;37;44m\x1b[2J"},
-      {30, "\x1b[1;37;43m\x1b[2J"}, {40, "\x1b[1;37;40m\x1b[2J"},
+      {0, "\x1b[1;37;40m\x1b[2J\x1b[H"},  {12, "\x1b[1;37;41m\x1b[2J\x1b[H"},
+      {17, "\x1b[1;37;44m\x1b[2J\x1b[H"}, {30, "\x1b[1;37;43m\x1b[2J\x1b[H"},
+      {40, "\x1b[1;37;40m\x1b[2J\x1b[H"},
   };
   for (const auto& [bg, sent] : cases) {
     ClearScreen(Color::fromNumber(bg));
