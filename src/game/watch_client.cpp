@@ -1,5 +1,6 @@
 #include "game/watch_client.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,8 +15,6 @@
 
 #include "platform/console_terminal.h"
 #include "platform/cp437.h"
-#include "platform/key_decoder.h"
-#include "platform/terminal_mode.h"
 #include "platform/watch_socket.h"
 
 namespace qz::game {
@@ -25,9 +24,6 @@ namespace {
 // The key that detaches; no sysop key, so it never reaches the door.
 constexpr char kDetachKey = 0x1d;  // Ctrl-]
 constexpr int kAnswerMillis = 2000;
-// What the terminal gets back at the end: the whole screen as scroll region, plain colours, the
-// cursor visible, below the console's 25 rows.
-constexpr char kResetBytes[] = "\x1b[r\x1b[0m\x1b[?25h\x1b[25;1H\r\n";
 
 volatile std::sig_atomic_t stopSignal = 0;
 
@@ -147,44 +143,6 @@ int chooseNode() {
   }
 }
 
-// The console's bytes (UTF-8) for a terminal without UTF-8: the PC's own bytes, controls kept,
-// a glyph of a control byte as its look-alike. A character split between reads is completed by
-// the next one.
-class PcBytes {
- public:
-  std::string convert(std::string_view utf8) {
-    std::string out;
-    for (char ch : utf8) {
-      const auto b = static_cast<unsigned char>(ch);
-      if (need_ == 0) {
-        if (b < 0x80) {
-          out.push_back(ch);
-          continue;
-        }
-        need_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
-        glyph_ = b & (0x3F >> need_);
-        continue;
-      }
-      glyph_ = (glyph_ << 6) | (b & 0x3F);
-      if (--need_ > 0) continue;
-      const int pc = platform::cp437FromGlyph(glyph_);
-      if (pc < 0) {
-        out.push_back('?');
-      } else if (pc < 32) {
-        const char control = static_cast<char>(pc);
-        out += platform::cp437GlyphsToBytes(std::string_view(&control, 1));
-      } else {
-        out.push_back(static_cast<char>(pc));
-      }
-    }
-    return out;
-  }
-
- private:
-  int need_ = 0;
-  char32_t glyph_ = 0;
-};
-
 // A key as the door reads it from a watcher: one byte, or NUL and the scan code (a NUL key as
 // two NULs).
 std::string keyBytes(const std::string& key) {
@@ -192,6 +150,9 @@ std::string keyBytes(const std::string& key) {
   return key;
 }
 
+// The door's console on this terminal: a console of its own, fed what the door's shadow is fed,
+// so that the terminal's size (and its changes) is handled as the door's console handles it,
+// and its keys decoded as that console decodes them.
 class Attachment {
  public:
   Attachment(int socket, int node) : socket_(socket), node_(node) {}
@@ -201,52 +162,45 @@ class Attachment {
     struct sigaction action {};
     action.sa_handler = noteStop;
     sigemptyset(&action.sa_mask);
-    for (int sig : {SIGHUP, SIGTERM, SIGINT}) ::sigaction(sig, &action, nullptr);
-    if (!mode_.enterRaw(0)) {
+    for (int sig : {SIGHUP, SIGTERM}) ::sigaction(sig, &action, nullptr);
+    const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0) {
       complain("WATCH needs a terminal");
       return 1;
     }
-    const bool utf8 = platform::localeIsUtf8();
+    platform::TerminalConsole console(tty, platform::localeIsUtf8());
     std::string ended;
     while (stopSignal == 0 && ended.empty()) {
-      pollfd fds[2] = {{0, POLLIN, 0}, {socket_, POLLIN, 0}};
-      const int ready =
-          ::poll(fds, 2, decoder_.pending() ? platform::KeyDecoder::kEscapeWaitMillis : -1);
-      if (ready < 0) continue;  // a signal: the loop's test looks
-      if (ready == 0) decoder_.timeout();
-      if (fds[1].revents != 0 && !fromDoor(utf8))
+      pollfd fds[2] = {{socket_, POLLIN, 0}, {console.keyboardFd(), POLLIN, 0}};
+      if (fds[1].fd < 0) break;  // the terminal has gone
+      // A signal (SIGWINCH among them) ends the wait; the key read below takes up a new size.
+      if (::poll(fds, 2, -1) > 0 && fds[0].revents != 0 && !fromDoor(console)) {
         ended = "the visit on node " + std::to_string(node_) + " has ended";
-      if (fds[0].revents & POLLIN) readKeys();
-      if (fds[0].revents & (POLLHUP | POLLERR)) break;
-      if (!sendKeys()) break;
+      }
+      if (!sendKeys(console)) break;
     }
-    writeAll(1, kResetBytes);
-    mode_.restore();
-    if (!ended.empty()) std::fprintf(stderr, "qzlotto: %s\n", ended.c_str());
+    console.restore();
+    if (!ended.empty()) complain(ended);
     return 0;
   }
 
  private:
-  bool fromDoor(bool utf8) {
+  bool fromDoor(platform::Console& console) {
     char buf[16384];
     const ssize_t n = ::read(socket_, buf, sizeof buf);
     if (n < 0 && errno == EINTR) return true;
     if (n <= 0) return false;
-    const std::string_view bytes(buf, static_cast<std::size_t>(n));
-    writeAll(1, utf8 ? std::string(bytes) : pcBytes_.convert(bytes));
+    held_.append(buf, static_cast<std::size_t>(n));
+    // A character split between reads waits for its last bytes.
+    const std::size_t whole = platform::completeUtf8Length(held_);
+    console.writeUtf8(std::string_view(held_).substr(0, whole));
+    held_.erase(0, whole);
     return true;
   }
 
-  void readKeys() {
-    unsigned char buf[256];
-    const ssize_t n = ::read(0, buf, sizeof buf);
-    for (ssize_t i = 0; i < n; ++i) decoder_.feed(buf[i]);
-  }
-
   // False once the sysop detached.
-  bool sendKeys() {
-    while (decoder_.hasKey()) {
-      const std::string key = decoder_.nextKey();
+  bool sendKeys(platform::Console& console) {
+    for (std::string key = console.readKey(); !key.empty(); key = console.readKey()) {
       if (key.size() == 1 && key[0] == kDetachKey) return false;
       writeAll(socket_, keyBytes(key));
     }
@@ -255,9 +209,7 @@ class Attachment {
 
   int socket_;
   int node_;
-  platform::TerminalMode mode_;
-  platform::KeyDecoder decoder_;
-  PcBytes pcBytes_;
+  std::string held_;
 };
 
 }  // namespace

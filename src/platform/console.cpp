@@ -55,6 +55,14 @@ void Console::writeGlyphs(std::string_view bytes) {
   }
 }
 
+void Console::writeUtf8(std::string_view utf8) {
+  if (utf8Terminal_) {
+    send(utf8, utf8);
+  } else {
+    send(utf8, utf8TextToCp437(utf8));
+  }
+}
+
 void Console::moveCursor(int row, int col) {
   write(cursorSequence(row, col));
 }

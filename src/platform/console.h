@@ -36,6 +36,9 @@ class Console {
   void write(std::string_view bytes);
   // Every byte shown as its glyph (the arrows 24 to 27, for example); nothing in it acts.
   void writeGlyphs(std::string_view bytes);
+  // UTF-8 text with ANSI sequences, as a shadow screen is fed: another console's screen (qzlotto
+  // WATCH shows a door's console so). Whole characters only.
+  void writeUtf8(std::string_view utf8);
   // CR LF: the next row, scrolling the text window when on its last row.
   void lineEnd() { write("\r\n"); }
   void moveCursor(int row, int col);

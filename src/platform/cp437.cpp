@@ -113,6 +113,47 @@ std::string cp437GlyphsToUtf8(std::string_view bytes) {
   return out;
 }
 
+std::size_t completeUtf8Length(std::string_view utf8) {
+  // A lead byte within the last three whose character has not all its bytes yet.
+  for (std::size_t back = 1; back <= 3 && back <= utf8.size(); ++back) {
+    const auto b = static_cast<unsigned char>(utf8[utf8.size() - back]);
+    if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    const std::size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    return need > back ? utf8.size() - back : utf8.size();
+  }
+  return utf8.size();
+}
+
+std::string utf8TextToCp437(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b));
+      ++i;
+      continue;
+    }
+    const std::size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    if (i + need > utf8.size()) break;
+    char32_t glyph = need == 1 ? 0 : b & (0x7F >> need);
+    for (std::size_t k = 1; k < need; ++k) {
+      glyph = (glyph << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    }
+    i += need;
+    const int pc = cp437FromGlyph(glyph);
+    if (pc < 0 || need == 1) {
+      out.push_back('?');
+    } else if (pc < 32 || pc == 127) {
+      const char control = static_cast<char>(pc);
+      out += cp437GlyphsToBytes(std::string_view(&control, 1));
+    } else {
+      out.push_back(static_cast<char>(pc));
+    }
+  }
+  return out;
+}
+
 std::string cp437GlyphsToBytes(std::string_view bytes) {
   std::string out(bytes);
   for (char& ch : out) {

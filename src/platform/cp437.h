@@ -3,6 +3,7 @@
 // Unicode that has to come back as PC cells.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,6 +25,14 @@ std::string cp437TextToUtf8(std::string_view bytes);
 
 // Every byte as its glyph, control bytes included.
 std::string cp437GlyphsToUtf8(std::string_view bytes);
+
+// UTF-8 text (another console's screen, as its shadow is fed) for a terminal without UTF-8: the
+// PC's byte for each character, controls kept, a glyph of a control byte as its look-alike, '?'
+// for a character the PC has not. An incomplete character at the end is dropped.
+std::string utf8TextToCp437(std::string_view utf8);
+
+// The length of `utf8` without an incomplete character at its end (which the next bytes finish).
+std::size_t completeUtf8Length(std::string_view utf8);
 
 // Every byte as something a terminal without UTF-8 shows as a character: printable bytes stay,
 // control bytes and 127 become an ASCII look-alike (the arrows ^ v > <, else a dot).

@@ -60,6 +60,14 @@ class Terminal {
   Terminal(std::function<int()> body, Charset charset, PtyChild::Env env)
       : child_(std::make_unique<PtyChild>(std::move(body), env)), charset_(charset) {}
 
+  // The terminal resized (SIGWINCH to the program); what it shows is read afresh at that size.
+  void resize(int rows, int cols) {
+    child_->waitForOutput("\x01\x02", 200);
+    child_->resize(rows, cols);
+    screen_ = std::make_unique<VtermScreen>(charset_, rows, cols);
+    fed_ = child_->output().size();
+  }
+
   PtyChild& pty() { return *child_; }
   void type(const std::string& keys) { child_->type(keys); }
   void signal(int sig) { child_->signal(sig); }
@@ -253,6 +261,30 @@ TEST_F(Watch, DetachRestoresTheTerminalAndASecondWatchAttaches) {
   const int status = second->wait();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_TRUE(sameSettings(second->pty().settings(), second->pty().settingsBefore()));
+  quit(*door);
+}
+
+// On a terminal of 80 x 24 the watch shows the console as the door's own console would on one:
+// the status rows on the terminal's last two rows, the text window's bottom rows above them.
+TEST_F(Watch, ASmallerTerminalShowsTheStatusRowsOnItsLastTwo) {
+  auto door = doorAtMenu();
+  auto watch = watcher();
+  expectMirror(*door, *watch);
+  watch->resize(24, 80);
+  ASSERT_TRUE(watch->until([](const VtermScreen& s) {
+    return s.text(23).find("JOHN DOE") != std::string::npos && s.text(24, 71, 3) == " 60";
+  })) << watch->rows(23, 24)[0]
+      << "\n"
+      << watch->rows(23, 24)[1];
+  // The text rows above are the caller's rows 2 to 23 (row 1 is what does not fit), but for the
+  // first, which holds the line saying what is cut.
+  EXPECT_NE(watch->rows(1, 1)[0], door->rows(2, 2)[0]);
+  const std::vector<std::string> caller = door->rows(2, 22);
+  const std::vector<std::string> shown = watch->rows(1, 21);
+  for (std::size_t i = 1; i < caller.size(); ++i) EXPECT_EQ(shown[i], caller[i]) << "row " << i + 2;
+  watch->type(kUp);
+  ASSERT_TRUE(watch->until([](const VtermScreen& s) { return s.text(24, 71, 3) == " 65"; }))
+      << watch->rows(24, 24)[0];
   quit(*door);
 }
 

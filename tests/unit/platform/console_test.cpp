@@ -165,5 +165,33 @@ TEST(Console, AttributeSequence) {
   for (const auto& [attr, seq] : cases) EXPECT_EQ(attributeSequence(attr), seq) << int(attr);
 }
 
+// The paint of a screen, fed to another console as a watcher's terminal would get it, gives the
+// same cells, cursor, writing colour and text window.
+TEST(Console, PaintGivesTheWholeScreenBack) {
+  NullConsole door;
+  door.setColor(14, 4);
+  door.write("\x1b[2;3HHello \xdb\xb0");
+  door.setWindow(1, 25);
+  door.drawCell(25, 80, 'Z', 0x9E);  // the last cell, blinking yellow on blue
+  door.moveCursor(24, 1);
+  door.writeGlyphs("\x18\x19");
+  door.setWindow(1, 23);
+  door.setColor(10, 0);
+  door.moveCursor(7, 9);
+  door.showCursor(false);
+  FakeConsole watcher;
+  watcher.write("\x1b[5;5Hleft over \x1b[44m");  // what the watcher showed before
+  watcher.writeUtf8(door.paint());
+  EXPECT_EQ(watcher.cells(), door.cells());
+  EXPECT_EQ(watcher.cursor(), (CursorPos{7, 9}));
+  // The writing colour and the text window hold for what comes next.
+  watcher.writeUtf8("x\x1b[23;1H\r\n");
+  door.write("x\x1b[23;1H\r\n");
+  EXPECT_EQ(watcher.cells(), door.cells());
+  EXPECT_EQ(watcher.cell(6, 9), 0x0A00 | 'x');  // in light green, scrolled up with rows 1-23
+  EXPECT_EQ(watcher.cell(24, 1) & 0xFF, 24);    // the status rows stayed
+  EXPECT_NE(watcher.takeOutput().find("\x1b[?25l"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qz::platform

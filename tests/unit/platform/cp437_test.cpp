@@ -54,5 +54,47 @@ TEST(Cp437, TextKeepsControlsGlyphsShowThem) {
   EXPECT_EQ(cp437GlyphsToBytes("\x18\x19\x1a\x1b\x01\x7f\xdb a"), "^v><..\xdb a");
 }
 
+TEST(Cp437, Utf8TextBackToThePcsBytes) {
+  struct Case {
+    const char* utf8;
+    const char* pc;
+  };
+  const Case cases[] = {
+      {"\x1b[1mA\r\n", "\x1b[1mA\r\n"},  // ASCII and controls as they are
+      {"█░", "\xdb\xb0"},                // two-byte and three-byte characters
+      {"↑↓→←", "^v><"},                  // glyphs of control bytes: their look-alikes
+      {"€\U0001F600", "??"},             // no PC byte
+      {"a\xe2\x96", "a"},                // an incomplete character at the end
+  };
+  for (const Case& c : cases) EXPECT_EQ(utf8TextToCp437(c.utf8), c.pc) << c.utf8;
+  // Every byte's glyph comes back as the byte, the controls' as their look-alikes.
+  for (int b = 32; b < 256; ++b) {
+    const char byte = static_cast<char>(b);
+    const std::string expected =
+        b == 127 ? cp437GlyphsToBytes(std::string(1, byte)) : std::string(1, byte);
+    EXPECT_EQ(utf8TextToCp437(cp437GlyphsToUtf8(std::string(1, byte))), expected) << b;
+  }
+}
+
+TEST(Cp437, CompleteUtf8LengthLeavesASplitCharacterForLater) {
+  const std::string block = "█";          // three bytes
+  const std::string face = "\U0001F600";  // four bytes
+  struct Case {
+    std::string text;
+    std::size_t whole;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"abc", 3},
+      {"a" + block, 4},
+      {"a" + block.substr(0, 1), 1},
+      {"a" + block.substr(0, 2), 1},
+      {face.substr(0, 3), 0},
+      {face, 4},
+      {"\x80\x80", 2},  // stray continuation bytes are not held back for ever
+  };
+  for (const Case& c : cases) EXPECT_EQ(completeUtf8Length(c.text), c.whole) << c.text.size();
+}
+
 }  // namespace
 }  // namespace qz::platform
