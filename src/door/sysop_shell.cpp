@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/platform.h"
 #include "platform/shell.h"
+#include "platform/watch_server.h"
 #include "screen/display.h"
 #include "screen/screen_io.h"
 
@@ -21,7 +22,13 @@ void runShellOnConsole() {
   if (console == nullptr || !console->hasTerminal() || shell == nullptr) return;
   console->clear();
   console->suspend();
-  shell->run(console->keyboardFd());
+  platform::ShellWait wait;
+  if (platform::WatchServer* watchers = console->watchers()) {
+    // Watchers still get their status lines (qzlotto WHO); their keys wait for no shell.
+    wait.fds = [watchers](std::vector<pollfd>& fds) { watchers->addPollFds(fds); };
+    wait.serve = [watchers] { watchers->serveStatusOnly(); };
+  }
+  shell->run(console->keyboardFd(), wait);
   console->resume();
   console->clear();
 }

@@ -1,5 +1,6 @@
 #include "platform/shell.h"
 
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
@@ -20,7 +21,29 @@ std::string shellPath() {
   return shell != nullptr && *shell != '\0' ? shell : "/bin/sh";
 }
 
-bool SystemShell::run(int terminalFd) {
+namespace {
+
+// Waits for the interpreter to end, serving `wait` whenever one of its descriptors is ready. A
+// process descriptor (pidfd) wakes the wait when the interpreter ends.
+void waitServing(pid_t child, int& status, const ShellWait& wait) {
+  const int pidfd = wait.fds ? static_cast<int>(::syscall(SYS_pidfd_open, child, 0)) : -1;
+  if (pidfd >= 0) {
+    for (;;) {
+      std::vector<pollfd> fds{{pidfd, POLLIN, 0}};
+      wait.fds(fds);
+      if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
+      if (fds[0].revents != 0) break;
+      if (wait.serve) wait.serve();
+    }
+    ::close(pidfd);
+  }
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+bool SystemShell::run(int terminalFd, const ShellWait& wait) {
   const std::string path = shellPath();
   // While the interpreter runs, its keys are its own (as system() does).
   struct sigaction ignore {};
@@ -42,8 +65,7 @@ bool SystemShell::run(int terminalFd) {
   int status = 0;
   bool started = child > 0;
   if (started) {
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    waitServing(child, status, wait);
     started = !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
   }
   sigaction(SIGINT, &oldInt, nullptr);

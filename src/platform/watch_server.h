@@ -38,6 +38,12 @@ class WatchServer {
   // the oldest key a watcher typed: one character, or NUL and the scan code; "" when none.
   std::string readKey();
   bool hasKey() const { return !keys_.empty(); }
+  // The same while the door cannot take keys (the sysop's shell runs): connections and status
+  // requests are served, keys typed meanwhile are dropped.
+  void serveStatusOnly() {
+    service();
+    keys_.clear();
+  }
   // What to wake on: the listening socket, every connection, and the room to write of a
   // watcher that is behind.
   void addPollFds(std::vector<pollfd>& fds) const;

@@ -3,6 +3,7 @@
 // WATCH from other ptys, and qzlotto WHO. Every screen is rendered by libvterm: the caller's from
 // its CP437 bytes, a watcher's from UTF-8.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -417,8 +418,64 @@ TEST_F(Watch, WhoListsEveryNodeWithItsCallerAndPrompt) {
     EXPECT_EQ(left, "60");
     EXPECT_NE(lines[i + 1].find(expected[i].prompt), std::string::npos) << lines[i + 1];
   }
+  // WATCH without a node lists the nodes and asks which.
+  auto pick = watcher({"WATCH"});
+  ASSERT_TRUE(pick->pty().waitForOutput("Watch which node? "));
+  EXPECT_NE(pick->pty().output().find("BOB RAY"), std::string::npos);
+  pick->type("2\r");
+  expectMirror(*two, *pick, "ANN LEE");
   for (Terminal* door : {two.get(), three.get()}) door->signal(SIGTERM);
   quit(*one);
+}
+
+// The sysop's shell runs on the door's own console (a pty; the caller on a socketpair): WHO still
+// gets the node's line, at the shell.
+TEST_F(Watch, WhoSeesTheShellRunningOnTheDoorsOwnConsole) {
+  dir.write("DOOR.SYS", doorSysFor("John Doe", "COM1:"));
+  int sv[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  const int callerEnd = sv[1];
+  const std::string path = dir.path();
+  Terminal console(
+      [callerEnd, ourEnd = sv[0], path] {
+        ::close(ourEnd);
+        ::dup2(callerEnd, 0);
+        ::dup2(callerEnd, 1);
+        ::close(callerEnd);
+        return execIn(path, {"qzlotto", "qzlotto.cfg", "FD"});
+      },
+      Charset::Cp437,
+      PtyChild::Env{{"QZLOTTO_CLOCK", "2026-12-20 12:00:00"}, {"SHELL", "/bin/sh"}});
+  ::close(callerEnd);
+  std::string received;
+  const auto callerSees = [&](const std::string& text) {
+    for (int i = 0; i < 500 && received.find(text) == std::string::npos; ++i) {
+      console.pty().waitForOutput("\x01\x02", 5);  // the console's pty kept drained
+      pollfd p{sv[0], POLLIN, 0};
+      char buf[4096];
+      if (::poll(&p, 1, 15) > 0) {
+        const ssize_t n = ::read(sv[0], buf, sizeof buf);
+        if (n > 0) received.append(buf, static_cast<std::size_t>(n));
+      }
+    }
+    return received.find(text) != std::string::npos;
+  };
+  ASSERT_TRUE(callerSees("Press"));
+  ASSERT_EQ(::write(sv[0], "\r", 1), 1);
+  ASSERT_TRUE(callerSees("\x1b[12;37f"));
+  ASSERT_TRUE(console.until([&](const VtermScreen&) { return offered(1); }));
+  console.type(kF5);
+  ASSERT_TRUE(callerSees("Sysop has exited to DOS"));
+  auto who = watcher({"WHO"});
+  ASSERT_EQ(who->wait(), 0);
+  const std::vector<std::string> lines = platform::splitTextLines(who->pty().output());
+  ASSERT_EQ(lines.size(), 2u) << who->pty().output();
+  EXPECT_NE(lines[1].find("JOHN DOE"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[1].find("shell"), std::string::npos) << lines[1];
+  console.type("exit\r");
+  ASSERT_TRUE(callerSees("I'm back. Thanks for waiting!"));
+  ::close(sv[0]);  // the caller hangs up
+  console.wait();
 }
 
 TEST_F(Watch, AnotherAccountIsRefusedByThePermissionsAndByTheCredentials) {

@@ -49,7 +49,7 @@ class ScriptClock final : public platform::Clock {
 
 class FakeShell final : public platform::Shell {
  public:
-  bool run(int) override {
+  bool run(int, const platform::ShellWait&) override {
     ++runs;
     if (during) during();
     return true;
