@@ -224,10 +224,13 @@ TEST_F(Watch, ChatFromTheWatcherShowsBothSidesTypingAndEscEndsIt) {
   watch->type(kF10);
   ASSERT_TRUE(door->shows("Sysop CHAT active at 12:"));
   ASSERT_TRUE(watch->shows("Sysop CHAT active at 12:"));
+  // One side after the other: typed at once, both go into the one line, letters interleaved.
   watch->type("hello caller");
-  door->type("hi sysop");
   for (Terminal* side : {door.get(), watch.get()}) {
     EXPECT_TRUE(side->shows("hello caller")) << (side == door.get() ? "caller" : "watcher");
+  }
+  door->type("hi sysop");
+  for (Terminal* side : {door.get(), watch.get()}) {
     EXPECT_TRUE(side->shows("hi sysop")) << (side == door.get() ? "caller" : "watcher");
   }
   door->type(kEsc);  // the caller's Esc is no sysop key
