@@ -19,6 +19,8 @@ namespace {
 // Output a watcher may have waiting beyond what its socket holds, before it is dropped.
 constexpr std::size_t kMaxPending = 64 * 1024;
 constexpr std::size_t kMaxRequest = 32;
+// Connections at once, watchers and requests together; one more is closed at once.
+constexpr std::size_t kMaxConnections = 32;
 constexpr int kBacklog = 8;
 constexpr char kRefusedPeer[] =
     "qzlotto: only the account that runs the door (or root) may watch this node\n";
@@ -149,6 +151,10 @@ void WatchServer::acceptAll() {
     if (fd < 0) {
       if (errno == EINTR) continue;
       return;
+    }
+    if (connections_.size() >= kMaxConnections) {
+      ::close(fd);
+      continue;
     }
     Connection c;
     c.fd = fd;
