@@ -431,9 +431,10 @@ TEST_F(Watch, WhoListsEveryNodeWithItsCallerAndPrompt) {
   quit(*one);
 }
 
-// The sysop's shell runs on the door's own console (a pty; the caller on a socketpair): WHO still
-// gets the node's line, at the shell.
-TEST_F(Watch, WhoSeesTheShellRunningOnTheDoorsOwnConsole) {
+// The door with a console of its own (a pty; the caller on a socketpair): a watcher sees what the
+// console shows and types on it, and while the sysop's shell runs there WHO still gets the
+// node's line, at the shell.
+TEST_F(Watch, BesideTheDoorsOwnConsoleAndWhoDuringItsShell) {
   dir.write("DOOR.SYS", doorSysFor("John Doe", "COM1:"));
   int sv[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
@@ -447,8 +448,11 @@ TEST_F(Watch, WhoSeesTheShellRunningOnTheDoorsOwnConsole) {
         ::close(callerEnd);
         return execIn(path, {"qzlotto", "qzlotto.cfg", "FD"});
       },
-      Charset::Cp437,
-      PtyChild::Env{{"QZLOTTO_CLOCK", "2026-12-20 12:00:00"}, {"SHELL", "/bin/sh"}});
+      Charset::Utf8,
+      PtyChild::Env{{"QZLOTTO_CLOCK", "2026-12-20 12:00:00"},
+                    {"SHELL", "/bin/sh"},
+                    {"LANG", "C.UTF-8"},
+                    {"LC_ALL", "C.UTF-8"}});
   ::close(callerEnd);
   std::string received;
   const auto callerSees = [&](const std::string& text) {
@@ -467,6 +471,27 @@ TEST_F(Watch, WhoSeesTheShellRunningOnTheDoorsOwnConsole) {
   ASSERT_EQ(::write(sv[0], "\r", 1), 1);
   ASSERT_TRUE(callerSees("\x1b[12;37f"));
   ASSERT_TRUE(console.until([&](const VtermScreen&) { return offered(1); }));
+  {
+    // A watcher beside the console: the same 25 rows, and its Up reaches the console too.
+    auto watch = watcher();
+    ASSERT_TRUE(watch->until([&](const VtermScreen& s) {
+      return s.text(25, 71, 3) == " 60" && console.rows(1, 25) == watch->rows(1, 25);
+    })) <<
+        [&] {
+          std::string diff;
+          const auto c = console.rows(1, 25);
+          const auto w = watch->rows(1, 25);
+          for (std::size_t i = 0; i < c.size(); ++i) {
+            if (c[i] != w[i])
+              diff += std::to_string(i + 1) + ": [" + c[i] + "] vs [" + w[i] + "]\n";
+          }
+          return diff;
+        }();
+    watch->type(kUp);
+    ASSERT_TRUE(console.until([](const VtermScreen& s) { return s.text(25, 71, 3) == " 65"; }));
+    watch->type(kDetach);
+    watch->wait();
+  }
   console.type(kF5);
   ASSERT_TRUE(callerSees("Sysop has exited to DOS"));
   auto who = watcher({"WHO"});
