@@ -1,0 +1,178 @@
+#include "platform/file_out.h"
+
+#include <fcntl.h>
+#include <sys/types.h>
+#include <unistd.h>
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/runtime_error.h"
+
+namespace qz::platform {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 20;
+// A large file has the disk start on each stretch of this size as soon as it is written.
+constexpr off_t kWriteBehind = 4 << 20;
+
+// Writes all the bytes, and has the disk start on what has piled up; the error number of a
+// failed write, 0 when there was none.
+int writeOut(int fd, std::string_view bytes, off_t& written, off_t& startedTo) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+    written += n;
+  }
+  if (written - startedTo >= kWriteBehind) {
+    // Only a hint: where the call is not supported, the fsync does all the work.
+    ::sync_file_range(fd, startedTo, written - startedTo, SYNC_FILE_RANGE_WRITE);
+    startedTo = written;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// One buffer at a time handed to a thread that checksums and writes it, while the caller fills
+// the other.
+class FileOut::BackgroundWrites {
+ public:
+  BackgroundWrites(int fd, Checksum& checksum)
+      : fd_(fd), checksum_(checksum), thread_([this] { run(); }) {}
+  ~BackgroundWrites() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();  // after the buffer in hand is written
+  }
+  BackgroundWrites(const BackgroundWrites&) = delete;
+  BackgroundWrites& operator=(const BackgroundWrites&) = delete;
+
+  // Waits for the buffer handed over before, then takes the first `used` bytes of `full` and
+  // gives the written buffer back in its place. The error of an earlier write, or 0.
+  int handOver(std::unique_ptr<char[]>& full, std::size_t used) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_; });
+    if (error_ != 0) return error_;
+    std::swap(full, inHand_);
+    size_ = used;
+    busy_ = true;
+    lock.unlock();
+    changed_.notify_all();
+    return 0;
+  }
+
+  // Waits until everything handed over is written. The error of a write, or 0.
+  int finish() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_; });
+    return error_;
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return busy_ || stop_; });
+      if (!busy_) return;
+      lock.unlock();
+      const std::string_view bytes(inHand_.get(), size_);
+      checksum_.add(bytes);
+      const int err = writeOut(fd_, bytes, written_, startedTo_);
+      lock.lock();
+      if (err != 0) error_ = err;
+      busy_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  const int fd_;
+  Checksum& checksum_;
+  off_t written_ = 0;
+  off_t startedTo_ = 0;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::unique_ptr<char[]> inHand_;
+  std::size_t size_ = 0;
+  bool busy_ = false;
+  bool stop_ = false;
+  int error_ = 0;
+  std::thread thread_;  // last, so that it starts with everything above in place
+};
+
+FileOut::FileOut(int fd, std::string name) : name_(std::move(name)), fd_(fd) {
+  buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  capacity_ = kBufferSize;
+}
+
+FileOut::~FileOut() {
+  background_.reset();
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void FileOut::writeThrough(std::string_view bytes) {
+  if (finished_) throw RuntimeError{kErrBadFileNumber, 0, name_};
+  while (!bytes.empty()) {
+    if (used_ == capacity_) flush();
+    const std::size_t n = std::min(bytes.size(), capacity_ - used_);
+    std::copy_n(bytes.begin(), n, buffer_.get() + used_);
+    used_ += n;
+    bytes.remove_prefix(n);
+  }
+}
+
+void FileOut::flush() {
+  if (used_ == 0) return;
+  if (background_ == nullptr) background_ = std::make_unique<BackgroundWrites>(fd_, checksum_);
+  const int err = background_->handOver(buffer_, used_);
+  if (err != 0) throwFileError(err, name_);
+  if (buffer_ == nullptr) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  used_ = 0;
+}
+
+void FileOut::drain() {
+  if (finished_) return;
+  if (background_ != nullptr) {
+    flush();
+    const int err = background_->finish();
+    if (err != 0) throwFileError(err, name_);
+    return;
+  }
+  off_t written = 0;
+  off_t startedTo = 0;
+  const std::string_view bytes(buffer_.get(), used_);
+  checksum_.add(bytes);
+  used_ = 0;
+  const int err = writeOut(fd_, bytes, written, startedTo);
+  if (err != 0) throwFileError(err, name_);
+}
+
+void FileOut::finish() {
+  if (finished_) return;
+  finished_ = true;
+  int err = 0;
+  if (background_ != nullptr) {
+    flush();
+    err = background_->finish();
+    background_.reset();
+  } else {
+    off_t written = 0;
+    off_t startedTo = 0;
+    const std::string_view bytes(buffer_.get(), used_);
+    checksum_.add(bytes);
+    err = writeOut(fd_, bytes, written, startedTo);
+  }
+  buffer_.reset();
+  capacity_ = 0;
+  used_ = 0;
+  if (err != 0) throwFileError(err, name_);
+}
+
+}  // namespace qz::platform
