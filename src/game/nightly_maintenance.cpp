@@ -112,7 +112,7 @@ void NightlyRun::checkInputs() {
 }
 
 void NightlyRun::startNight() {
-  random_.seed(platform::runSeed(platform::secondsSinceMidnight(clock_.now())));
+  random_.seedForRun();
   screen_.clearScreen();
   show(shiftDayFiles());
   TypedText backdrop = typeCommand("lottom1.dat");
