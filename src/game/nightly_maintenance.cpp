@@ -47,7 +47,7 @@ class NightlyRun {
   void draw();
   bool checkTickets();
   void check(int matches, const TicketRecord& ticket);
-  void keepBadLine(std::int64_t lineNumber, std::string_view line);
+  void keepBadLine(TicketReader& reader, const TicketLine& read);
   void showTotal(bool always);
   void normalFinish();
   void noTicketsFinish();
@@ -148,7 +148,7 @@ bool NightlyRun::checkTickets() {
       check(table.matchCount(read), read.ticket);
       anyTicket = true;
     } else {
-      keepBadLine(read.lineNumber, read.line);
+      keepBadLine(reader, read);
     }
   }
   if (screen_.terminal()) {
@@ -174,11 +174,14 @@ void NightlyRun::check(int matches, const TicketRecord& ticket) {
   showTotal(false);
 }
 
-void NightlyRun::keepBadLine(std::int64_t lineNumber, std::string_view line) {
+void NightlyRun::keepBadLine(TicketReader& reader, const TicketLine& read) {
+  std::string line(read.line);
+  std::string_view piece;
+  while (read.longLine && reader.nextPiece(piece)) line += piece;
   appendBadTicket(line);
   screen_.color(14, 3);
   screen_.lineAt(kBadLineRow, kStatusColumn,
-                 "Line " + std::to_string(lineNumber) +
+                 "Line " + std::to_string(read.lineNumber) +
                      " of tickets.dat is not a ticket: kept in tickets.bad");
 }
 

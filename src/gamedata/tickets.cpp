@@ -17,8 +17,9 @@ namespace {
 
 constexpr const char* kFile = "tickets.dat";
 
-bool isBlank(std::string_view line) {
-  return line.find_first_not_of(' ') == std::string::npos;
+// After the Ctrl-Z, a run of further Ctrl-Zs (a DOS end-of-file padding) is blank too.
+bool isBlank(std::string_view line, bool afterCtrlZ) {
+  return line.find_first_not_of(afterCtrlZ ? std::string_view(" \x1a") : " ") == std::string::npos;
 }
 
 // Where a parse puts each number: as an integer and as the game's single-precision value, each
@@ -207,12 +208,19 @@ void appendTicket(const TicketRecord& ticket, const platform::GameLock&) {
   platform::appendLines(kFile, ticketLine(ticket));
 }
 
-TicketReader::TicketReader() : reader_(kFile) {}
+TicketReader::TicketReader() : reader_(kFile, kLongestTicketLine) {}
 
 bool TicketReader::next(TicketLine& read) {
-  while (reader_.next(read.line)) {
-    read.lineNumber = ++lineNumber_;
-    if (isBlank(read.line)) continue;
+  platform::TextLine text;
+  while (reader_.next(text)) {
+    if (isBlank(text.text, text.afterCtrlZ) && !text.longLine) continue;
+    read.lineNumber = reader_.lineNumber();
+    read.line = text.text;
+    read.afterCtrlZ = text.afterCtrlZ;
+    read.longLine = text.longLine;
+    read.doorForm = false;
+    read.wellFormed = false;
+    if (text.afterCtrlZ || text.longLine) return true;
     read.doorForm = parseDoorForm(read.line, read.ticket, read.wholeNumbers);
     read.wellFormed = read.doorForm || parseTicketFields(read.line, read.ticket);
     return true;
@@ -227,7 +235,7 @@ void readTickets(const std::function<void(const TicketLine&)>& each) {
 }
 
 void appendBadTicket(std::string_view line) {
-  platform::appendLines("tickets.bad", plainLine(line));
+  platform::appendLines(kBadTicketsName, plainLine(line));
 }
 
 }  // namespace qz::gamedata

@@ -1,0 +1,153 @@
+#include "platform/bounded_line_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/files.h"
+#include "platform/runtime_error.h"
+
+namespace qz::platform {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 16;
+constexpr std::size_t kNone = std::string_view::npos;
+
+}  // namespace
+
+BoundedLineReader::BoundedLineReader(const std::string& name, std::size_t longest)
+    : name_(name), longest_(std::min(longest, kBufferSize / 2)), buffer_(kBufferSize) {
+  fd_ = ::open(resolvePath(name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) {
+    const int err = errno;
+    if (err != ENOENT) throwFileError(err, name);
+    eof_ = true;
+  }
+}
+
+BoundedLineReader::~BoundedLineReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+BoundedLineReader::End BoundedLineReader::findEnd() const {
+  const char* b = buffer_.data();
+  const std::size_t stop = !afterCtrlZ_ && ctrlZAt_ != kNone ? ctrlZAt_ : end_;
+  const auto* lf = static_cast<const char*>(std::memchr(b + pos_, '\n', stop - pos_));
+  const std::size_t lfAt = lf != nullptr ? static_cast<std::size_t>(lf - b) : stop;
+  const auto* cr = static_cast<const char*>(std::memchr(b + pos_, '\r', lfAt - pos_));
+  End found;
+  if (cr != nullptr) {
+    found.content = static_cast<std::size_t>(cr - b);
+    if (found.content + 1 < end_) {
+      found.kind = End::Found;
+      found.next = found.content + (b[found.content + 1] == '\n' ? 2 : 1);
+    } else {
+      found.kind = eof_ ? End::Found : End::Undecided;  // a CR LF may be split by the buffer
+      found.next = found.content + 1;
+    }
+  } else if (lf != nullptr) {
+    found = {End::Found, lfAt, lfAt + 1, false};
+  } else if (stop != end_) {
+    found = {End::Found, stop, stop + 1, true};
+  } else {
+    found.content = end_;
+  }
+  return found;
+}
+
+void BoundedLineReader::take(const End& end) {
+  pos_ = end.next;
+  if (end.ctrlZ) {
+    afterCtrlZ_ = true;
+    ctrlZAt_ = kNone;
+    ctrlZLine_ = lineNumber_;
+  }
+}
+
+bool BoundedLineReader::next(TextLine& line) {
+  std::string_view rest;
+  while (nextPiece(rest)) {
+  }
+  for (;;) {
+    if (pos_ == end_ && !fill()) return false;
+    const End end = findEnd();
+    const std::string_view text(buffer_.data() + pos_, end.content - pos_);
+    line.afterCtrlZ = afterCtrlZ_;
+    line.longLine = false;
+    if (end.kind == End::Found && end.ctrlZ && text.empty()) {
+      take(end);  // the text ended after a line end: no line of its own
+      continue;
+    }
+    if (end.kind == End::Found || (eof_ && end.kind == End::None) || text.size() > longest_) {
+      ++lineNumber_;
+      line.text = text;
+      if (text.size() > longest_) line.longLine = true;
+      if (end.kind == End::Found) {
+        take(end);
+      } else {
+        pos_ = end.content;
+        inLongLine_ = !eof_ || pos_ != end_;
+      }
+      return true;
+    }
+    fill();
+  }
+}
+
+bool BoundedLineReader::nextPiece(std::string_view& piece) {
+  while (inLongLine_) {
+    if (pos_ == end_ && !fill()) break;
+    const End end = findEnd();
+    piece = std::string_view(buffer_.data() + pos_, end.content - pos_);
+    if (end.kind == End::Found || (eof_ && end.kind == End::None)) {
+      inLongLine_ = false;
+      if (end.kind == End::Found) {
+        take(end);
+      } else {
+        pos_ = end_;
+      }
+      return !piece.empty();
+    }
+    pos_ = end.content;
+    if (!piece.empty()) return true;
+    fill();  // the buffer ends in a CR: its LF, if any, is still to be read
+  }
+  inLongLine_ = false;
+  return false;
+}
+
+bool BoundedLineReader::fill() {
+  if (eof_) return false;
+  char* b = buffer_.data();
+  if (pos_ > 0) {
+    std::memmove(b, b + pos_, end_ - pos_);
+    end_ -= pos_;
+    if (ctrlZAt_ != kNone) ctrlZAt_ -= pos_;
+    pos_ = 0;
+  }
+  if (end_ == buffer_.size()) return true;  // a long line: given in pieces from here
+  for (;;) {
+    const ssize_t n = ::read(fd_, b + end_, buffer_.size() - end_);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      throwFileError(err, name_);
+    }
+    if (n == 0) {
+      eof_ = true;
+      return false;
+    }
+    if (!afterCtrlZ_ && ctrlZAt_ == kNone) {
+      const auto* z =
+          static_cast<const char*>(std::memchr(b + end_, kCtrlZ, static_cast<std::size_t>(n)));
+      if (z != nullptr) ctrlZAt_ = static_cast<std::size_t>(z - b);
+    }
+    end_ += static_cast<std::size_t>(n);
+    return true;
+  }
+}
+
+}  // namespace qz::platform
