@@ -32,8 +32,7 @@ int main(int argc, char** argv) {
       }
       case Mode::Lotto: {
         auto screen = localScreen();
-        qz::game::nightlyMaintenance(screen, *qz::platform::current().clock);
-        return 0;
+        return qz::game::nightlyMaintenance(screen, *qz::platform::current().clock);
       }
       case Mode::Door:
         return qz::runDoor(commandLine, [&] { qz::game::doorVisit(commandLine); });

@@ -234,8 +234,4 @@ void readTickets(const std::function<void(const TicketLine&)>& each) {
   while (reader.next(read)) each(read);
 }
 
-void appendBadTicket(std::string_view line) {
-  platform::appendLines(kBadTicketsName, plainLine(line));
-}
-
 }  // namespace qz::gamedata

@@ -77,7 +77,4 @@ void readTickets(const std::function<void(const TicketLine&)>& each);
 // tickets.bad: the lines of tickets.dat that are not tickets, kept unchanged.
 inline constexpr const char* kBadTicketsName = "tickets.bad";
 
-// Keeps a line that is not a ticket, unchanged, in tickets.bad. The caller holds the lock.
-void appendBadTicket(std::string_view line);
-
 }  // namespace qz::gamedata
