@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 
 #include "game/run_report.h"
 #include "game/sysop_utility_input.h"
@@ -20,6 +22,7 @@
 #include "platform/files.h"
 #include "platform/game_lock.h"
 #include "platform/journal.h"
+#include "platform/runtime_error.h"
 
 namespace qz::game {
 
@@ -62,6 +65,18 @@ void show(PlainConsole& screen, const Problems& problems) {
   for (const auto& problem : problems) screen.line(problem);
 }
 
+// A form whose answers end before its last prompt writes nothing: the utility says so and ends
+// with status 1.
+void form(const char* file, const std::function<void()>& ask) {
+  try {
+    ask();
+  } catch (const UtilityInputEnded&) {
+    std::fprintf(stderr, "qzlotto: the input ended before the answers for %s: nothing written\n",
+                 file);
+    throw ProgramEnd{1};
+  }
+}
+
 void heading(PlainConsole& screen, int fg, std::string_view text) {
   screen.color(fg, 0);
   screen.line(text);
@@ -102,9 +117,9 @@ int sysopUtility(PlainConsole& screen, platform::Clock& clock) {
       if (choice == 1) {
         status = std::max(status, resetGame(screen, clock));
       } else if (choice == 2) {
-        writeDoorConfig(screen);
+        form("qzlotto.cfg", [&] { writeDoorConfig(screen); });
       } else if (choice == 3) {
-        writeSysopConfig(screen);
+        form("sysop.cfg", [&] { writeSysopConfig(screen); });
       } else if (choice == 4) {
         return status;
       }

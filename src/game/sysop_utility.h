@@ -11,7 +11,8 @@ namespace qz::game {
 struct UtilityInputEnded {};
 
 // The menu until QUIT or the end of the input; yields the exit status: 0, or 1 when a reset
-// could not write a bulletin.
+// could not write a bulletin. Input that ends inside option 2 or 3 writes nothing and ends the
+// utility with one line on stderr and ProgramEnd{1}.
 int sysopUtility(PlainConsole& screen, platform::Clock& clock);
 
 // Option 1: every game file back to its start, under the game lock, as one step. Yields 1 when
