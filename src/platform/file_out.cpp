@@ -118,6 +118,7 @@ FileOut::~FileOut() {
 }
 
 void FileOut::writeThrough(std::string_view bytes) {
+  if (failed_ != 0) throwFileError(failed_, name_);
   if (finished_) throw RuntimeError{kErrBadFileNumber, 0, name_};
   while (!bytes.empty()) {
     if (used_ == capacity_) flush();
@@ -128,21 +129,24 @@ void FileOut::writeThrough(std::string_view bytes) {
   }
 }
 
+// A failed write is kept: the file is short, and every later use of it says so.
+void FileOut::check(int err) {
+  if (err != 0 && failed_ == 0) failed_ = err;
+  if (failed_ != 0) throwFileError(failed_, name_);
+}
+
 void FileOut::flush() {
   if (used_ == 0) return;
   if (background_ == nullptr) background_ = std::make_unique<BackgroundWrites>(fd_, checksum_);
-  const int err = background_->handOver(buffer_, used_);
-  if (err != 0) throwFileError(err, name_);
+  check(background_->handOver(buffer_, used_));
   if (buffer_ == nullptr) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   used_ = 0;
 }
 
-void FileOut::drain() {
-  if (finished_) return;
+void FileOut::writeBuffered() {
   if (background_ != nullptr) {
     flush();
-    const int err = background_->finish();
-    if (err != 0) throwFileError(err, name_);
+    check(background_->finish());
     return;
   }
   off_t written = 0;
@@ -150,29 +154,22 @@ void FileOut::drain() {
   const std::string_view bytes(buffer_.get(), used_);
   checksum_.add(bytes);
   used_ = 0;
-  const int err = writeOut(fd_, bytes, written, startedTo);
-  if (err != 0) throwFileError(err, name_);
+  check(writeOut(fd_, bytes, written, startedTo));
+}
+
+void FileOut::drain() {
+  check(0);
+  if (!finished_) writeBuffered();
 }
 
 void FileOut::finish() {
+  check(0);
   if (finished_) return;
   finished_ = true;
-  int err = 0;
-  if (background_ != nullptr) {
-    flush();
-    err = background_->finish();
-    background_.reset();
-  } else {
-    off_t written = 0;
-    off_t startedTo = 0;
-    const std::string_view bytes(buffer_.get(), used_);
-    checksum_.add(bytes);
-    err = writeOut(fd_, bytes, written, startedTo);
-  }
+  writeBuffered();
+  background_.reset();
   buffer_.reset();
   capacity_ = 0;
-  used_ = 0;
-  if (err != 0) throwFileError(err, name_);
 }
 
 }  // namespace qz::platform

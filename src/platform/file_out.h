@@ -2,7 +2,7 @@
 // file larger than the buffer is written out on a thread of its own while the next buffer fills,
 // and the disk is asked to start on every 4 MB as it goes, so that an fsync later has little left
 // to wait for. The bytes are counted and checksummed on the way. A failed write is reported by
-// the next write that fills a buffer, or by finish().
+// the next write that fills a buffer, or by drain() or finish(), and by every use after it.
 #pragma once
 
 #include <algorithm>
@@ -53,6 +53,8 @@ class FileOut {
 
   void writeThrough(std::string_view bytes);
   void flush();
+  void writeBuffered();
+  void check(int err);
 
   std::string name_;
   int fd_;
@@ -60,6 +62,7 @@ class FileOut {
   std::size_t capacity_ = 0;        // 0 once finished, so that a late write reaches the check
   std::size_t used_ = 0;
   bool finished_ = false;
+  int failed_ = 0;                                // the error of a failed write, kept
   Checksum checksum_;                             // of what has been handed to the file
   std::unique_ptr<BackgroundWrites> background_;  // from the second buffer on
 };

@@ -20,6 +20,7 @@ namespace {
 
 constexpr const char* kDoneFolder = ".qzlotto-journal.done";
 constexpr std::string_view kListHeader = "qzlotto journal 1";
+const std::string kRunPrefix = "run ";
 
 std::string inJournal(const std::string& leaf) {
   return std::string(kJournalFolder) + "/" + leaf;
@@ -75,7 +76,7 @@ std::string escaped(std::string_view text) {
   std::string out;
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte <= ' ' || byte == '%' || byte >= 0x7f) {
+    if (byte <= ' ' || byte == '%' || byte == '/' || byte >= 0x7f) {
       out += '%';
       out += kHex[byte >> 4];
       out += kHex[byte & 15];
@@ -225,9 +226,16 @@ bool parseList(const std::string& text, std::string& run, std::vector<Step>& ste
 // ---- syncing in one batch ----
 
 // Files and folders to be on the disk together: the disk is asked to start on all of them
-// before the first wait, so the waits overlap instead of adding up.
+// before the first wait, so the waits overlap instead of adding up. An entry may belong to a
+// bulletin (its step's index), whose failure is the bulletin's alone.
 class SyncBatch {
  public:
+  struct Failure {
+    std::string name;
+    int err;
+    int bulletin;
+  };
+
   SyncBatch() = default;
   ~SyncBatch() {
     for (const Entry& e : entries_) {
@@ -237,37 +245,52 @@ class SyncBatch {
   SyncBatch(const SyncBatch&) = delete;
   SyncBatch& operator=(const SyncBatch&) = delete;
 
-  void add(int fd, const std::string& name, bool owned) { entries_.push_back({fd, name, owned}); }
-  void addFolder(const std::string& path) {
-    for (const std::string& folder : folders_) {
-      if (folder == path) return;
-    }
-    folders_.push_back(path);
+  void add(int fd, const std::string& name, bool owned, int bulletin = -1) {
+    entries_.push_back({fd, name, owned, bulletin});
   }
-  // Throws RuntimeError naming the first file that could not be synced.
-  void run() {
-    for (const Entry& e : entries_) ::sync_file_range(e.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  // A folder once, however it is named: a bulletin in the game directory is synced with it.
+  void addFolder(const std::string& path, int bulletin = -1) {
+    struct stat st {};
+    const bool known = ::stat(path.c_str(), &st) == 0;
     for (const Entry& e : entries_) {
-      if (::fsync(e.fd) != 0 && errno != EINVAL) fail(e.name);
+      if (e.fd < 0 && (e.name == path || (known && e.dev == st.st_dev && e.ino == st.st_ino))) {
+        return;
+      }
     }
-    for (const std::string& folder : folders_) {
-      const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (fd < 0) fail(folder);
-      const int synced = ::fsync(fd);
+    entries_.push_back({-1, path, false, bulletin, known ? st.st_dev : 0, known ? st.st_ino : 0});
+  }
+
+  // Syncs every entry; the ones that failed.
+  std::vector<Failure> run() {
+    for (const Entry& e : entries_) {
+      if (e.fd >= 0) ::sync_file_range(e.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+    std::vector<Failure> failed;
+    for (const Entry& e : entries_) {
+      const int fd = e.fd >= 0 ? e.fd : ::open(e.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      const int synced = fd >= 0 ? ::fsync(fd) : -1;
       const int err = errno;
-      ::close(fd);
-      if (synced != 0 && err != EINVAL) throwFileError(err, folder);
+      if (e.fd < 0 && fd >= 0) ::close(fd);
+      if (synced != 0 && err != EINVAL) failed.push_back({e.name, err, e.bulletin});
     }
+    return failed;
+  }
+  // The same; throws RuntimeError naming the first that failed.
+  void runOrThrow() {
+    const auto failed = run();
+    if (!failed.empty()) throwFileError(failed.front().err, failed.front().name);
   }
 
  private:
   struct Entry {
-    int fd;
+    int fd;  // -1 for a folder
     std::string name;
     bool owned;
+    int bulletin;
+    dev_t dev = 0;  // of a folder
+    ino_t ino = 0;
   };
   std::vector<Entry> entries_;
-  std::vector<std::string> folders_;
 };
 
 // ---- putting steps in place, and undoing them ----
@@ -336,16 +359,17 @@ void unlinkIfThere(const std::string& path, const std::string& name) {
 }
 
 // A bulletin gets `source` whole: beside it and renamed over it, or written over it in place.
-void writeBulletin(const Step& s, const std::string& source, std::uint64_t size, SyncBatch& sync) {
+void writeBulletin(const Step& s, const std::string& source, std::uint64_t size, SyncBatch& sync,
+                   int tag = -1) {
   if (s.inPlace) {
     const int fd = openOrFail(s.path, O_WRONLY, s.path);
-    sync.add(fd, s.path, true);
+    sync.add(fd, s.path, true, tag);
     copyInto(source, fd, 0, s.path);
     truncateTo(fd, size, s.path);
     return;
   }
   const int fd = openOrFail(s.temp, O_WRONLY | O_CREAT | O_TRUNC, s.path);
-  sync.add(fd, s.path, true);
+  sync.add(fd, s.path, true, tag);
   try {
     if (s.hadOld && ::fchmod(fd, s.mode) != 0) fail(s.path);
     copyInto(source, fd, 0, s.path);
@@ -354,12 +378,12 @@ void writeBulletin(const Step& s, const std::string& source, std::uint64_t size,
     ::unlink(s.temp.c_str());
     throw;
   }
-  sync.addFolder(folderOf(s.path));
+  sync.addFolder(folderOf(s.path), tag);
 }
 
 // Puts one step in place. A replaced file's staged copy that is gone was put in place by a run
 // that was killed; in the run that staged it, it is a file that vanished.
-void putStep(const Step& s, bool recovering, SyncBatch& sync) {
+void putStep(const Step& s, bool recovering, SyncBatch& sync, int tag) {
   switch (s.kind) {
     case Kind::Replace: {
       const std::string staged = stagedName(s.n, ".new");
@@ -385,7 +409,7 @@ void putStep(const Step& s, bool recovering, SyncBatch& sync) {
     case Kind::Bulletin:
       if (!s.temp.empty()) ::unlink(s.temp.c_str());  // a killed run's, half written
       if (!sameChecksum(s.path, s.size, s.sum)) {
-        writeBulletin(s, stagedName(s.n, ".new"), s.size, sync);
+        writeBulletin(s, stagedName(s.n, ".new"), s.size, sync, tag);
       }
       return;
   }
@@ -427,31 +451,55 @@ void undoStep(const Step& s, SyncBatch& sync) {
   }
 }
 
-// Every step in place, in order (the bulletins last), and then on the disk. A bulletin that
-// fails is noted (and, when rewritten in place, put back); any other failure throws, `reached`
-// then telling which step failed (steps.size() when it was the sync).
+// A bulletin that could not be written is put back as it was, when that can be done.
+void restoreBulletin(const Step& s) {
+  try {
+    SyncBatch sync;
+    undoStep(s, sync);
+    sync.runOrThrow();
+  } catch (const RuntimeError&) {
+    // As good as it gets: the failure is reported.
+  }
+}
+
+std::string failureOf(const Step& s, int err) {
+  return s.path + " (" + std::string(errorName(errorCodeForErrno(err))) + ")";
+}
+
+// Every step in place, in order (the bulletins last), and then on the disk in one batch. A
+// bulletin that fails is noted and put back; any other failure throws, `reached` then telling
+// which step failed (steps.size() when it was the sync).
 void putInPlace(const std::vector<Step>& steps, bool recovering,
                 std::vector<std::string>& bulletinFailures, std::size_t& reached) {
   SyncBatch sync;
+  std::vector<std::size_t> failedBulletins;
   for (reached = 0; reached < steps.size(); ++reached) {
     const Step& s = steps[reached];
     if (s.kind != Kind::Bulletin) {
-      putStep(s, recovering, sync);
+      putStep(s, recovering, sync, -1);
       continue;
     }
     try {
-      putStep(s, recovering, sync);
+      putStep(s, recovering, sync, static_cast<int>(reached));
     } catch (const RuntimeError& error) {
       bulletinFailures.push_back(s.path + " (" + std::string(errorName(error.code)) + ")");
-      if (!s.inPlace) continue;  // the bulletin was not touched: its rename is the last step
-      try {
-        undoStep(s, sync);
-      } catch (const RuntimeError&) {
-        // As good as it gets: the failure is reported.
-      }
+      if (s.inPlace) restoreBulletin(s);  // else untouched: its rename is its last step
     }
   }
-  sync.run();
+  const auto failed = sync.run();
+  for (const auto& f : failed) {
+    if (f.bulletin < 0) throwFileError(f.err, f.name);
+  }
+  for (const auto& f : failed) {
+    const Step& s = steps[static_cast<std::size_t>(f.bulletin)];
+    const std::string note = failureOf(s, f.err);
+    if (std::find(bulletinFailures.begin(), bulletinFailures.end(), note) !=
+        bulletinFailures.end()) {
+      continue;  // its file and its folder
+    }
+    bulletinFailures.push_back(note);
+    restoreBulletin(s);
+  }
 }
 
 // Puts back the steps before `failed`, and the one that failed as far as it goes (it may not
@@ -469,7 +517,7 @@ void undoUpTo(const std::vector<Step>& steps, std::size_t failed) {
       // Whatever stopped it stops this too: then it had not begun.
     }
   }
-  sync.run();
+  sync.runOrThrow();
 }
 
 // Whether every staged file is on the disk whole: true only when the commit point was reached.
@@ -551,16 +599,10 @@ Journal::Journal(const GameLock&, std::string run) : run_(std::move(run)) {
   std::error_code ignored;
   std::filesystem::remove_all(kDoneFolder, ignored);
   if (::mkdir(kJournalFolder, 0755) != 0) fail(kJournalFolder);
-  // Names the run to a recovery that finds no list yet; not needed on the disk.
-  const int fd = ::open(inJournal("run").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd >= 0) {
-    try {
-      writeAllAt(fd, run_, 0, inJournal("run"));
-    } catch (const RuntimeError&) {
-      // The name is only for the message.
-    }
-    ::close(fd);
-  }
+  // Names the run to a recovery that finds no list yet, in the name of an empty file.
+  const int fd = ::open(inJournal(kRunPrefix + escaped(run_)).c_str(),
+                        O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd >= 0) ::close(fd);
 }
 
 Journal::~Journal() {
@@ -791,7 +833,7 @@ std::vector<std::string> Journal::commit() {
   staged.addFolder(kJournalFolder);
   staged.addFolder(".");
   try {
-    staged.run();
+    staged.runOrThrow();
   } catch (const RuntimeError&) {
     ::unlink(list.c_str());  // not committed, whatever reached the disk
     throw;
@@ -823,7 +865,12 @@ std::string recoverJournal() {
   std::filesystem::remove_all(kDoneFolder, ignored);
   struct stat st {};
   if (::lstat(kJournalFolder, &st) != 0) return {};
-  std::string run = readOrEmpty(inJournal("run"));
+  std::string run;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(kJournalFolder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(kRunPrefix)) unescaped(name.substr(kRunPrefix.size()), run);
+  }
   std::vector<Step> steps;
   const bool listed = parseList(readOrEmpty(inJournal("journal")), run, steps);
   if (run.empty()) run = "run";
