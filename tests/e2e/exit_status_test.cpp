@@ -1,7 +1,6 @@
 // The exit status of LOTTO and UTILITY tells what happened: a reader that has gone away does not
 // turn a finished night into a signal, and an exception that reaches main is one line on stderr
 // and status 1, with every file as it was.
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -72,44 +71,13 @@ TEST(ExitStatus, AnExceptionThatReachesMainIsOneLineAndStatusOne) {
   for (const auto& t : fault::generateTickets(60000, 49, 5)) tickets += fault::ticketLine(t);
   dir.write("tickets.dat", tickets);
   const auto before = gameFiles(dir.path());
-  const bool root = ::geteuid() == 0;
-  if (root) {  // the limit does not hold for root
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
-      ASSERT_EQ(::chown(entry.path().c_str(), 65534, 65534), 0);
-    }
-    ASSERT_EQ(::chown(dir.path().c_str(), 65534, 65534), 0);
-  }
-  char errPattern[] = "/tmp/qzerr-XXXXXX";
-  const int errFd = ::mkstemp(errPattern);
-  ASSERT_GE(errFd, 0);
-  if (root) {
-    ASSERT_EQ(::fchown(errFd, 65534, 65534), 0);
-  }
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(errFd, 2);
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    if (::chdir(dir.path().c_str()) != 0) ::_exit(120);
-    if (root && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-      ::_exit(121);
-    }
+  const ProcessResult run = runUnprivileged(dir.path(), "LOTTO", "", [] {
     const rlimit none{0, 0};
     if (::setrlimit(RLIMIT_NPROC, &none) != 0) ::_exit(122);
     ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // its check at the exit needs a thread too
-    ::setenv("QZLOTTO_SEED", "2", 1);
-    ::setenv("QZLOTTO_CLOCK", "2026-12-21 02:30:00 frozen", 1);
-    ::execl(QZ_BINARY, "qzlotto", "LOTTO", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  const int status = fault::waitChild(pid, 30000);
-  ::close(errFd);
-  const std::string err = readBytes(errPattern);
-  std::filesystem::remove(errPattern);
-  ASSERT_TRUE(WIFEXITED(status)) << err;
-  EXPECT_EQ(WEXITSTATUS(status), 1) << err;
-  EXPECT_EQ(err, "qzlotto: Resource temporarily unavailable\n");
+  });
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err, "qzlotto: Resource temporarily unavailable\n");
   EXPECT_TRUE(gameFiles(dir.path()) == before);
   EXPECT_FALSE(std::filesystem::exists(dir.file(".qzlotto-journal")));
 }

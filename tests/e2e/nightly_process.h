@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -62,6 +64,55 @@ inline ProcessResult runProgram(const std::string& program, const std::vector<st
 
 inline ProcessResult runQzlotto(const std::string& mode, const std::string& input = "") {
   return runProgram(QZ_BINARY, {mode}, input);
+}
+
+// Runs qzlotto `mode` in the game directory `dir` as an account without root's privileges, so
+// that file permissions hold as they do for a BBS account: when the tests run as root, as
+// nobody, with everything in `dir` handed to it. `beforeExec` runs in the child just before.
+inline ProcessResult runUnprivileged(const std::string& dir, const std::string& mode,
+                                     const std::string& input = "",
+                                     const std::function<void()>& beforeExec = {}) {
+  constexpr uid_t kNobody = 65534;
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    EXPECT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+      EXPECT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
+    }
+  }
+  char pattern[] = "/tmp/qzproc-XXXXXX";
+  const std::string io = ::mkdtemp(pattern);
+  { std::ofstream(io + "/in", std::ios::binary) << input; }
+  if (root) {
+    EXPECT_EQ(::chown(io.c_str(), kNobody, kNobody), 0);
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int in = ::open((io + "/in").c_str(), O_RDONLY);
+    const int out = ::open((io + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open((io + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    if (::chdir(dir.c_str()) != 0) ::_exit(120);
+    if (root &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+      ::_exit(121);
+    }
+    ::setenv("QZLOTTO_SEED", "2", 1);
+    ::setenv("QZLOTTO_CLOCK", "2026-12-21 02:30:00 frozen", 1);
+    if (beforeExec) beforeExec();
+    ::execl(QZ_BINARY, "qzlotto", mode.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ProcessResult result;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = readBytes(io + "/out");
+  result.err = readBytes(io + "/err");
+  std::filesystem::remove_all(io);
+  return result;
 }
 
 // Every file of a directory by name; the lock file is the game's machinery, not its state.
