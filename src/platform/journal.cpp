@@ -769,8 +769,8 @@ std::string Journal::replaceBulletin(const std::string& path, std::string_view b
     c.temp = folderOf(c.path) + "/.qzlotto-bulletin-" + std::to_string(c.n) + ".tmp";
   }
   if (!reason.empty()) {
-    changes_.pop_back();
     refused_.push_back(c.path + " (" + reason + ")");
+    changes_.pop_back();
     return reason;
   }
   if (c.hadOld) {
