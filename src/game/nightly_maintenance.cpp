@@ -170,12 +170,12 @@ bool NightlyRun::checkTickets() {
       keepBadLine(reader, read);
     }
   }
+  reportBadLines();
   if (screen_.terminal()) {
     showTotal(true);
   } else {
     screen_.line("Total winning tickets:" + plainNumber(winnersTotal()));
   }
-  reportBadLines();
   return anyTicket;
 }
 

@@ -78,7 +78,8 @@ bool BoundedLineReader::next(TextLine& line) {
     line.afterCtrlZ = afterCtrlZ_;
     line.longLine = false;
     if (end.kind == End::Found && end.ctrlZ && text.empty()) {
-      take(end);  // the text ended after a line end: no line of its own
+      take(end);  // the text ended after a line end: no line of its own, though the Ctrl-Z is
+      ctrlZLine_ = lineNumber_ + 1;  // in the line that starts there
       continue;
     }
     if (end.kind == End::Found || (eof_ && end.kind == End::None) || text.size() > longest_) {

@@ -111,6 +111,13 @@ TEST(BoundedLineReader, AMissingFileIsEmptyAndTheCtrlZLineIsCounted) {
   }
   EXPECT_EQ(reader.ctrlZLine(), 3);
   EXPECT_EQ(reader.lineNumber(), 4);
+  dir.write("t.dat", "a\r\n\x1a" "b\r\n");
+  BoundedLineReader atLineStart("t.dat", 10);
+  ASSERT_TRUE(atLineStart.next(line));
+  ASSERT_TRUE(atLineStart.next(line));
+  EXPECT_EQ(line.text, "b");
+  EXPECT_EQ(atLineStart.lineNumber(), 2);
+  EXPECT_EQ(atLineStart.ctrlZLine(), 2);
 }
 
 }  // namespace
