@@ -50,12 +50,15 @@ std::string findStrace() {
   return {};
 }
 
-// A folder of its own for one run, not the current directory: runs go on side by side.
+// A folder of its own for one run, not the current directory: runs go on side by side. In
+// memory where there is a file system there (/dev/shm): a kill or a failed call means the same
+// there, and its syncs do not wait for a disk.
 class Scratch {
  public:
   Scratch() {
-    char pattern[] = "/tmp/qzkill-XXXXXX";
-    path_ = ::mkdtemp(pattern);
+    static const std::string base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string pattern = base + "/qzkill-XXXXXX";
+    path_ = ::mkdtemp(pattern.data());
     std::filesystem::create_directory(game());
   }
   ~Scratch() {
@@ -97,6 +100,9 @@ Outcome run(const Scratch& scratch, const std::string& dir, std::vector<std::str
 }
 
 const std::vector<std::string> kRunEnv = {kNightSeed, kNightClock};
+// A traced run: LeakSanitizer cannot run under strace.
+const std::vector<std::string> kTracedEnv = {kNightSeed, kNightClock,
+                                             "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
 
 std::vector<std::string> qzlotto(const std::string& mode) {
   return {QZ_BINARY, mode};
@@ -165,17 +171,26 @@ References referencesFor(const std::string& mode) {
   return refs;
 }
 
-// How often a clean run makes each call, so that every n can be tried.
-std::map<std::string, int> callCounts(const std::string& strace, const std::string& mode) {
+// For each call, the n of each of its calls in a clean run that changes a file: every n, but of
+// the opens only those for writing; and whether it was made on a file (the sanitizers write to a
+// pipe of their own, which must not fail).
+struct CallPoint {
+  int n;
+  bool onFile;
+};
+using CallPoints = std::map<std::string, std::vector<CallPoint>>;
+
+CallPoints callPoints(const std::string& strace, const std::string& mode) {
   Scratch scratch;
   writeFixture(scratch.game());
   std::string calls;
   for (const auto& call : kChangingCalls) calls += (calls.empty() ? "" : ",") + call;
   const std::string log = scratch.file("log");
   run(scratch, scratch.game(),
-      {strace, "-f", "-qq", "-o", log, "-e", "trace=" + calls, "--", QZ_BINARY, mode}, kRunEnv,
-      inputOf(mode));
-  std::map<std::string, int> counts;
+      {strace, "-f", "-qq", "-y", "-o", log, "-e", "trace=" + calls, "--", QZ_BINARY, mode},
+      kTracedEnv, inputOf(mode));
+  std::map<std::string, int> made;
+  CallPoints points;
   std::istringstream lines(readBytes(log));
   std::string line;
   while (std::getline(lines, line)) {
@@ -183,11 +198,18 @@ std::map<std::string, int> callCounts(const std::string& strace, const std::stri
     std::string pid, call;
     fields >> pid >> call;
     call = call.substr(0, call.find('('));
-    if (std::find(kChangingCalls.begin(), kChangingCalls.end(), call) != kChangingCalls.end()) {
-      ++counts[call];
+    if (std::find(kChangingCalls.begin(), kChangingCalls.end(), call) == kChangingCalls.end()) {
+      continue;
     }
+    const int n = ++made[call];
+    const bool writes = call != "openat" || line.find("O_WRONLY") != std::string::npos ||
+                        line.find("O_RDWR") != std::string::npos ||
+                        line.find("O_CREAT") != std::string::npos;
+    const std::size_t fd = line.find('(') + 1;
+    const bool onFile = line.compare(line.find('<', fd) + 1, 1, "/") == 0;
+    if (writes) points[call].push_back({n, onFile});
   }
-  return counts;
+  return points;
 }
 
 enum class Fault { Kill, NoSpace, IoError };
@@ -222,15 +244,16 @@ class KillPoints {
   KillPoints(std::string strace, std::string mode)
       : strace_(std::move(strace)), mode_(std::move(mode)), refs_(referencesFor(mode_)) {}
 
-  std::vector<Case> cases(const std::map<std::string, int>& counts) const {
+  std::vector<Case> cases(const CallPoints& points) const {
     std::vector<Case> all;
-    for (const auto& [call, count] : counts) {
-      for (int n = 1; n <= count; ++n) all.push_back({call, n, Fault::Kill});
-      if (call == "write" || call == "pwrite64") {
-        for (int n = 1; n <= count; ++n) all.push_back({call, n, Fault::NoSpace});
-      }
-      if (call == "write" || call == "pwrite64" || call == "fsync") {
-        for (int n = 1; n <= count; ++n) all.push_back({call, n, Fault::IoError});
+    for (const auto& [call, ns] : points) {
+      for (const CallPoint& p : ns) {
+        all.push_back({call, p.n, Fault::Kill});
+        if (!p.onFile) continue;
+        if (call == "write" || call == "pwrite64") all.push_back({call, p.n, Fault::NoSpace});
+        if (call == "write" || call == "pwrite64" || call == "fsync") {
+          all.push_back({call, p.n, Fault::IoError});
+        }
       }
     }
     return all;
@@ -244,14 +267,12 @@ class KillPoints {
     const std::string action = c.fault == Fault::Kill      ? "signal=KILL"
                                : c.fault == Fault::NoSpace ? "error=ENOSPC"
                                                            : "error=EIO";
-    std::vector<std::string> env = kRunEnv;
-    env.push_back("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1");  // LSan cannot run traced
     const Outcome faulted =
         run(scratch, scratch.game(),
             {strace_, "-f", "-qq", "-y", "-o", log, "-e", "trace=" + c.call, "-e",
              "inject=" + c.call + ":" + action + ":when=" + std::to_string(c.n), "--", QZ_BINARY,
              mode_},
-            env, inputOf(mode_));
+            kTracedEnv, inputOf(mode_));
     return c.fault == Fault::Kill ? afterKill(scratch, faulted)
                                   : afterError(scratch, c, faulted, faultedFile(readBytes(log)));
   }
@@ -353,9 +374,9 @@ void runAll(const std::string& mode) {
   const std::string strace = findStrace();
   ASSERT_FALSE(strace.empty()) << "strace is needed (scripts/deps installs it)";
   const KillPoints points(strace, mode);
-  const auto counts = callCounts(strace, mode);
-  ASSERT_GT(counts.count("rename"), 0u);
-  const std::vector<Case> cases = points.cases(counts);
+  const CallPoints calls = callPoints(strace, mode);
+  ASSERT_GT(calls.count("rename"), 0u);
+  const std::vector<Case> cases = points.cases(calls);
   std::atomic<std::size_t> next{0};
   std::mutex mutex;
   std::vector<std::string> failures;
@@ -373,7 +394,7 @@ void runAll(const std::string& mode) {
   }
   for (auto& thread : threads) thread.join();
   std::cout << mode << ": " << cases.size() << " cases:";
-  for (const auto& [call, count] : counts) std::cout << " " << call << " " << count;
+  for (const auto& [call, ns] : calls) std::cout << " " << call << " " << ns.size();
   std::cout << "\n";
   std::sort(failures.begin(), failures.end());
   for (std::size_t i = 0; i < failures.size() && i < 30; ++i) ADD_FAILURE() << failures[i];
