@@ -30,10 +30,12 @@ struct ProcessResult {
   std::string err;
 };
 
-// Runs `program args...` here with `input` on stdin and `env` added to the environment.
+// Runs `program args...` here with `input` on stdin and `env` added to the environment;
+// `inChild` runs in the child just before the program starts.
 inline ProcessResult runProgram(const std::string& program, const std::vector<std::string>& args,
                                 const std::string& input = "",
-                                const std::vector<std::string>& env = {kNightSeed, kNightClock}) {
+                                const std::vector<std::string>& env = {kNightSeed, kNightClock},
+                                const std::function<void()>& inChild = {}) {
   char pattern[] = "/tmp/qzproc-XXXXXX";
   std::string io = ::mkdtemp(pattern);
   { std::ofstream(io + "/in", std::ios::binary) << input; }
@@ -46,6 +48,7 @@ inline ProcessResult runProgram(const std::string& program, const std::vector<st
     ::dup2(out, 1);
     ::dup2(err, 2);
     for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
+    if (inChild) inChild();
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -80,39 +83,14 @@ inline ProcessResult runUnprivileged(const std::string& dir, const std::string& 
       EXPECT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
     }
   }
-  char pattern[] = "/tmp/qzproc-XXXXXX";
-  const std::string io = ::mkdtemp(pattern);
-  { std::ofstream(io + "/in", std::ios::binary) << input; }
-  if (root) {
-    EXPECT_EQ(::chown(io.c_str(), kNobody, kNobody), 0);
-  }
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int in = ::open((io + "/in").c_str(), O_RDONLY);
-    const int out = ::open((io + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open((io + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
+  return runProgram(QZ_BINARY, {mode}, input, {kNightSeed, kNightClock}, [&] {
     if (::chdir(dir.c_str()) != 0) ::_exit(120);
     if (root &&
         (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
       ::_exit(121);
     }
-    ::setenv("QZLOTTO_SEED", "2", 1);
-    ::setenv("QZLOTTO_CLOCK", "2026-12-21 02:30:00 frozen", 1);
     if (beforeExec) beforeExec();
-    ::execl(QZ_BINARY, "qzlotto", mode.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ProcessResult result;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = readBytes(io + "/out");
-  result.err = readBytes(io + "/err");
-  std::filesystem::remove_all(io);
-  return result;
+  });
 }
 
 // Every file of a directory by name; the lock file is the game's machinery, not its state.
