@@ -31,8 +31,9 @@ std::string ticketLine(const TicketRecord& ticket);
 
 // A name field and ten number fields, and nothing more.
 bool parseTicketLine(std::string_view line, TicketRecord& ticket);
-// The same by the general field reads alone. parseTicketLine reads the door's own form faster
-// and gives the same for every line.
+// The same by the general field reads alone. parseTicketLine reads the door's own form faster,
+// and tells a door's line with the wrong count of numbers at once, and gives the same for every
+// line.
 bool parseTicketFields(std::string_view line, TicketRecord& ticket);
 
 // Appends one ticket in one write; takes the game lock around it.

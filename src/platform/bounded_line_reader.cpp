@@ -14,7 +14,6 @@ namespace qz::platform {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 16;
-constexpr std::size_t kNone = std::string_view::npos;
 
 }  // namespace
 
@@ -32,42 +31,16 @@ BoundedLineReader::~BoundedLineReader() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-BoundedLineReader::End BoundedLineReader::findEnd() const {
-  const char* b = buffer_.data();
-  const std::size_t stop = !afterCtrlZ_ && ctrlZAt_ != kNone ? ctrlZAt_ : end_;
-  const auto* lf = static_cast<const char*>(std::memchr(b + pos_, '\n', stop - pos_));
-  const std::size_t lfAt = lf != nullptr ? static_cast<std::size_t>(lf - b) : stop;
-  const auto* cr = static_cast<const char*>(std::memchr(b + pos_, '\r', lfAt - pos_));
-  End found;
-  if (cr != nullptr) {
-    found.content = static_cast<std::size_t>(cr - b);
-    if (found.content + 1 < end_) {
-      found.kind = End::Found;
-      found.next = found.content + (b[found.content + 1] == '\n' ? 2 : 1);
-    } else {
-      found.kind = eof_ ? End::Found : End::Undecided;  // a CR LF may be split by the buffer
-      found.next = found.content + 1;
-    }
-  } else if (lf != nullptr) {
-    found = {End::Found, lfAt, lfAt + 1, false};
-  } else if (stop != end_) {
-    found = {End::Found, stop, stop + 1, true};
-  } else {
-    found.content = end_;
-  }
-  return found;
-}
-
 void BoundedLineReader::take(const End& end) {
   pos_ = end.next;
   if (end.ctrlZ) {
     afterCtrlZ_ = true;
-    ctrlZAt_ = kNone;
+    ctrlZAt_ = kNoCtrlZ;
     ctrlZLine_ = lineNumber_;
   }
 }
 
-bool BoundedLineReader::next(TextLine& line) {
+bool BoundedLineReader::nextAfterFill(TextLine& line) {
   std::string_view rest;
   while (nextPiece(rest)) {
   }
@@ -126,7 +99,7 @@ bool BoundedLineReader::fill() {
   if (pos_ > 0) {
     std::memmove(b, b + pos_, end_ - pos_);
     end_ -= pos_;
-    if (ctrlZAt_ != kNone) ctrlZAt_ -= pos_;
+    if (ctrlZAt_ != kNoCtrlZ) ctrlZAt_ -= pos_;
     pos_ = 0;
   }
   if (end_ == buffer_.size()) return true;  // a long line: given in pieces from here
@@ -141,7 +114,7 @@ bool BoundedLineReader::fill() {
       eof_ = true;
       return false;
     }
-    if (!afterCtrlZ_ && ctrlZAt_ == kNone) {
+    if (!afterCtrlZ_ && ctrlZAt_ == kNoCtrlZ) {
       const auto* z =
           static_cast<const char*>(std::memchr(b + end_, kCtrlZ, static_cast<std::size_t>(n)));
       if (z != nullptr) ctrlZAt_ = static_cast<std::size_t>(z - b);
