@@ -41,7 +41,8 @@ constexpr std::int64_t kTotalRedrawMillis = 100;
 
 class NightlyRun {
  public:
-  NightlyRun(PlainConsole& screen, platform::Clock& clock) : screen_(screen), clock_(clock) {}
+  NightlyRun(PlainConsole& screen, platform::Clock& clock)
+      : screen_(screen), clock_(clock), terminal_(screen.terminal()) {}
   int run();
 
  private:
@@ -55,6 +56,7 @@ class NightlyRun {
   void showTotal(bool always);
   void normalFinish();
   void noTicketsFinish();
+  void finishLists();
   void rebuildLists();
   void status(int row, std::string_view text);
   void show(const Problems& problems);
@@ -63,6 +65,7 @@ class NightlyRun {
 
   PlainConsole& screen_;
   platform::Clock& clock_;
+  const bool terminal_;  // the running total is drawn only on a terminal
   platform::GameLock lock_;
   std::optional<platform::Journal> journal_;
   SysopConfig config_;
@@ -191,7 +194,7 @@ void NightlyRun::check(int matches, const TicketRecord& ticket) {
     sysopLog_->write(line);
     newestDay_->write(line);
   }
-  showTotal(false);
+  if (terminal_) showTotal(false);
 }
 
 // The line goes to tickets.bad unchanged, however long (a long one piece by piece); the local
@@ -237,6 +240,7 @@ void NightlyRun::normalFinish() {
   status(15, "Maintenance complete....updating statistics....");
   results_->write(completedLine(clock_.now()));
   newestDay_->write(plainLine(""));
+  finishLists();
   saveMatchCounts(counts_, *journal_);
   stats_.bigWinners = addToTotal(stats_.bigWinners, static_cast<std::int32_t>(bigWinnersTonight()));
   saveGameStats(stats_, *journal_);
@@ -252,6 +256,7 @@ void NightlyRun::normalFinish() {
 void NightlyRun::noTicketsFinish() {
   newestDay_->write(plainLine(kNoTicketsDayLine) + plainLine(""));
   results_->write(noTicketsResults());
+  finishLists();
   saveMatchCounts(counts_, *journal_);
   appendMaintenanceLog(clock_.now(), *journal_);
   status(17, "No tickets purchased today!");
@@ -259,6 +264,13 @@ void NightlyRun::noTicketsFinish() {
   rebuildLists();
   resetEnteredToday(kDrawingPlaceholder, *journal_);
   journal_->remove("TICKETS.DAT");
+}
+
+// The lists written while the tickets were checked are done: their buffers go before the
+// seven-day list and the bulletins are joined.
+void NightlyRun::finishLists() {
+  for (const char* name : {"lnumw.txt", "sysop.log", kBadTicketsName}) journal_->finish(name);
+  journal_->finish(dayFileName(1));
 }
 
 void NightlyRun::rebuildLists() {

@@ -16,7 +16,10 @@ namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
 // A large file has the disk start on each stretch of this size as soon as it is written.
-constexpr off_t kWriteBehind = 4 << 20;
+constexpr off_t kWriteBehind = 1 << 20;
+// ... and has the disk keep each stretch of this size, on a thread of its own, so that the sync
+// that makes the file durable (the journal's barrier) finds little left to wait for.
+constexpr off_t kSyncBehind = 4 << 20;
 
 // Writes all the bytes, and has the disk start on what has piled up; the error number of a
 // failed write, 0 when there was none.
@@ -39,11 +42,14 @@ int writeOut(int fd, std::string_view bytes, off_t& written, off_t& startedTo) {
 }  // namespace
 
 // One buffer at a time handed to a thread that checksums and writes it, while the caller fills
-// the other.
+// the other; a third syncs what is written, a stretch at a time.
 class FileOut::BackgroundWrites {
  public:
   BackgroundWrites(int fd, Checksum& checksum)
-      : fd_(fd), checksum_(checksum), thread_([this] { run(); }) {}
+      : fd_(fd),
+        checksum_(checksum),
+        thread_([this] { run(); }),
+        syncer_([this] { syncBehind(); }) {}
   ~BackgroundWrites() {
     {
       std::lock_guard lock(mutex_);
@@ -51,6 +57,7 @@ class FileOut::BackgroundWrites {
     }
     changed_.notify_all();
     thread_.join();  // after the buffer in hand is written
+    syncer_.join();
   }
   BackgroundWrites(const BackgroundWrites&) = delete;
   BackgroundWrites& operator=(const BackgroundWrites&) = delete;
@@ -88,15 +95,31 @@ class FileOut::BackgroundWrites {
       const int err = writeOut(fd_, bytes, written_, startedTo_);
       lock.lock();
       if (err != 0) error_ = err;
+      writtenSoFar_ = written_;
       busy_ = false;
       changed_.notify_all();
     }
   }
 
+  void syncBehind() {
+    std::unique_lock lock(mutex_);
+    off_t synced = 0;
+    for (;;) {
+      changed_.wait(lock, [&] { return stop_ || writtenSoFar_ - synced >= kSyncBehind; });
+      if (stop_) return;
+      synced = writtenSoFar_;
+      lock.unlock();
+      const int err = ::fdatasync(fd_) == 0 || errno == EINVAL ? 0 : errno;
+      lock.lock();
+      if (err != 0 && error_ == 0) error_ = err;
+    }
+  }
+
   const int fd_;
   Checksum& checksum_;
-  off_t written_ = 0;
+  off_t written_ = 0;  // the writing thread's
   off_t startedTo_ = 0;
+  off_t writtenSoFar_ = 0;  // the same, for the syncing thread
   std::mutex mutex_;
   std::condition_variable changed_;
   std::unique_ptr<char[]> inHand_;
@@ -104,7 +127,8 @@ class FileOut::BackgroundWrites {
   bool busy_ = false;
   bool stop_ = false;
   int error_ = 0;
-  std::thread thread_;  // last, so that it starts with everything above in place
+  std::thread thread_;  // last, so that they start with everything above in place
+  std::thread syncer_;
 };
 
 FileOut::FileOut(int fd, std::string name) : name_(std::move(name)), fd_(fd) {

@@ -674,12 +674,13 @@ std::string Journal::read(const std::string& name) {
   if (found == byPath_.end()) return readFile(name);
   Change& c = *found->second;
   if (c.kind == Kind::Remove) throw RuntimeError{kErrFileNotFound, 0, name};
+  const bool finished = c.out->finished();
   c.out->drain();
   std::string staged = readFile(stagedName(c.n, ".new"));
   if (c.kind == Kind::Replace) return staged;
   // An append: the old text up to where the lines go, the lines, and the final Ctrl-Z run.
   std::string bytes = readFile(name).substr(0, static_cast<std::size_t>(c.position));
-  return bytes + staged + c.suffix;
+  return bytes + staged + (finished ? "" : c.suffix);
 }
 
 bool Journal::exists(const std::string& name) {
@@ -782,12 +783,21 @@ std::string Journal::replaceBulletin(const std::string& path, std::string_view b
   return {};
 }
 
-void Journal::finishStaging() {
-  for (const auto& c : changes_) {
-    if (c->kind == Kind::Append) c->out->write(c->suffix);
-    if (c->out) c->out->finish();
-    if (c->keep) c->keep->finish();
+void Journal::finishChange(Change& c) {
+  if (c.out && !c.out->finished()) {
+    if (c.kind == Kind::Append) c.out->write(c.suffix);
+    c.out->finish();
   }
+  if (c.keep) c.keep->finish();
+}
+
+void Journal::finish(const std::string& name) {
+  auto found = byPath_.find(resolvePath(name));
+  if (found != byPath_.end()) finishChange(*found->second);
+}
+
+void Journal::finishStaging() {
+  for (const auto& c : changes_) finishChange(*c);
 }
 
 std::vector<std::string> Journal::commit() {

@@ -57,6 +57,8 @@ class Journal {
   FileOut& appender(const std::string& name);
   // The file deleted; nothing when there is none.
   void remove(const std::string& name);
+  // No more is written to the file's staged text: its buffers go now rather than at the commit.
+  void finish(const std::string& name);
 
   // A bulletin at `path`, replaced whole. A symbolic link is followed and its target replaced; a
   // bulletin whose folder the account cannot write is rewritten in place. Yields the reason when
@@ -75,6 +77,7 @@ class Journal {
   Change& changeFor(const std::string& name);
   Change& stage(Change& change, int kind);
   void keepOld(Change& change);
+  static void finishChange(Change& change);
   void finishStaging();
   void writeList();
   void syncStaged();
