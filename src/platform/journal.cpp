@@ -400,7 +400,7 @@ void putStep(const Step& s, bool recovering, SyncBatch& sync, int tag) {
       sync.addFolder(folderOf(s.path));
       return;
     case Kind::Append: {
-      const int fd = openOrFail(s.path, O_WRONLY | O_CREAT, s.path);
+      const int fd = openOrFail(s.path, O_WRONLY, s.path);  // it was there when staged
       sync.add(fd, s.path, true);
       copyInto(stagedName(s.n, ".new"), fd, s.position, s.path);
       truncateTo(fd, static_cast<std::uint64_t>(s.position) + s.size, s.path);

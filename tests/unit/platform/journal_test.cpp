@@ -93,25 +93,40 @@ TEST(Journal, WithoutACommitNothingChanges) {
   EXPECT_EQ(everything(dir), before);
 }
 
-// A failure after the commit point (here the log, turned into a folder after it was staged)
+// A failure after the commit point (the log turned into a folder after it was staged, or gone)
 // puts back everything that was already in place.
 TEST(Journal, AFailurePartWayThroughPutsEveryFileBack) {
-  TempDir dir;
-  writeBefore(dir);
-  Files before = everything(dir);
-  GameLock lock;
-  try {
-    Journal journal(lock, "test run");
-    stage(journal);
-    std::filesystem::remove(dir.file("log.txt"));
-    std::filesystem::create_directory(dir.file("log.txt"));
-    journal.commit();
-    FAIL() << "committed";
-  } catch (const RuntimeError& error) {
-    EXPECT_EQ(error.describe(), "Path/File access error: log.txt");
+  struct Case {
+    const char* what;
+    bool folder;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"a folder", true, "Path/File access error: log.txt"},
+      {"a file that vanished", false, "File not found: log.txt"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    writeBefore(dir);
+    Files before = everything(dir);
+    GameLock lock;
+    try {
+      Journal journal(lock, "test run");
+      stage(journal);
+      std::filesystem::remove(dir.file("log.txt"));
+      if (c.folder) std::filesystem::create_directory(dir.file("log.txt"));
+      journal.commit();
+      ADD_FAILURE() << c.what << ": committed";
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(error.describe(), c.error) << c.what;
+    }
+    if (c.folder) {
+      before["log.txt"] = "(not a file)";
+    } else {
+      before.erase("log.txt");
+    }
+    EXPECT_EQ(everything(dir), before) << c.what;
   }
-  before["log.txt"] = "(not a file)";
-  EXPECT_EQ(everything(dir), before);
 }
 
 // A run killed while it stages leaves no change: whoever takes the lock next drops what it
