@@ -1,5 +1,7 @@
 // qzlotto: the sysop utility, the nightly drawing, or a caller's door visit.
+#include <csignal>
 #include <cstdio>
+#include <exception>
 #include <iostream>
 
 #include "door/door_platform.h"
@@ -20,6 +22,11 @@ qz::game::PlainConsole localScreen() {
   return qz::game::PlainConsole(stdout, isTerminal(1), std::cin, isTerminal(0));
 }
 
+int failed(const char* what) {
+  std::fprintf(stderr, "qzlotto: %s\n", what);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -28,13 +35,15 @@ int main(int argc, char** argv) {
   try {
     switch (qz::game::chooseMode(commandLine)) {
       case Mode::Utility: {
+        // A reader that has gone away (a closed pipe) must not turn the outcome into a signal.
+        std::signal(SIGPIPE, SIG_IGN);
         auto screen = localScreen();
         return qz::game::sysopUtility(screen, *qz::platform::current().clock);
       }
       case Mode::Lotto: {
+        std::signal(SIGPIPE, SIG_IGN);
         auto screen = localScreen();
-        qz::game::nightlyMaintenance(screen, *qz::platform::current().clock);
-        return 0;
+        return qz::game::nightlyMaintenance(screen, *qz::platform::current().clock);
       }
       case Mode::Watch:
         return qz::game::watchConsole(qz::game::watchedNode(commandLine));
@@ -46,8 +55,11 @@ int main(int argc, char** argv) {
   } catch (const qz::ProgramEnd& end) {
     return end.exitCode;
   } catch (const qz::RuntimeError& error) {
-    std::fprintf(stderr, "qzlotto: %s\n", error.describe().c_str());
-    return 1;
+    return failed(error.describe().c_str());
+  } catch (const std::exception& error) {
+    return failed(error.what());
+  } catch (...) {
+    return failed("unexpected error");
   }
   return 0;
 }

@@ -56,7 +56,7 @@ void doorVisit(const std::string& commandLine) {
   doorStartUp(commandLine);
   CloseFile1();
   Input.ArrowKeys = 0;
-  Lotto.random.seed(platform::runSeed(SecondsNow()));
+  Lotto.random.seedForRun();
 
   if (asksForLocalName(commandLine)) Caller.userName = askLocalName();
   Caller.userName = platform::upperCase(Caller.userName);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "game/nightly_drawing.h"
+#include "game/run_report.h"
 #include "gamedata/bulletins.h"
 #include "gamedata/day_files.h"
 #include "gamedata/entered_today.h"
@@ -18,9 +19,9 @@
 #include "gamedata/sysop_log.h"
 #include "gamedata/text_record.h"
 #include "gamedata/tickets.h"
-#include "platform/atomic_writer.h"
 #include "platform/files.h"
 #include "platform/game_lock.h"
+#include "platform/journal.h"
 #include "platform/random.h"
 #include "platform/runtime_error.h"
 
@@ -33,13 +34,16 @@ using namespace gamedata;
 constexpr int kStatusColumn = 2;
 constexpr int kTotalRow = 14;
 constexpr int kBadLineRow = 18;
+// The bad lines named one by one on the local screen; the rest are counted.
+constexpr std::int64_t kBadLinesNamed = 20;
 // The running total on a terminal is redrawn at most this often; the last value always shows.
 constexpr std::int64_t kTotalRedrawMillis = 100;
 
 class NightlyRun {
  public:
-  NightlyRun(PlainConsole& screen, platform::Clock& clock) : screen_(screen), clock_(clock) {}
-  void run();
+  NightlyRun(PlainConsole& screen, platform::Clock& clock)
+      : screen_(screen), clock_(clock), terminal_(screen.terminal()) {}
+  int run();
 
  private:
   void checkInputs();
@@ -47,10 +51,12 @@ class NightlyRun {
   void draw();
   bool checkTickets();
   void check(int matches, const TicketRecord& ticket);
-  void keepBadLine(std::int64_t lineNumber, std::string_view line);
+  void keepBadLine(TicketReader& reader, const TicketLine& read);
+  void reportBadLines();
   void showTotal(bool always);
   void normalFinish();
   void noTicketsFinish();
+  void finishLists();
   void rebuildLists();
   void status(int row, std::string_view text);
   void show(const Problems& problems);
@@ -59,41 +65,51 @@ class NightlyRun {
 
   PlainConsole& screen_;
   platform::Clock& clock_;
+  const bool terminal_;  // the running total is drawn only on a terminal
   platform::GameLock lock_;
+  std::optional<platform::Journal> journal_;
   SysopConfig config_;
   GameStats stats_;
   WinningNumbers winning_;
   MatchCounts counts_;
-  std::optional<platform::AtomicWriter> results_;    // lnumw.txt
-  std::optional<platform::AtomicWriter> newestDay_;  // 1day.dat
-  SysopLogAppender sysopLog_;
+  platform::FileOut* results_ = nullptr;     // lnumw.txt
+  platform::FileOut* newestDay_ = nullptr;   // 1day.dat
+  platform::FileOut* sysopLog_ = nullptr;    // appended to sysop.log
+  platform::FileOut* badTickets_ = nullptr;  // appended to tickets.bad
+  std::int64_t badLines_ = 0;
+  std::int64_t setAside_ = 0;              // of them, after the Ctrl-Z
   std::array<std::string, 7> resultEnds_;  // after a winner's name in lnumw.txt, by matches
   platform::UniformRandom random_;
   float shownTotal_ = -1;
   std::int64_t shownAtMillis_ = 0;
 };
 
-void NightlyRun::run() {
-  // Rewrites that a killed run left half-done are of no use to anyone: the lock is held here.
+int NightlyRun::run() {
+  reportRecovery(lock_);
+  // Rewrites that a killed door left half-done are of no use to anyone: the lock is held here.
   platform::removeStaleTemporaryFiles();
   checkInputs();
+  const auto started = clock_.now();
+  journal_.emplace(
+      lock_, "nightly run of " + platform::dateText(started) + " " + platform::timeText(started));
   startNight();
   counts_ = {};
   status(10, "Openning data file(s)....");
   draw();
   auto now = clock_.now();
-  results_.emplace("lnumw.txt");
+  results_ = &journal_->rewrite("lnumw.txt");
   results_->write(resultsHeading(now, winning_));
-  sysopLog_.write(bigWinnersHeading(now));
+  sysopLog_ = &sysopLogAppender(*journal_);
+  sysopLog_->write(bigWinnersHeading(now));
   status(13, "Checking LOTTO tickets for winner(s)....");
-  appendTicket(sentinelTicket(), lock_);
-  newestDay_.emplace(dayFileName(1));
+  newestDay_ = &journal_->rewrite(dayFileName(1));
   newestDay_->write(prizeWinnersHeading(now));
   if (checkTickets()) {
     normalFinish();
   } else {
     noTicketsFinish();
   }
+  return reportBulletins(journal_->commit());
 }
 
 // Everything the run needs, read before the first change, so that a fault leaves every file as
@@ -112,9 +128,9 @@ void NightlyRun::checkInputs() {
 }
 
 void NightlyRun::startNight() {
-  random_.seed(platform::runSeed(platform::secondsSinceMidnight(clock_.now())));
+  random_.seedForRun();
   screen_.clearScreen();
-  show(shiftDayFiles());
+  show(shiftDayFiles(*journal_));
   TypedText backdrop = typeCommand("lottom1.dat");
   screen_.terminalBytes(backdrop.text);
   show(backdrop.problems);
@@ -124,13 +140,13 @@ void NightlyRun::draw() {
   status(11, "Generating the winning numbers....");
   winning_ = drawWinningNumbers(config_.highNumber, random_);
   status(12, "Winning numbers generated!");
-  saveWinningNumbers(winning_);
+  saveWinningNumbers(winning_, *journal_);
 }
 
 // One record per line, each checked while it is still in the reader's buffer. A line that reads
-// as the sentinel is never a ticket: the last line is the one this run appended (nobody can
-// append while the lock is held), and any other was left by a run that was killed. A Ctrl-Z
-// inside the file hides this run's sentinel behind it; then the last line read is a ticket.
+// as the sentinel is never a ticket (an earlier version appended it before reading, so one a
+// killed run left may still be there). Lines that are not tickets, and every line after a
+// Ctrl-Z, are kept in tickets.bad.
 bool NightlyRun::checkTickets() {
   const std::string sentinel = ticketLine(sentinelTicket());
   const std::string_view sentinelText(sentinel.data(), sentinel.size() - kLineEnd.size());
@@ -148,9 +164,16 @@ bool NightlyRun::checkTickets() {
       check(table.matchCount(read), read.ticket);
       anyTicket = true;
     } else {
-      keepBadLine(read.lineNumber, read.line);
+      if (read.afterCtrlZ && setAside_ == 0) {
+        screen_.color(14, 3);
+        screen_.lineAt(kBadLineRow, kStatusColumn,
+                       "Lines after the Ctrl-Z in line " + std::to_string(reader.ctrlZLine()) +
+                           " of tickets.dat: kept in tickets.bad");
+      }
+      keepBadLine(reader, read);
     }
   }
+  reportBadLines();
   if (screen_.terminal()) {
     showTotal(true);
   } else {
@@ -168,18 +191,37 @@ void NightlyRun::check(int matches, const TicketRecord& ticket) {
   }
   if (matches >= 4) {
     std::string line = plainLine(ticket.playerName + std::string(bigWinnerText(matches)));
-    sysopLog_.write(line);
+    sysopLog_->write(line);
     newestDay_->write(line);
   }
-  showTotal(false);
+  if (terminal_) showTotal(false);
 }
 
-void NightlyRun::keepBadLine(std::int64_t lineNumber, std::string_view line) {
-  appendBadTicket(line);
+// The line goes to tickets.bad unchanged, however long (a long one piece by piece); the local
+// screen names the first few.
+void NightlyRun::keepBadLine(TicketReader& reader, const TicketLine& read) {
+  if (badTickets_ == nullptr) badTickets_ = &journal_->appender(kBadTicketsName);
+  badTickets_->write(read.line);
+  std::string_view piece;
+  while (read.longLine && reader.nextPiece(piece)) badTickets_->write(piece);
+  badTickets_->write(kLineEnd);
+  if (read.afterCtrlZ) {
+    ++setAside_;
+    return;
+  }
+  if (++badLines_ > kBadLinesNamed) return;
   screen_.color(14, 3);
   screen_.lineAt(kBadLineRow, kStatusColumn,
-                 "Line " + std::to_string(lineNumber) +
+                 "Line " + std::to_string(read.lineNumber) +
                      " of tickets.dat is not a ticket: kept in tickets.bad");
+}
+
+void NightlyRun::reportBadLines() {
+  if (badLines_ <= kBadLinesNamed) return;
+  screen_.color(14, 3);
+  screen_.lineAt(kBadLineRow, kStatusColumn,
+                 std::to_string(badLines_ - kBadLinesNamed) +
+                     " more lines of tickets.dat are not tickets: kept in tickets.bad");
 }
 
 void NightlyRun::showTotal(bool always) {
@@ -197,42 +239,45 @@ void NightlyRun::normalFinish() {
   results_->write(plainLine(""));
   status(15, "Maintenance complete....updating statistics....");
   results_->write(completedLine(clock_.now()));
-  results_->commit();
   newestDay_->write(plainLine(""));
-  newestDay_->commit();
-  sysopLog_.close();
-  saveMatchCounts(counts_);
+  finishLists();
+  saveMatchCounts(counts_, *journal_);
   stats_.bigWinners = addToTotal(stats_.bigWinners, static_cast<std::int32_t>(bigWinnersTonight()));
-  saveGameStats(stats_, lock_);
+  saveGameStats(stats_, *journal_);
   status(16, "Generating bulletins....");
-  saveBulletinText(bigWinnersTonight() > 0);
+  saveBulletinText(bigWinnersTonight() > 0, *journal_);
   rebuildLists();
-  appendMaintenanceLog(clock_.now());
-  platform::removeFile("tickets.dat");
-  resetEnteredToday(kDrawingPlaceholder);
+  appendMaintenanceLog(clock_.now(), *journal_);
+  journal_->remove("tickets.dat");
+  resetEnteredToday(kDrawingPlaceholder, *journal_);
 }
 
 // Nobody bought a ticket: the day file and the results say so, and lstats.dat stays as it is.
 void NightlyRun::noTicketsFinish() {
-  sysopLog_.close();
   newestDay_->write(plainLine(kNoTicketsDayLine) + plainLine(""));
-  newestDay_->commit();
   results_->write(noTicketsResults());
-  results_->commit();
-  saveMatchCounts(counts_);
-  appendMaintenanceLog(clock_.now());
+  finishLists();
+  saveMatchCounts(counts_, *journal_);
+  appendMaintenanceLog(clock_.now(), *journal_);
   status(17, "No tickets purchased today!");
-  saveBulletinText(false);
+  saveBulletinText(false, *journal_);
   rebuildLists();
-  resetEnteredToday(kDrawingPlaceholder);
-  platform::removeFile("TICKETS.DAT");
+  resetEnteredToday(kDrawingPlaceholder, *journal_);
+  journal_->remove("TICKETS.DAT");
+}
+
+// The lists written while the tickets were checked are done: their buffers go before the
+// seven-day list and the bulletins are joined.
+void NightlyRun::finishLists() {
+  for (const char* name : {"lnumw.txt", "sysop.log", kBadTicketsName}) journal_->finish(name);
+  journal_->finish(dayFileName(1));
 }
 
 void NightlyRun::rebuildLists() {
   screen_.color(7, 0);
   screen_.clearScreen();
-  show(rebuildBulletins(config_));
-  show(joinSevenDayList());
+  show(rebuildBulletins(config_, *journal_));
+  show(joinSevenDayList(*journal_));
 }
 
 void NightlyRun::status(int row, std::string_view text) {
@@ -256,8 +301,8 @@ float NightlyRun::bigWinnersTonight() const {
 
 }  // namespace
 
-void nightlyMaintenance(PlainConsole& screen, platform::Clock& clock) {
-  NightlyRun(screen, clock).run();
+int nightlyMaintenance(PlainConsole& screen, platform::Clock& clock) {
+  return NightlyRun(screen, clock).run();
 }
 
 }  // namespace qz::game

@@ -1,7 +1,11 @@
 #include "game/sysop_utility.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 
+#include "game/run_report.h"
 #include "game/sysop_utility_input.h"
 #include "gamedata/bulletins.h"
 #include "gamedata/day_files.h"
@@ -17,6 +21,8 @@
 #include "gamedata/winning_numbers.h"
 #include "platform/files.h"
 #include "platform/game_lock.h"
+#include "platform/journal.h"
+#include "platform/runtime_error.h"
 
 namespace qz::game {
 
@@ -59,6 +65,18 @@ void show(PlainConsole& screen, const Problems& problems) {
   for (const auto& problem : problems) screen.line(problem);
 }
 
+// A form whose answers end before its last prompt writes nothing: the utility says so and ends
+// with status 1.
+void form(const char* file, const std::function<void()>& ask) {
+  try {
+    ask();
+  } catch (const UtilityInputEnded&) {
+    std::fprintf(stderr, "qzlotto: the input ended before the answers for %s: nothing written\n",
+                 file);
+    throw ProgramEnd{1};
+  }
+}
+
 void heading(PlainConsole& screen, int fg, std::string_view text) {
   screen.color(fg, 0);
   screen.line(text);
@@ -81,6 +99,7 @@ void askPrize(PlainConsole& screen, int matches, std::string& line1, std::string
 }  // namespace
 
 int sysopUtility(PlainConsole& screen, platform::Clock& clock) {
+  int status = 0;
   try {
     for (;;) {
       screen.clearScreen();
@@ -96,53 +115,60 @@ int sysopUtility(PlainConsole& screen, platform::Clock& clock) {
       screen.color(12, 0);
       float choice = askNumber(screen, "Selection ---> ");
       if (choice == 1) {
-        resetGame(screen, clock);
+        status = std::max(status, resetGame(screen, clock));
       } else if (choice == 2) {
-        writeDoorConfig(screen);
+        form("qzlotto.cfg", [&] { writeDoorConfig(screen); });
       } else if (choice == 3) {
-        writeSysopConfig(screen);
+        form("sysop.cfg", [&] { writeSysopConfig(screen); });
       } else if (choice == 4) {
-        return 0;
+        return status;
       }
     }
   } catch (const UtilityInputEnded&) {
-    return 0;
+    return status;
   }
 }
 
-void resetGame(PlainConsole& screen, platform::Clock& clock) {
+int resetGame(PlainConsole& screen, platform::Clock& clock) {
   screen.clearScreen();
   screen.color(7, 0);
+  int status = 0;
   {
     platform::GameLock lock;
+    reportRecovery(lock);
     platform::removeStaleTemporaryFiles();
     SysopConfig config = loadSysopConfig();
+    const auto started = clock.now();
+    platform::Journal journal(
+        lock, "reset of " + platform::dateText(started) + " " + platform::timeText(started));
     screen.line("Resetting the Q&Z LOTTO Door -- please wait....");
     screen.line("Resetting the DAY to DAY Winners....");
-    resetDayFiles();
+    resetDayFiles(journal);
     screen.line("Adding a note to the SYSOP.LOG....");
-    appendResetNote(clock.now());
+    appendResetNote(clock.now(), journal);
     screen.line("Deleting the tickets file....");
-    show(screen, deleteCommand("tickets.dat"));
+    show(screen, deleteCommand("tickets.dat", journal));
     screen.line("Deleting the LOTTO.LOG file....");
-    show(screen, deleteCommand(kGameLogName));
+    show(screen, deleteCommand(kGameLogName, journal));
     screen.line("Resetting last nights winner....");
-    saveMatchCounts({});
+    saveMatchCounts({}, journal);
     // A new installation can be played before its first drawing.
-    if (!platform::fileExists("lnum.dat")) saveWinningNumbers({});
+    if (!journal.exists("lnum.dat")) saveWinningNumbers({}, journal);
     screen.line("Resetting door stats....");
-    saveGameStats({}, lock);
+    saveGameStats({}, journal);
     screen.line("Resetting player fields....");
-    resetEnteredToday(kResetPlaceholder);
+    resetEnteredToday(kResetPlaceholder, journal);
     screen.line("Making 7-day log....");
-    show(screen, joinSevenDayList());
-    saveBulletinText(false);
+    show(screen, joinSevenDayList(journal));
+    saveBulletinText(false, journal);
     screen.line("Writing new bulletins....");
-    show(screen, rebuildBulletins(config));
-    saveResetResults(clock.now());
+    show(screen, rebuildBulletins(config, journal));
+    saveResetResults(clock.now(), journal);
+    status = reportBulletins(journal.commit());
   }
   screen.line("Complete!!");
   askText(screen, "PRESS [ENTER] TO CONTINUE");
+  return status;
 }
 
 void writeDoorConfig(PlainConsole& screen) {

@@ -8,10 +8,12 @@
 namespace qz::gamedata {
 
 // Rewrites lbull.txt with the winners text, or with the no-winners text.
-void saveBulletinText(bool prizeWinners);
+void saveBulletinText(bool prizeWinners, platform::Journal& journal);
 
 // Rebuilds both bulletins. A bulletin path is only ever a file path, taken without the blanks
-// around it; an empty or blank one skips that bulletin and says so.
-Problems rebuildBulletins(const SysopConfig& config);
+// around it; an empty or blank one skips that bulletin and says so. A symbolic link is followed;
+// a bulletin whose folder cannot be written is rewritten in place; anything but a regular file
+// is refused and skipped, with a line saying so (the journal's commit names it again).
+Problems rebuildBulletins(const SysopConfig& config, platform::Journal& journal);
 
 }  // namespace qz::gamedata

@@ -14,30 +14,29 @@ std::string prizeWinnersHeading(const platform::LocalTime& now) {
   return plainLine("--=== PRIZE WINNERS for " + platform::dateText(now) + " ===--");
 }
 
-Problems shiftDayFiles() {
+Problems shiftDayFiles(platform::Journal& journal) {
   const std::string oldest = dayFileName(kDayFiles);
-  if (!platform::fileExists(oldest)) throw RuntimeError{kErrFileNotFound, 0, oldest};
+  if (!journal.exists(oldest)) throw RuntimeError{kErrFileNotFound, 0, oldest};
   Problems problems;
   for (int day = kDayFiles - 1; day >= 1; --day) {
-    Problems copied = copyCommand(dayFileName(day), dayFileName(day + 1));
-    // The copy replaces the oldest day in one rename, so a run killed here never leaves it
-    // missing (a rerun would stop on it); only a failed copy deletes it, as deleting first did.
-    if (day == kDayFiles - 1 && !copied.empty()) platform::removeFile(oldest);
+    Problems copied = copyCommand(dayFileName(day), dayFileName(day + 1), journal);
+    // Deleting 7day.dat first and then copying onto it leaves it deleted when the copy fails.
+    if (day == kDayFiles - 1 && !copied.empty()) journal.remove(oldest);
     for (auto& problem : copied) problems.push_back(std::move(problem));
   }
   return problems;
 }
 
-void resetDayFiles() {
+void resetDayFiles(platform::Journal& journal) {
   for (int day = 1; day <= kDayFiles; ++day) {
-    platform::writeFileAtomic(dayFileName(day), plainLine(kNotUsedYet));
+    journal.replace(dayFileName(day), plainLine(kNotUsedYet));
   }
 }
 
-Problems joinSevenDayList() {
+Problems joinSevenDayList(platform::Journal& journal) {
   std::vector<std::string> days;
   for (int day = 1; day <= kDayFiles; ++day) days.push_back(dayFileName(day));
-  return joinCommand(days, "lotto7.dat");
+  return joinCommand(days, "lotto7.dat", journal);
 }
 
 }  // namespace qz::gamedata

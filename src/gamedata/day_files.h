@@ -21,12 +21,12 @@ std::string prizeWinnersHeading(const platform::LocalTime& now);
 
 // Moves every day file one day on: 7day.dat is deleted (it must exist: "File not found"
 // otherwise), then 6day.dat is copied to 7day.dat and so on down to 1day.dat to 2day.dat.
-Problems shiftDayFiles();
+Problems shiftDayFiles(platform::Journal& journal);
 
 // Every day file as the reset leaves it: the single line "--=== Not Used Yet ===--".
-void resetDayFiles();
+void resetDayFiles(platform::Journal& journal);
 
 // lotto7.dat: the seven day files joined in order.
-Problems joinSevenDayList();
+Problems joinSevenDayList(platform::Journal& journal);
 
 }  // namespace qz::gamedata

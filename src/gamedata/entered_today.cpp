@@ -28,8 +28,8 @@ void markEnteredToday(const std::string& userName, const platform::LocalTime& no
   platform::appendLines(kFile, plainLine(userName));
 }
 
-void resetEnteredToday(std::string_view placeholder) {
-  platform::writeFileAtomic(kFile, plainLine(placeholder));
+void resetEnteredToday(std::string_view placeholder, platform::Journal& journal) {
+  journal.replace(kFile, plainLine(placeholder));
 }
 
 }  // namespace qz::gamedata

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/journal.h"
 
 namespace qz::gamedata {
 
@@ -19,7 +20,7 @@ bool enteredToday(const std::string& userName);
 // under the game lock.
 void markEnteredToday(const std::string& userName, const platform::LocalTime& now);
 
-// Starts a new day: lptoday.dat becomes the single placeholder line. The caller holds the lock.
-void resetEnteredToday(std::string_view placeholder);
+// Starts a new day: lptoday.dat becomes the single placeholder line.
+void resetEnteredToday(std::string_view placeholder, platform::Journal& journal);
 
 }  // namespace qz::gamedata

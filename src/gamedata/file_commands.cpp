@@ -7,10 +7,11 @@ namespace qz::gamedata {
 
 namespace {
 
-// Reads a file, or notes why it could not be read.
-bool readInto(const std::string& name, std::string& bytes, Problems& problems) {
+// Reads a file as the journal leaves it, or notes why it could not be read.
+bool readInto(const std::string& name, platform::Journal& journal, std::string& bytes,
+              Problems& problems) {
   try {
-    bytes = platform::readFile(name);
+    bytes = journal.read(name);
     return true;
   } catch (const RuntimeError& error) {
     problems.push_back(error.describe());
@@ -18,47 +19,49 @@ bool readInto(const std::string& name, std::string& bytes, Problems& problems) {
   }
 }
 
-void writeOrNote(const std::string& name, const std::string& bytes, Problems& problems) {
-  try {
-    platform::writeFileAtomic(name, bytes);
-  } catch (const RuntimeError& error) {
-    problems.push_back(error.describe());
-  }
-}
-
 }  // namespace
 
-Problems copyCommand(const std::string& from, const std::string& to) {
+Problems copyCommand(const std::string& from, const std::string& to, platform::Journal& journal) {
   Problems problems;
   std::string bytes;
-  if (readInto(from, bytes, problems)) writeOrNote(to, bytes, problems);
+  if (readInto(from, journal, bytes, problems)) journal.replace(to, bytes);
   return problems;
 }
 
-Problems joinCommand(const std::vector<std::string>& from, const std::string& to) {
-  Problems problems;
+std::optional<std::string> joinedText(const std::vector<std::string>& from,
+                                      platform::Journal& journal, Problems& problems) {
   std::string joined;
   bool any = false;
   for (const auto& name : from) {
     std::string bytes;
-    if (!readInto(name, bytes, problems)) continue;
+    if (!readInto(name, journal, bytes, problems)) continue;
     joined += platform::textPart(bytes);
     any = true;
   }
-  if (any) writeOrNote(to, joined, problems);
+  if (!any) return std::nullopt;
+  return joined;
+}
+
+Problems joinCommand(const std::vector<std::string>& from, const std::string& to,
+                     platform::Journal& journal) {
+  Problems problems;
+  if (auto joined = joinedText(from, journal, problems)) journal.replace(to, *joined);
   return problems;
 }
 
-Problems deleteCommand(const std::string& name) {
-  if (!platform::fileExists(name)) return {RuntimeError{kErrFileNotFound, 0, name}.describe()};
-  if (!platform::removeFile(name)) return {RuntimeError{kErrPermissionDenied, 0, name}.describe()};
+Problems deleteCommand(const std::string& name, platform::Journal& journal) {
+  if (!journal.exists(name)) return {RuntimeError{kErrFileNotFound, 0, name}.describe()};
+  journal.remove(name);
   return {};
 }
 
 TypedText typeCommand(const std::string& name) {
   TypedText typed;
-  std::string bytes;
-  if (readInto(name, bytes, typed.problems)) typed.text = platform::textPart(bytes);
+  try {
+    typed.text = platform::textPart(platform::readFile(name));
+  } catch (const RuntimeError& error) {
+    typed.problems.push_back(error.describe());
+  }
   return typed;
 }
 

@@ -1,26 +1,36 @@
 // The copies, joins, deletes and `type` of the drawing and the reset, done in-process with the
 // effect a DOS command interpreter's copy, del and type have; no command line is ever built.
-// Nothing here stops the run: each operation yields the short lines that report what failed,
-// for the caller to show.
+// They read and change the game directory as the run's journal leaves it, so every change is
+// part of the run's one step. A missing source does not stop the run: each operation yields the
+// short lines that report it, for the caller to show. A destination that cannot be written does:
+// it throws RuntimeError naming it, and the run changes nothing.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/journal.h"
 
 namespace qz::gamedata {
 
 using Problems = std::vector<std::string>;
 
 // The destination becomes an exact copy of the source ("copy a b").
-Problems copyCommand(const std::string& from, const std::string& to);
+Problems copyCommand(const std::string& from, const std::string& to, platform::Journal& journal);
 
-// The destination becomes the sources joined in order, each up to its first Ctrl-Z, as a text
-// copy does ("copy a+b+c d"). A missing source is reported and left out; with none left the
-// destination is not touched.
-Problems joinCommand(const std::vector<std::string>& from, const std::string& to);
+// The sources joined in order, each up to its first Ctrl-Z, as a text copy does ("copy a+b+c
+// d"); a missing source is reported and left out. Nothing when no source is left.
+std::optional<std::string> joinedText(const std::vector<std::string>& from,
+                                      platform::Journal& journal, Problems& problems);
+
+// The destination becomes the sources joined ("copy a+b+c d"); with no source left it is not
+// touched.
+Problems joinCommand(const std::vector<std::string>& from, const std::string& to,
+                     platform::Journal& journal);
 
 // Deletes the file ("del a"); a missing file is reported.
-Problems deleteCommand(const std::string& name);
+Problems deleteCommand(const std::string& name, platform::Journal& journal);
 
 // The text of a file up to its first Ctrl-Z ("type a"), or the problem that kept it unread.
 struct TypedText {

@@ -3,6 +3,7 @@
 #include "gamedata/text_record.h"
 #include "platform/files.h"
 #include "platform/game_lock.h"
+#include "platform/journal.h"
 #include "platform/runtime_error.h"
 
 namespace qz::gamedata {
@@ -10,6 +11,11 @@ namespace qz::gamedata {
 namespace {
 
 constexpr const char* kFile = "lstats.dat";
+
+std::string gameStatsText(const GameStats& stats) {
+  return FieldLine().number(stats.doorVisits).line() +
+         FieldLine().number(stats.ticketsSold).line() + FieldLine().number(stats.bigWinners).line();
+}
 
 }  // namespace
 
@@ -34,9 +40,11 @@ void saveGameStats(const GameStats& stats) {
 }
 
 void saveGameStats(const GameStats& stats, const platform::GameLock&) {
-  platform::writeFileAtomic(kFile, FieldLine().number(stats.doorVisits).line() +
-                                       FieldLine().number(stats.ticketsSold).line() +
-                                       FieldLine().number(stats.bigWinners).line());
+  platform::writeFileAtomic(kFile, gameStatsText(stats));
+}
+
+void saveGameStats(const GameStats& stats, platform::Journal& journal) {
+  journal.replace(kFile, gameStatsText(stats));
 }
 
 GameStats addToGameStats(std::int32_t doorVisits, std::int32_t ticketsSold) {

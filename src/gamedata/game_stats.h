@@ -5,7 +5,8 @@
 
 namespace qz::platform {
 class GameLock;
-}
+class Journal;
+}  // namespace qz::platform
 
 namespace qz::gamedata {
 
@@ -21,6 +22,8 @@ GameStats loadGameStats();
 void saveGameStats(const GameStats& stats);
 // The same, for a caller that already holds the lock.
 void saveGameStats(const GameStats& stats, const platform::GameLock& held);
+// As part of the nightly run's or the reset's one step.
+void saveGameStats(const GameStats& stats, platform::Journal& journal);
 
 // A door visit's totals: its additions applied, under the lock, to lstats.dat as it is now, so
 // that what other nodes and the drawing wrote meanwhile is kept. Yields the new totals.

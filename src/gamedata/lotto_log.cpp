@@ -14,9 +14,9 @@ void appendEntryLog(std::string_view userName, const platform::LocalTime& now) {
   platform::appendLines(kGameLogName, plainLine(entryLogText(userName, now)));
 }
 
-void appendMaintenanceLog(const platform::LocalTime& now) {
-  platform::appendLines(kGameLogName, plainLine("Maintenance run on " + platform::dateText(now) +
-                                                " at " + platform::timeText(now)));
+void appendMaintenanceLog(const platform::LocalTime& now, platform::Journal& journal) {
+  journal.append(kGameLogName, plainLine("Maintenance run on " + platform::dateText(now) + " at " +
+                                         platform::timeText(now)));
 }
 
 }  // namespace qz::gamedata

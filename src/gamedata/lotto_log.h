@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/journal.h"
 
 namespace qz::gamedata {
 
@@ -19,6 +20,6 @@ std::string entryLogText(std::string_view userName, const platform::LocalTime& n
 void appendEntryLog(std::string_view userName, const platform::LocalTime& now);
 
 // Appends "Maintenance run on MM-DD-YYYY at HH:MM:SS".
-void appendMaintenanceLog(const platform::LocalTime& now);
+void appendMaintenanceLog(const platform::LocalTime& now, platform::Journal& journal);
 
 }  // namespace qz::gamedata

@@ -16,10 +16,10 @@ MatchCounts loadMatchCounts() {
   return counts;
 }
 
-void saveMatchCounts(const MatchCounts& counts) {
+void saveMatchCounts(const MatchCounts& counts, platform::Journal& journal) {
   std::string text;
   for (float count : counts.counts) text += FieldLine().number(count).line();
-  platform::writeFileAtomic(kFile, text);
+  journal.replace(kFile, text);
 }
 
 }  // namespace qz::gamedata

@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "platform/journal.h"
+
 namespace qz::gamedata {
 
 struct MatchCounts {
@@ -11,6 +13,6 @@ struct MatchCounts {
 };
 
 MatchCounts loadMatchCounts();
-void saveMatchCounts(const MatchCounts& counts);
+void saveMatchCounts(const MatchCounts& counts, platform::Journal& journal);
 
 }  // namespace qz::gamedata

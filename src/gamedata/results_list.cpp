@@ -50,9 +50,9 @@ std::string noTicketsResults() {
   return plainLine("") + plainLine("No tickets purchased yesterday!");
 }
 
-void saveResetResults(const platform::LocalTime& now) {
-  platform::writeFileAtomic("lnumw.txt",
-                            dateAndTimeLines(now) + plainLine("LOTTO was reset!") + plainLine(""));
+void saveResetResults(const platform::LocalTime& now, platform::Journal& journal) {
+  journal.replace("lnumw.txt",
+                  dateAndTimeLines(now) + plainLine("LOTTO was reset!") + plainLine(""));
 }
 
 }  // namespace qz::gamedata

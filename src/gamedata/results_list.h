@@ -6,6 +6,7 @@
 
 #include "gamedata/winning_numbers.h"
 #include "platform/clock.h"
+#include "platform/journal.h"
 
 namespace qz::gamedata {
 
@@ -24,6 +25,6 @@ std::string completedLine(const platform::LocalTime& now);
 std::string noTicketsResults();
 
 // lnumw.txt as the reset leaves it.
-void saveResetResults(const platform::LocalTime& now);
+void saveResetResults(const platform::LocalTime& now, platform::Journal& journal);
 
 }  // namespace qz::gamedata

@@ -8,7 +8,6 @@ namespace qz::gamedata {
 namespace {
 
 constexpr const char* kFile = "sysop.log";
-constexpr std::size_t kAppendSize = 1 << 16;
 
 std::string rule() {
   return plainLine(std::string(56, '='));
@@ -33,28 +32,12 @@ std::string bigWinnersHeading(const platform::LocalTime& now) {
   return rule() + plainLine("BIG WINNERS as of " + platform::dateText(now));
 }
 
-void appendResetNote(const platform::LocalTime& now) {
-  platform::appendLines(kFile, rule() + plainLine("LOTTO reset on " + platform::dateText(now)));
+void appendResetNote(const platform::LocalTime& now, platform::Journal& journal) {
+  journal.append(kFile, rule() + plainLine("LOTTO reset on " + platform::dateText(now)));
 }
 
-SysopLogAppender::~SysopLogAppender() {
-  try {
-    close();
-  } catch (...) {
-    // Already on the way out with an error; that one is the one reported.
-  }
-}
-
-void SysopLogAppender::write(std::string_view lines) {
-  buffer_ += lines;
-  if (buffer_.size() >= kAppendSize) close();
-}
-
-void SysopLogAppender::close() {
-  if (buffer_.empty()) return;
-  std::string pending;
-  pending.swap(buffer_);
-  platform::appendLines(kFile, pending);
+platform::FileOut& sysopLogAppender(platform::Journal& journal) {
+  return journal.appender(kFile);
 }
 
 }  // namespace qz::gamedata

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/journal.h"
 
 namespace qz::gamedata {
 
@@ -17,22 +18,9 @@ std::string_view bigWinnerText(int matchCount);
 std::string bigWinnersHeading(const platform::LocalTime& now);
 
 // Appends the rule and "LOTTO reset on MM-DD-YYYY".
-void appendResetNote(const platform::LocalTime& now);
+void appendResetNote(const platform::LocalTime& now, platform::Journal& journal);
 
-// Lines appended to sysop.log during a drawing, written in few large appends rather than one
-// per winner. close() writes what is left; so does the destructor, when close() was not reached.
-class SysopLogAppender {
- public:
-  SysopLogAppender() = default;
-  ~SysopLogAppender();
-  SysopLogAppender(const SysopLogAppender&) = delete;
-  SysopLogAppender& operator=(const SysopLogAppender&) = delete;
-
-  void write(std::string_view lines);
-  void close();
-
- private:
-  std::string buffer_;
-};
+// Where the drawing's lines for sysop.log go: one staged append for the whole run.
+platform::FileOut& sysopLogAppender(platform::Journal& journal);
 
 }  // namespace qz::gamedata

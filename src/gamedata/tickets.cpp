@@ -17,8 +17,9 @@ namespace {
 
 constexpr const char* kFile = "tickets.dat";
 
-bool isBlank(std::string_view line) {
-  return line.find_first_not_of(' ') == std::string::npos;
+// After the Ctrl-Z, a run of further Ctrl-Zs (a DOS end-of-file padding) is blank too.
+bool isBlank(std::string_view line, bool afterCtrlZ) {
+  return line.find_first_not_of(afterCtrlZ ? std::string_view(" \x1a") : " ") == std::string::npos;
 }
 
 // Where a parse puts each number: as an integer and as the game's single-precision value, each
@@ -166,6 +167,25 @@ bool parseDoorForm(std::string_view line, TicketRecord& ticket,
   return true;
 }
 
+// A quoted name followed only by numbers of digits, but not ten of them: what a door's write cut
+// short (or a hand's edit) leaves. The general field reads would give no ticket for it either;
+// telling it at once keeps a night of many bad lines quick.
+bool surelyNoTicket(std::string_view line) {
+  const char* const end = line.data() + line.size();
+  if (line.size() < 2 || line[0] != '"') return false;
+  const char* p = closingQuote(line.data() + 1, end);
+  if (p == end) return false;
+  ++p;
+  std::size_t numbers = 0;
+  while (p != end) {
+    if (*p != ',' || end - p < 2 || digitValue(p[1]) > 9) return false;
+    for (p += 2; p != end && digitValue(*p) <= 9; ++p) {
+    }
+    ++numbers;
+  }
+  return numbers != 10;
+}
+
 }  // namespace
 
 TicketRecord sentinelTicket() {
@@ -195,7 +215,8 @@ bool parseTicketFields(std::string_view line, TicketRecord& ticket) {
 
 bool parseTicketLine(std::string_view line, TicketRecord& ticket) {
   std::array<std::int32_t, 10> whole{};
-  return parseDoorForm(line, ticket, whole) || parseTicketFields(line, ticket);
+  return parseDoorForm(line, ticket, whole) ||
+         (!surelyNoTicket(line) && parseTicketFields(line, ticket));
 }
 
 void appendTicket(const TicketRecord& ticket) {
@@ -207,27 +228,40 @@ void appendTicket(const TicketRecord& ticket, const platform::GameLock&) {
   platform::appendLines(kFile, ticketLine(ticket));
 }
 
-TicketReader::TicketReader() : reader_(kFile) {}
+TicketReader::TicketReader() : reader_(kFile, kLongestTicketLine) {}
 
 bool TicketReader::next(TicketLine& read) {
-  while (reader_.next(read.line)) {
-    read.lineNumber = ++lineNumber_;
-    if (isBlank(read.line)) continue;
-    read.doorForm = parseDoorForm(read.line, read.ticket, read.wholeNumbers);
-    read.wellFormed = read.doorForm || parseTicketFields(read.line, read.ticket);
+  for (;;) {
+    std::string_view line;
+    bool afterCtrlZ = reader_.afterCtrlZ();
+    bool longLine = false;
+    if (!reader_.nextShort(line)) {
+      platform::TextLine text;
+      if (!reader_.next(text)) return false;
+      line = text.text;
+      afterCtrlZ = text.afterCtrlZ;
+      longLine = text.longLine;
+    }
+    const bool mayBeBlank = line.empty() || line[0] == ' ' || (afterCtrlZ && line[0] == '\x1a');
+    if (mayBeBlank && !longLine && isBlank(line, afterCtrlZ)) continue;
+    read.lineNumber = reader_.lineNumber();
+    read.line = line;
+    read.afterCtrlZ = afterCtrlZ;
+    read.longLine = longLine;
+    read.doorForm = false;
+    read.wellFormed = false;
+    if (afterCtrlZ || longLine) return true;
+    read.doorForm = parseDoorForm(line, read.ticket, read.wholeNumbers);
+    read.wellFormed =
+        read.doorForm || (!surelyNoTicket(line) && parseTicketFields(line, read.ticket));
     return true;
   }
-  return false;
 }
 
 void readTickets(const std::function<void(const TicketLine&)>& each) {
   TicketReader reader;
   TicketLine read;
   while (reader.next(read)) each(read);
-}
-
-void appendBadTicket(std::string_view line) {
-  platform::appendLines("tickets.bad", plainLine(line));
 }
 
 }  // namespace qz::gamedata

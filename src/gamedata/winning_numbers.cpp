@@ -16,10 +16,10 @@ WinningNumbers loadWinningNumbers() {
   return winning;
 }
 
-void saveWinningNumbers(const WinningNumbers& winning) {
+void saveWinningNumbers(const WinningNumbers& winning, platform::Journal& journal) {
   FieldLine line;
   for (float number : winning.numbers) line.number(number);
-  platform::writeFileAtomic(kFile, line.line());
+  journal.replace(kFile, line.line());
 }
 
 }  // namespace qz::gamedata

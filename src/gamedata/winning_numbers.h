@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "platform/journal.h"
+
 namespace qz::gamedata {
 
 struct WinningNumbers {
@@ -10,6 +12,6 @@ struct WinningNumbers {
 };
 
 WinningNumbers loadWinningNumbers();
-void saveWinningNumbers(const WinningNumbers& winning);
+void saveWinningNumbers(const WinningNumbers& winning, platform::Journal& journal);
 
 }  // namespace qz::gamedata

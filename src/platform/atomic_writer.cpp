@@ -2,14 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/types.h>
 #include <unistd.h>
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 #include "platform/files.h"
 #include "platform/runtime_error.h"
@@ -18,169 +13,51 @@ namespace qz::platform {
 
 namespace {
 
-constexpr std::size_t kBufferSize = 1 << 20;
-// A large rewrite has the disk start on each stretch of this size as soon as it is written, so
-// that the fsync before the rename has little left to wait for.
-constexpr off_t kWriteBehind = 4 << 20;
-
 // Several rewrites may be open at once in one process; each needs its own temporary name.
 std::atomic<unsigned> tempCounter{0};
 
-// Writes all the bytes, and has the disk start on what has piled up; the error number of a
-// failed write, 0 when there was none.
-int writeOut(int fd, std::string_view bytes, off_t& written, off_t& startedTo) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-    written += n;
-  }
-  if (written - startedTo >= kWriteBehind) {
-    // Only a hint: where the call is not supported, the fsync does all the work.
-    ::sync_file_range(fd, startedTo, written - startedTo, SYNC_FILE_RANGE_WRITE);
-    startedTo = written;
-  }
-  return 0;
-}
-
 }  // namespace
 
-// One buffer at a time handed to a thread that writes it out, while the caller fills the other.
-class AtomicWriter::BackgroundWrites {
- public:
-  explicit BackgroundWrites(int fd) : fd_(fd), thread_([this] { run(); }) {}
-  ~BackgroundWrites() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    changed_.notify_all();
-    thread_.join();  // after the buffer in hand is written
-  }
-  BackgroundWrites(const BackgroundWrites&) = delete;
-  BackgroundWrites& operator=(const BackgroundWrites&) = delete;
-
-  // Waits for the buffer handed over before, then takes the first `used` bytes of `full` and
-  // gives the written buffer back in its place. The error of an earlier write, or 0.
-  int handOver(std::unique_ptr<char[]>& full, std::size_t used) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !busy_; });
-    if (error_ != 0) return error_;
-    std::swap(full, inHand_);
-    size_ = used;
-    busy_ = true;
-    lock.unlock();
-    changed_.notify_all();
-    return 0;
-  }
-
-  // Waits until everything handed over is written. The error of a write, or 0.
-  int finish() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !busy_; });
-    return error_;
-  }
-
- private:
-  void run() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      changed_.wait(lock, [this] { return busy_ || stop_; });
-      if (!busy_) return;
-      lock.unlock();
-      const int err = writeOut(fd_, std::string_view(inHand_.get(), size_), written_, startedTo_);
-      lock.lock();
-      if (err != 0) error_ = err;
-      busy_ = false;
-      changed_.notify_all();
-    }
-  }
-
-  const int fd_;
-  off_t written_ = 0;
-  off_t startedTo_ = 0;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::unique_ptr<char[]> inHand_;
-  std::size_t size_ = 0;
-  bool busy_ = false;
-  bool stop_ = false;
-  int error_ = 0;
-  std::thread thread_;  // last, so that it starts with everything above in place
-};
-
-AtomicWriter::AtomicWriter(const std::string& name) : name_(name), path_(resolvePath(name)) {
-  std::size_t slash = path_.rfind('/');
-  std::string dir = slash == std::string::npos ? "" : path_.substr(0, slash + 1);
-  temp_ =
-      dir + ".qzlotto-" + std::to_string(::getpid()) + "-" + std::to_string(++tempCounter) + ".tmp";
-  fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd_ < 0) {
-    int err = errno;
-    throwFileError(err, name_);
-  }
-  buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
-  capacity_ = kBufferSize;
+std::string temporaryNameBeside(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  return dir + ".qzlotto-" + std::to_string(::getpid()) + "-" + std::to_string(++tempCounter) +
+         ".tmp";
 }
+
+int AtomicWriter::openTemporary(const std::string& temp, const std::string& name) {
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    const int err = errno;
+    throwFileError(err, name);
+  }
+  return fd;
+}
+
+AtomicWriter::AtomicWriter(const std::string& name)
+    : name_(name),
+      path_(resolvePath(name)),
+      temp_(temporaryNameBeside(path_)),
+      out_(openTemporary(temp_, name), name) {}
 
 AtomicWriter::~AtomicWriter() {
-  background_.reset();
-  if (fd_ >= 0) {
-    ::close(fd_);
-    ::unlink(temp_.c_str());
-  }
-}
-
-void AtomicWriter::writeThrough(std::string_view bytes) {
-  if (fd_ < 0) throw RuntimeError{kErrBadFileNumber, 0, name_};
-  while (!bytes.empty()) {
-    if (used_ == capacity_) flush();
-    const std::size_t n = std::min(bytes.size(), capacity_ - used_);
-    std::copy_n(bytes.begin(), n, buffer_.get() + used_);
-    used_ += n;
-    bytes.remove_prefix(n);
-  }
-}
-
-void AtomicWriter::flush() {
-  if (used_ == 0) return;
-  if (background_ == nullptr) background_ = std::make_unique<BackgroundWrites>(fd_);
-  const int err = background_->handOver(buffer_, used_);
-  if (err != 0) throwFileError(err, name_);
-  if (buffer_ == nullptr) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
-  used_ = 0;
+  if (!committed_) ::unlink(temp_.c_str());
 }
 
 void AtomicWriter::commit() {
-  if (fd_ < 0) throw RuntimeError{kErrBadFileNumber, 0, name_};
-  int err = 0;
-  if (background_ != nullptr) {
-    flush();
-    err = background_->finish();
-    background_.reset();
-  } else {
-    off_t written = 0;
-    off_t startedTo = 0;
-    err = writeOut(fd_, std::string_view(buffer_.get(), used_), written, startedTo);
-  }
-  buffer_.reset();
-  capacity_ = 0;
-  used_ = 0;
-  if (err != 0) throwFileError(err, name_);
-  if (::fsync(fd_) != 0 && errno != EINVAL) {
-    err = errno;
+  if (out_.finished()) throw RuntimeError{kErrBadFileNumber, 0, name_};
+  out_.finish();
+  if (::fsync(out_.fd()) != 0 && errno != EINVAL) {
+    const int err = errno;
     throwFileError(err, name_);
   }
-  ::close(fd_);
-  fd_ = -1;
   struct stat st {};
-  if (::stat(path_.c_str(), &st) == 0) ::chmod(temp_.c_str(), st.st_mode & 07777);
+  if (::stat(path_.c_str(), &st) == 0) ::fchmod(out_.fd(), st.st_mode & 07777);
   if (::rename(temp_.c_str(), path_.c_str()) != 0) {
-    err = errno;
-    ::unlink(temp_.c_str());
+    const int err = errno;
     throwFileError(err, name_);
   }
+  committed_ = true;
 }
 
 }  // namespace qz::platform

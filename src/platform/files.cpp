@@ -6,6 +6,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -34,18 +35,6 @@ std::string findCaseless(const std::string& dir, const std::string& component) {
   }
   ::closedir(handle);
   return found;
-}
-
-void writeAll(int fd, std::string_view bytes, const std::string& name) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      throwFileError(err, name);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
 }
 
 }  // namespace
@@ -140,26 +129,65 @@ void writeFileAtomic(const std::string& name, std::string_view bytes) {
   writer.commit();
 }
 
+AppendPlan appendPlanFor(int fd, const std::string& name) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    throwFileError(err, name);
+  }
+  AppendPlan plan;
+  plan.position = st.st_size;
+  // Back over the Ctrl-Z run at the end, then one byte more for the line-end test.
+  char chunk[512];
+  for (;;) {
+    const off_t start =
+        std::max<off_t>(0, static_cast<off_t>(plan.position) - static_cast<off_t>(sizeof chunk));
+    const auto want = static_cast<std::size_t>(plan.position - start);
+    if (want == 0) return plan;
+    const ssize_t n = ::pread(fd, chunk, want, start);
+    if (n != static_cast<ssize_t>(want)) return plan;  // write-only: taken as it is
+    std::size_t i = want;
+    while (i > 0 && chunk[i - 1] == kCtrlZ) --i;
+    plan.suffix.insert(0, want - i, kCtrlZ);
+    plan.position = start + static_cast<off_t>(i);
+    if (i > 0) {
+      if (chunk[i - 1] != '\n') plan.prefix = "\r\n";
+      return plan;
+    }
+  }
+}
+
+void writeAllAt(int fd, std::string_view bytes, std::int64_t offset, const std::string& name) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      throwFileError(err, name);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+    offset += n;
+  }
+}
+
 void appendLines(const std::string& name, std::string_view lines) {
   std::string path = resolvePath(name);
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  // Not O_APPEND: the lines may go before a final Ctrl-Z. Writers hold the game lock.
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) {
     int err = errno;
     throwFileError(err, name);
   }
   try {
-    struct stat st {};
-    char last = '\n';
-    if (::fstat(fd, &st) == 0 && st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) != 1) {
-      last = '\n';  // a file that cannot be read back (write-only) is taken as it is
-    }
-    if (last != '\n') {
-      std::string joined = "\r\n";
-      joined += lines;
-      writeAll(fd, joined, name);
+    const AppendPlan plan = appendPlanFor(fd, name);
+    if (plan.prefix.empty() && plan.suffix.empty()) {
+      writeAllAt(fd, lines, plan.position, name);
     } else {
-      writeAll(fd, lines, name);
+      std::string joined = plan.prefix;
+      joined += lines;
+      joined += plan.suffix;
+      writeAllAt(fd, joined, plan.position, name);
     }
   } catch (...) {
     ::close(fd);

@@ -3,6 +3,7 @@
 // leave a torn file, and appends that are one write each.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -38,8 +39,21 @@ void writeFileAtomic(const std::string& name, std::string_view bytes);
 
 // Appends lines in a single write, creating the file when missing. When the file's last line has
 // no line end (an editor may leave it so), a CR LF goes first: a line appended to it would
-// otherwise join that line and neither would read back.
+// otherwise join that line and neither would read back. A file that ends in a Ctrl-Z (or a run of
+// them) gets the lines before it, and keeps it last, so a reader that stops there sees them.
 void appendLines(const std::string& name, std::string_view lines);
+
+// Where lines appended to the open file `fd` go, and what goes around them, as appendLines does
+// it. It reads the end of the file; errors name `name`.
+struct AppendPlan {
+  std::int64_t position = 0;  // the new bytes are written from here: the file's end, or its Ctrl-Z
+  std::string prefix;         // "\r\n" when the text before has no line end
+  std::string suffix;         // the Ctrl-Z run that ended the file, written again after the lines
+};
+AppendPlan appendPlanFor(int fd, const std::string& name);
+
+// Writes all of `bytes` at `offset`; RuntimeError naming `name` when that fails.
+void writeAllAt(int fd, std::string_view bytes, std::int64_t offset, const std::string& name);
 
 // Deletes the temporary files that whole-file rewrites of processes no longer running left in
 // `dir` (a rewrite killed before its rename); those of a running process stay. Call it holding the

@@ -6,12 +6,13 @@
 #include <cerrno>
 
 #include "platform/files.h"
+#include "platform/journal.h"
 #include "platform/runtime_error.h"
 
 namespace qz::platform {
 
-GameLock::GameLock(const std::string& dir) {
-  std::string name = resolvePath(dir + "/qzlotto.lck");
+GameLock::GameLock() {
+  const std::string name = resolvePath("qzlotto.lck");
   fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd_ < 0) {
     int err = errno;
@@ -24,6 +25,12 @@ GameLock::GameLock(const std::string& dir) {
       fd_ = -1;
       throwFileError(err, "qzlotto.lck");
     }
+  }
+  try {
+    recovered_ = recoverJournal();
+  } catch (...) {
+    ::close(fd_);
+    throw;
   }
 }
 

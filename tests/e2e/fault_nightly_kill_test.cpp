@@ -1,8 +1,9 @@
 // The nightly run killed with SIGKILL at random moments, on a game directory of thousands of
 // tickets: every game file is then as it was before the run or as a complete run leaves it
-// (the same seed and frozen clock), never torn, and a rerun completes with every ticket counted
-// once. Half of the kills come at a random time, half just after a random one of the run's
-// file replacements, so that every step is hit.
+// (the same seed and frozen clock), never torn, and a rerun leaves the directory as one night or
+// as two (the killed run finished, then the next), with every ticket counted once. Half of the
+// kills come at a random time, half just after a random one of the run's file replacements, so
+// that every step is hit.
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 
@@ -175,6 +176,7 @@ std::set<std::string> temporaries(const std::string& dir) {
 TEST(FaultNightlyKill, EveryFileOldOrNewAndARerunCountsEveryTicketOnce) {
   Files before;
   Files after;
+  Files twice;
   double completeMillis = 0;
   int completeReplacements = 0;
   {
@@ -193,7 +195,9 @@ TEST(FaultNightlyKill, EveryFileOldOrNewAndARerunCountsEveryTicketOnce) {
     TempDir dir;  // the complete run is repeatable
     writeFixture(dir);
     ASSERT_EQ(runQzlotto("LOTTO").status, 0);
-    ASSERT_EQ(gameFiles(dir.path()), after);
+    ASSERT_TRUE(gameFiles(dir.path()) == after);
+    ASSERT_EQ(runQzlotto("LOTTO").status, 0);
+    twice = gameFiles(dir.path());
   }
   const int trials = envCount("QZ_FAULT_TRIALS", 32);
   const unsigned seed = static_cast<unsigned>(envCount("QZ_FAULT_SEED", 20261221));
@@ -243,10 +247,12 @@ TEST(FaultNightlyKill, EveryFileOldOrNewAndARerunCountsEveryTicketOnce) {
     for (const auto& name : temporaries(dir.path())) {
       EXPECT_TRUE(left.count(name)) << "the rerun left a temporary file of its own: " << name;
     }
-    if (ticketsKept) {
-      // Every ticket counted once and the sentinel of the killed run in no count.
-      EXPECT_EQ(again.at("lnumw.dat"), after.at("lnumw.dat")) << mix;
-      EXPECT_EQ(again.at("lnumw.txt"), after.at("lnumw.txt")) << mix;
+    // Every ticket counted once: the killed run undone and the rerun the night, or the killed
+    // run finished and the rerun the next night.
+    const bool once = gameFilesOnly(again) == after;
+    EXPECT_TRUE(once || gameFilesOnly(again) == twice) << mix << " " << rerun.err;
+    if (ticketsKept && once) {
+      EXPECT_TRUE(again.at("lnumw.txt") == after.at("lnumw.txt")) << mix;
     }
   }
   std::cout << trials << " kills of a run of " << completeMillis << " ms (" << completeReplacements

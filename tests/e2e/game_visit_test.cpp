@@ -30,7 +30,9 @@ class GameVisit : public ::testing::Test {
     dir.write("DOOR.SYS", doorSysFor("John Doe", "COM1:"));
   }
 
-  void start() {
+  void start(const PtyChild::Env& env = {{"QZLOTTO_CLOCK", "2026-12-20 12:00:00"},
+                                         {"QZLOTTO_SEED", "7"}}) {
+    if (sv[0] >= 0) ::close(sv[0]);
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
     int callerEnd = sv[1];
     int ourEnd = sv[0];
@@ -45,7 +47,7 @@ class GameVisit : public ::testing::Test {
           ::execl(QZ_BINARY, "qzlotto", "qzlotto.cfg", "FD", static_cast<char*>(nullptr));
           return 97;
         },
-        PtyChild::Env{{"QZLOTTO_CLOCK", "2026-12-20 12:00:00"}, {"QZLOTTO_SEED", "7"}});
+        env);
     ::close(callerEnd);
   }
 
@@ -287,6 +289,34 @@ TEST_F(GameVisit, DorinfoCallerPlaysUnderFirstAndLastName) {
   ASSERT_GE(lines.size(), 12u);
   EXPECT_EQ(lines[6], "JOHN");
   EXPECT_EQ(lines[7], "SMITH");
+}
+
+// Without QZLOTTO_SEED each visit seeds its quick pick from the system's entropy: two callers
+// who enter in the same second (the clock stands still here) get different numbers.
+TEST_F(GameVisit, TwoVisitsInOneSecondGetDifferentQuickPicks) {
+  for (const char* name : {"John Doe", "Jane Roe"}) {
+    dir.write("DOOR.SYS", doorSysFor(name, "COM1:"));
+    start({{"QZLOTTO_CLOCK", "2026-12-20 12:00:00 frozen"}});
+    ASSERT_TRUE(until("Press")) << name;
+    send("\r");
+    ASSERT_TRUE(until("\x1b[12;37f"));
+    ASSERT_TRUE(until("\x1b[0m"));
+    send("c");
+    ASSERT_TRUE(until("\x1b[19;64f"));
+    send("y");
+    ASSERT_TRUE(until("\x1b[12;37f"));
+    ASSERT_TRUE(until("\x1b[0m"));
+    send("q");
+    ASSERT_TRUE(until("Are you sure you want to quit?"));
+    send("Y");
+    ASSERT_TRUE(until("Thank you for using"));
+    EXPECT_EQ(finish(), 0) << name;
+  }
+  auto tickets = platform::splitTextLines(dir.read("tickets.dat"));
+  ASSERT_EQ(tickets.size(), 2u);
+  EXPECT_EQ(tickets[0].rfind("\"JOHN DOE\",", 0), 0u);
+  EXPECT_EQ(tickets[1].rfind("\"JANE ROE\",", 0), 0u);
+  EXPECT_NE(tickets[0].substr(tickets[0].find(',')), tickets[1].substr(tickets[1].find(',')));
 }
 
 }  // namespace

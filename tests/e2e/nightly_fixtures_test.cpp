@@ -74,5 +74,19 @@ TEST(NightlyInputs, OnlyLinesThatAreNotTicketsMeansNoTickets) {
   EXPECT_FALSE(dir.exists("tickets.dat"));
 }
 
+// Without QZLOTTO_SEED the drawing takes its seed from the system's entropy: two runs started
+// at the same time of day draw different numbers.
+TEST(NightlyDrawing, TwoRunsAtTheSameTimeDrawDifferentNumbers) {
+  std::vector<std::string> drawn;
+  for (int run = 0; run < 2; ++run) {
+    TempDir dir;
+    copyFiles(kFixtures + "no_tickets/before", dir.path());
+    ProcessResult night = runProgram(QZ_BINARY, {"LOTTO"}, "", {kNightClock});
+    ASSERT_EQ(night.status, 0) << night.err;
+    drawn.push_back(dir.read("lnum.dat"));
+  }
+  EXPECT_NE(drawn[0], drawn[1]);
+}
+
 }  // namespace
 }  // namespace qz::test

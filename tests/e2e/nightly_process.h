@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,10 +30,12 @@ struct ProcessResult {
   std::string err;
 };
 
-// Runs `program args...` here with `input` on stdin and `env` added to the environment.
+// Runs `program args...` here with `input` on stdin and `env` added to the environment;
+// `inChild` runs in the child just before the program starts.
 inline ProcessResult runProgram(const std::string& program, const std::vector<std::string>& args,
                                 const std::string& input = "",
-                                const std::vector<std::string>& env = {kNightSeed, kNightClock}) {
+                                const std::vector<std::string>& env = {kNightSeed, kNightClock},
+                                const std::function<void()>& inChild = {}) {
   char pattern[] = "/tmp/qzproc-XXXXXX";
   std::string io = ::mkdtemp(pattern);
   { std::ofstream(io + "/in", std::ios::binary) << input; }
@@ -44,6 +48,7 @@ inline ProcessResult runProgram(const std::string& program, const std::vector<st
     ::dup2(out, 1);
     ::dup2(err, 2);
     for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
+    if (inChild) inChild();
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -62,6 +67,30 @@ inline ProcessResult runProgram(const std::string& program, const std::vector<st
 
 inline ProcessResult runQzlotto(const std::string& mode, const std::string& input = "") {
   return runProgram(QZ_BINARY, {mode}, input);
+}
+
+// Runs qzlotto `mode` in the game directory `dir` as an account without root's privileges, so
+// that file permissions hold as they do for a BBS account: when the tests run as root, as
+// nobody, with everything in `dir` handed to it. `beforeExec` runs in the child just before.
+inline ProcessResult runUnprivileged(const std::string& dir, const std::string& mode,
+                                     const std::string& input = "",
+                                     const std::function<void()>& beforeExec = {}) {
+  constexpr uid_t kNobody = 65534;
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    EXPECT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+      EXPECT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
+    }
+  }
+  return runProgram(QZ_BINARY, {mode}, input, {kNightSeed, kNightClock}, [&] {
+    if (::chdir(dir.c_str()) != 0) ::_exit(120);
+    if (root &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+      ::_exit(121);
+    }
+    if (beforeExec) beforeExec();
+  });
 }
 
 // Every file of a directory by name; the lock file is the game's machinery, not its state.

@@ -26,15 +26,32 @@ TEST(UtilityMenu, OtherNumbersShowTheMenuAgainALetterIsRedone) {
   EXPECT_TRUE(gameFiles(dir.path()).empty());
 }
 
-TEST(UtilityMenu, EndOfInputAtAnyPromptEndsCleanly) {
-  const char* scripts[] = {"", "9\n", "2\nC:\\DOOR.SYS\n", "3\nprize line\n", "1\n"};
-  for (const char* script : scripts) {
+// The end of the input at the menu, or after a reset, ends the utility cleanly; in the middle of
+// a form it writes nothing, says so and ends with status 1.
+TEST(UtilityMenu, EndOfInputAtAnyPromptEndsCleanlyOrSaysTheFormIsUnwritten) {
+  struct Case {
+    const char* script;
+    int status;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"", 0, ""},
+      {"9\n", 0, ""},
+      {"2\nC:\\DOOR.SYS\n", 1,
+       "qzlotto: the input ended before the answers for qzlotto.cfg: nothing written\n"},
+      {"3\nprize line\n", 1,
+       "qzlotto: the input ended before the answers for sysop.cfg: nothing written\n"},
+      {"1\n", 0, ""},
+  };
+  for (const auto& c : cases) {
     TempDir dir;
     copyFiles(kFixtures + "fresh/before", dir.path());
-    ProcessResult run = runQzlotto("utility", script);
-    EXPECT_EQ(run.status, 0) << script;
-    EXPECT_EQ(run.err, "") << script;
+    const auto sysopCfg = dir.read("sysop.cfg");
+    ProcessResult run = runQzlotto("utility", c.script);
+    EXPECT_EQ(run.status, c.status) << c.script;
+    EXPECT_EQ(run.err, c.err) << c.script;
     EXPECT_FALSE(dir.exists("qzlotto.cfg"));
+    EXPECT_EQ(dir.read("sysop.cfg"), sysopCfg) << c.script;
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "gamedata/bulletins.h"
 #include "gamedata/day_files.h"
 #include "gamedata/entered_today.h"
@@ -11,15 +13,32 @@
 #include "gamedata/sysop_log.h"
 #include "gamedata/tickets.h"
 #include "gamedata/winning_numbers.h"
+#include "platform/game_lock.h"
+#include "platform/journal.h"
 #include "platform/runtime_error.h"
 #include "support/temp_dir.h"
 
 namespace qz::gamedata {
 namespace {
 
+using platform::Journal;
 using test::TempDir;
 
 const platform::LocalTime kNight{2026, 12, 21, 2, 30, 5};
+
+// The changes `stage` makes, made as the nightly run and the reset make theirs: in one step.
+void oneStep(const std::function<void(Journal&)>& stage) {
+  platform::GameLock lock;
+  Journal journal(lock, "test run");
+  stage(journal);
+  journal.commit();
+}
+
+Problems problemsOf(const std::function<Problems(Journal&)>& stage) {
+  Problems problems;
+  oneStep([&](Journal& journal) { problems = stage(journal); });
+  return problems;
+}
 
 TEST(Tickets, OneFieldLinePerTicketInPurchaseOrder) {
   TempDir dir;
@@ -82,7 +101,7 @@ TEST(Tickets, ReadOneRecordPerLineWithLineNumbers) {
                    std::string(read.wellFormed ? read.ticket.playerName : read.line));
   });
   EXPECT_EQ(seen, (std::vector<std::string>{"1 ok A", "3 bad \"B\",1,2", "4 ok C"}));
-  appendBadTicket("\"B\",1,2");
+  oneStep([](Journal& j) { j.append(kBadTicketsName, "\"B\",1,2\r\n"); });
   EXPECT_EQ(dir.read("tickets.bad"), "\"B\",1,2\r\n");
 }
 
@@ -102,19 +121,19 @@ TEST(GameStatsFile, ThreeLongIntegerLines) {
 
 TEST(DrawingFiles, WinningNumbersInDrawingOrderAndSevenCounts) {
   TempDir dir;
-  saveWinningNumbers({{40, 3, 17, 9, 49, 1}});
+  oneStep([](Journal& j) { saveWinningNumbers({{40, 3, 17, 9, 49, 1}}, j); });
   EXPECT_EQ(dir.read("lnum.dat"), "40,3,17,9,49,1\r\n");
   EXPECT_EQ(loadWinningNumbers().numbers, (std::array<float, 6>{40, 3, 17, 9, 49, 1}));
-  saveMatchCounts({});
+  oneStep([](Journal& j) { saveMatchCounts({}, j); });
   EXPECT_EQ(dir.read("lnumw.dat"), "0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
-  saveMatchCounts({{3, 1000000, 2, 0, 1, 0, 1}});
+  oneStep([](Journal& j) { saveMatchCounts({{3, 1000000, 2, 0, 1, 0, 1}}, j); });
   EXPECT_EQ(dir.read("lnumw.dat"), "3\r\n1000000\r\n2\r\n0\r\n1\r\n0\r\n1\r\n");
   EXPECT_EQ(loadMatchCounts().counts[1], 1000000.0f);
 }
 
 TEST(EnteredToday, NamesComparedExactlyAndEntryLogged) {
   TempDir dir;
-  resetEnteredToday(kResetPlaceholder);
+  oneStep([](Journal& j) { resetEnteredToday(kResetPlaceholder, j); });
   EXPECT_EQ(dir.read("lptoday.dat"), "JOE NOBODY\r\n");
   EXPECT_TRUE(enteredToday("JOE NOBODY"));
   EXPECT_FALSE(enteredToday("JOHN DOE"));
@@ -141,15 +160,15 @@ TEST(EnteredToday, NamesComparedExactlyAndEntryLogged) {
 TEST(Logs, MaintenanceLineAndSysopBlocks) {
   TempDir dir;
   dir.write("lotto.log", "x\r\n");
-  appendMaintenanceLog(kNight);
+  oneStep([](Journal& j) { appendMaintenanceLog(kNight, j); });
   EXPECT_EQ(dir.read("lotto.log"), "x\r\nMaintenance run on 12-21-2026 at 02:30:05\r\n");
   const std::string rule(56, '=');
-  appendResetNote(kNight);
-  {
-    SysopLogAppender log;
+  oneStep([](Journal& j) { appendResetNote(kNight, j); });
+  oneStep([](Journal& j) {
+    platform::FileOut& log = sysopLogAppender(j);
     log.write(bigWinnersHeading(kNight));
     log.write("ANN" + std::string(bigWinnerText(5)) + "\r\n");
-  }
+  });
   EXPECT_EQ(dir.read("sysop.log"), rule + "\r\nLOTTO reset on 12-21-2026\r\n" + rule +
                                        "\r\nBIG WINNERS as of 12-21-2026\r\n"
                                        "ANN had 5 numbers guessed correctly!\r\n");
@@ -176,7 +195,7 @@ TEST(ResultsList, HeadingTextsAndResetForm) {
   for (int k = 0; k <= 7; ++k) EXPECT_EQ(matchResultText(k), texts[k]) << k;
   EXPECT_EQ(completedLine(kNight), "Maintenance completed at 02:30:05\r\n");
   EXPECT_EQ(noTicketsResults(), "\r\nNo tickets purchased yesterday!\r\n");
-  saveResetResults(kNight);
+  oneStep([](Journal& j) { saveResetResults(kNight, j); });
   EXPECT_EQ(dir.read("lnumw.txt"),
             "Results of lotto drawing for 12-21-2026\r\nMaintenance was run at 02:30:05\r\n\r\n"
             "LOTTO was reset!\r\n\r\n");
@@ -185,7 +204,7 @@ TEST(ResultsList, HeadingTextsAndResetForm) {
 TEST(DayFiles, ShiftMovesEachDayOnAndDropsTheOldest) {
   TempDir dir;
   for (int day = 1; day <= 7; ++day) dir.write(dayFileName(day), "day " + std::to_string(day));
-  EXPECT_TRUE(shiftDayFiles().empty());
+  EXPECT_TRUE(problemsOf([](Journal& j) { return shiftDayFiles(j); }).empty());
   EXPECT_EQ(dir.read("1day.dat"), "day 1");
   for (int day = 2; day <= 7; ++day) {
     EXPECT_EQ(dir.read(dayFileName(day)), "day " + std::to_string(day - 1));
@@ -197,7 +216,7 @@ TEST(DayFiles, MissingSeventhDayStopsBeforeAnyChange) {
   TempDir dir;
   for (int day = 1; day <= 6; ++day) dir.write(dayFileName(day), "day " + std::to_string(day));
   try {
-    shiftDayFiles();
+    problemsOf([](Journal& j) { return shiftDayFiles(j); });
     FAIL() << "shifted";
   } catch (const RuntimeError& error) {
     EXPECT_EQ(error.describe(), "File not found: 7day.dat");
@@ -210,7 +229,8 @@ TEST(DayFiles, MissingSeventhDayStopsBeforeAnyChange) {
 TEST(DayFiles, AMissingDayIsReportedAndTheShiftGoesOn) {
   TempDir dir;
   for (int day : {1, 2, 4, 5, 6, 7}) dir.write(dayFileName(day), "day " + std::to_string(day));
-  EXPECT_EQ(shiftDayFiles(), Problems{"File not found: 3day.dat"});
+  EXPECT_EQ(problemsOf([](Journal& j) { return shiftDayFiles(j); }),
+            Problems{"File not found: 3day.dat"});
   EXPECT_EQ(dir.read("3day.dat"), "day 2");
   EXPECT_EQ(dir.read("4day.dat"), "day 4");  // left as it was: its source was missing
   EXPECT_EQ(dir.read("7day.dat"), "day 6");
@@ -218,8 +238,10 @@ TEST(DayFiles, AMissingDayIsReportedAndTheShiftGoesOn) {
 
 TEST(DayFiles, ResetAndSevenDayList) {
   TempDir dir;
-  resetDayFiles();
-  EXPECT_TRUE(joinSevenDayList().empty());
+  EXPECT_TRUE(problemsOf([](Journal& j) {
+                resetDayFiles(j);
+                return joinSevenDayList(j);
+              }).empty());
   std::string seven;
   for (int i = 0; i < 7; ++i) seven += "--=== Not Used Yet ===--\r\n";
   EXPECT_EQ(dir.read("lotto7.dat"), seven);
@@ -231,34 +253,42 @@ TEST(FileCommands, JoinStopsEachSourceAtCtrlZ) {
             "\x1b[1;33mHEAD\r\n\x1a"
             "SAUCE00 art record");
   dir.write("body.txt", "body\r\n");
-  EXPECT_TRUE(joinCommand({"HEAD.ANS", "body.txt"}, "out.bul").empty());
+  auto join = [](const std::vector<std::string>& from, const std::string& to) {
+    return problemsOf([&](Journal& j) { return joinCommand(from, to, j); });
+  };
+  EXPECT_TRUE(join({"HEAD.ANS", "body.txt"}, "out.bul").empty());
   EXPECT_EQ(dir.read("out.bul"), "\x1b[1;33mHEAD\r\nbody\r\n");
-  EXPECT_EQ(joinCommand({"none.ans", "body.txt"}, "out2.bul"),
-            Problems{"File not found: none.ans"});
+  EXPECT_EQ(join({"none.ans", "body.txt"}, "out2.bul"), Problems{"File not found: none.ans"});
   EXPECT_EQ(dir.read("out2.bul"), "body\r\n");
-  EXPECT_EQ(joinCommand({"none.ans"}, "out.bul"), Problems{"File not found: none.ans"});
+  EXPECT_EQ(join({"none.ans"}, "out.bul"), Problems{"File not found: none.ans"});
   EXPECT_EQ(dir.read("out.bul"), "\x1b[1;33mHEAD\r\nbody\r\n");
-  EXPECT_EQ(joinCommand({"body.txt"}, "no/such/dir/x.bul"),
-            Problems{"File not found: no/such/dir/x.bul"});
+  // A destination that cannot be written is no longer a note: it stops the run's one step.
+  try {
+    join({"body.txt"}, "no/such/dir/x.bul");
+    FAIL() << "joined";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.describe(), "File not found: no/such/dir/x.bul");
+  }
 }
 
 TEST(FileCommands, CopyIsExactDeleteAndTypeReportMissingFiles) {
   TempDir dir;
   dir.write("a.dat", std::string("x\r\n\x1ay", 5));
-  EXPECT_TRUE(copyCommand("a.dat", "b.dat").empty());
+  EXPECT_TRUE(problemsOf([](Journal& j) { return copyCommand("a.dat", "b.dat", j); }).empty());
   EXPECT_EQ(dir.read("b.dat"), std::string("x\r\n\x1ay", 5));
   EXPECT_EQ(typeCommand("A.DAT").text, "x\r\n");
   EXPECT_EQ(typeCommand("none.dat").problems, Problems{"File not found: none.dat"});
-  EXPECT_TRUE(deleteCommand("B.DAT").empty());
+  EXPECT_TRUE(problemsOf([](Journal& j) { return deleteCommand("B.DAT", j); }).empty());
   EXPECT_FALSE(dir.exists("b.dat"));
-  EXPECT_EQ(deleteCommand("b.dat"), Problems{"File not found: b.dat"});
+  EXPECT_EQ(problemsOf([](Journal& j) { return deleteCommand("b.dat", j); }),
+            Problems{"File not found: b.dat"});
 }
 
 TEST(Bulletins, HeaderThenBodyAtEachPathBlankPathSkipped) {
   TempDir dir;
   dir.write("lottoc.dat", "COLOUR\r\n\x1a");
   dir.write("lottom.dat", "MONO\r\n");
-  saveBulletinText(true);
+  oneStep([](Journal& j) { saveBulletinText(true, j); });
   const std::string winners =
       "\r\n\r\nThere were some PRIZE WINNERS last night! Check the LOTTO\r\n"
       "door and see if you were one of them!\r\n";
@@ -266,13 +296,13 @@ TEST(Bulletins, HeaderThenBodyAtEachPathBlankPathSkipped) {
   SysopConfig config;
   config.colorBulletinPath = "  c.bul ";
   config.monoBulletinPath = "   ";
-  EXPECT_EQ(rebuildBulletins(config),
+  EXPECT_EQ(problemsOf([&](Journal& j) { return rebuildBulletins(config, j); }),
             Problems{"No mono bulletin path in sysop.cfg: bulletin skipped"});
   EXPECT_EQ(dir.read("c.bul"), "COLOUR\r\n" + winners);
-  saveBulletinText(false);
+  oneStep([](Journal& j) { saveBulletinText(false, j); });
   config.colorBulletinPath = "";
   config.monoBulletinPath = "m.bul";
-  EXPECT_EQ(rebuildBulletins(config),
+  EXPECT_EQ(problemsOf([&](Journal& j) { return rebuildBulletins(config, j); }),
             Problems{"No colour bulletin path in sysop.cfg: bulletin skipped"});
   EXPECT_EQ(dir.read("m.bul"),
             "MONO\r\n\r\n\r\nThere were no PRIZE WINNINGS tickets drawn last night. Pick\r\n"

@@ -2,6 +2,7 @@
 // reads, which define what a ticket line is.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -80,6 +81,34 @@ TEST(TicketParse, TheReaderGivesTheDoorFormAsWholeNumbersToo) {
     }
   }
   EXPECT_GT(doorForm, lines.size() / 3);
+}
+
+// Whatever tickets.dat holds, each line comes once: a ticket, a bad line (a long one in pieces,
+// never held whole), or a line set aside after the Ctrl-Z that ends the text. A lone CR ends a
+// line as CR LF does; blank lines are no lines.
+TEST(TicketRead, LinesAfterACtrlZLongLinesAndLoneCRs) {
+  test::TempDir dir;
+  const std::string ticket = "\"A\",1,2,3,4,5,6,7,8,9,10";
+  const std::string longLine(kLongestTicketLine + 1, '9');
+  dir.write("tickets.dat", ticket + "\r" + ticket + "\r\n  \r\n" + longLine + "\n" + ticket +
+                               "\x1a" + ticket + "\r\n\r\nSAUCE00\x1a\x1a");
+  std::vector<std::string> seen;
+  TicketReader reader;
+  TicketLine read;
+  while (reader.next(read)) {
+    std::string line(read.line);
+    std::string_view piece;
+    while (read.longLine && reader.nextPiece(piece)) line += piece;
+    seen.push_back(std::to_string(read.lineNumber) + (read.wellFormed ? " ticket" : "") +
+                   (read.afterCtrlZ ? " set aside" : "") + (read.longLine ? " long" : "") + " " +
+                   std::to_string(line.size()));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"1 ticket 24", "2 ticket 24", "4 long 4097",
+                                            "5 ticket 24", "6 set aside 24", "8 set aside 9"}));
+  EXPECT_EQ(reader.ctrlZLine(), 5);
+  std::filesystem::remove(dir.file("tickets.dat"));
+  TicketReader none;  // no tickets.dat: no tickets
+  EXPECT_FALSE(none.next(read));
 }
 
 }  // namespace

@@ -107,6 +107,34 @@ TEST(Files, AppendedLinesNeverJoinALastLineWithoutItsEnd) {
   EXPECT_EQ(dir.read("T.DAT"), "created\r\n");
 }
 
+// A reader stops at the first Ctrl-Z: lines appended to a file that ends in one go before it,
+// and the Ctrl-Z (or the run of them) stays last. A Ctrl-Z inside the text is no end.
+TEST(Files, AppendedLinesGoBeforeAFinalCtrlZ) {
+  TempDir dir;
+  struct Case {
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"old\r\n\x1a", "old\r\nnew\r\n\x1a"},
+      {"old\x1a", "old\r\nnew\r\n\x1a"},
+      {"\x1a", "new\r\n\x1a"},
+      {"old\r\n\x1a\x1a\x1a", "old\r\nnew\r\n\x1a\x1a\x1a"},
+      {"old\r\n\x1aSAUCE", "old\r\n\x1aSAUCE\r\nnew\r\n"},
+      {"old\r\n" + std::string(600, '\x1a'), "old\r\nnew\r\n" + std::string(600, '\x1a')},
+      {std::string(600, '\x1a'), "new\r\n" + std::string(600, '\x1a')},
+  };
+  for (const auto& c : cases) {
+    dir.write("t.dat", c.before);
+    appendLines("t.dat", "new\r\n");
+    EXPECT_EQ(dir.read("t.dat"), c.after) << c.before;
+  }
+  dir.write("t.dat", "old\r\n\x1a");
+  appendLines("t.dat", "a\r\n");
+  appendLines("t.dat", "b\r\n");
+  EXPECT_EQ(splitTextLines(dir.read("t.dat")), (std::vector<std::string>{"old", "a", "b"}));
+}
+
 TEST(Files, TemporaryFilesOfDeadProcessesAreRemoved) {
   TempDir dir;
   pid_t child = fork();

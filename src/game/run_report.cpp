@@ -1,0 +1,22 @@
+#include "game/run_report.h"
+
+#include <cstdio>
+
+namespace qz::game {
+
+void reportRecovery(const platform::GameLock& lock) {
+  if (!lock.recovered().empty()) std::fprintf(stderr, "qzlotto: %s\n", lock.recovered().c_str());
+}
+
+int reportBulletins(const std::vector<std::string>& notWritten) {
+  if (notWritten.empty()) return 0;
+  std::string line = notWritten.size() == 1 ? "bulletin not written: " : "bulletins not written: ";
+  for (std::size_t i = 0; i < notWritten.size(); ++i) {
+    if (i > 0) line += ", ";
+    line += notWritten[i];
+  }
+  std::fprintf(stderr, "qzlotto: %s\n", line.c_str());
+  return 1;
+}
+
+}  // namespace qz::game

@@ -1,0 +1,58 @@
+// A fault on the way stops the nightly run with one line naming the file and the fault, status 1
+// and every file as it was; once the cause is gone, a rerun makes the night.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "nightly_process.h"
+
+namespace qz::test {
+namespace {
+
+const std::string kNight = std::string(QZ_FIXTURES) + "/nightly/winners";
+
+TEST(NightlyFaults, AFaultChangesNothingAndARerunMakesTheNight) {
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&)> cause;
+    std::function<void(const TempDir&)> remedy;
+    const char* error;
+  };
+  auto mode = [](const char* path, mode_t m) {
+    return [path, m](const TempDir& dir) { ::chmod(dir.file(path).c_str(), m); };
+  };
+  const Case cases[] = {
+      {"a read-only lstats.dat", mode("lstats.dat", 0444), mode("lstats.dat", 0644),
+       "qzlotto: Permission denied: lstats.dat\n"},
+      {"a read-only sysop.log", mode("sysop.log", 0444), mode("sysop.log", 0644),
+       "qzlotto: Permission denied: sysop.log\n"},
+      {"a read-only game directory", mode(".", 0555), mode(".", 0755),
+       "qzlotto: Permission denied: .qzlotto-journal\n"},
+      {"a total that would overflow",
+       [](const TempDir& dir) { dir.write("lstats.dat", "10\r\n25\r\n2147483647\r\n"); },
+       [](const TempDir& dir) { dir.write("lstats.dat", "10\r\n25\r\n3\r\n"); },
+       "qzlotto: Overflow: lstats.dat\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    copyFiles(kNight + "/before", dir.path());
+    dir.write("qzlotto.lck", "");
+    const auto before = gameFiles(dir.path());
+    ProcessResult failed = runUnprivileged(dir.path(), "LOTTO", "", [&] { c.cause(dir); });
+    c.remedy(dir);
+    EXPECT_EQ(failed.status, 1) << c.what;
+    EXPECT_EQ(failed.err, c.error) << c.what;
+    EXPECT_TRUE(gameFiles(dir.path()) == before) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(dir.file(".qzlotto-journal"))) << c.what;
+    ProcessResult rerun = runUnprivileged(dir.path(), "LOTTO");
+    EXPECT_EQ(rerun.status, 0) << c.what << rerun.err;
+    EXPECT_EQ(rerun.err, "") << c.what;
+    auto after = gameFiles(dir.path());
+    after.erase("qzlotto.lck");
+    expectSameFiles(gameFiles(kNight + "/expected"), after);
+  }
+}
+
+}  // namespace
+}  // namespace qz::test
