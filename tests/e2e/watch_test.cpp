@@ -303,6 +303,12 @@ TEST_F(Watch, TwoWatchersSeeTheSameAndBothMayType) {
   for (Terminal* w : {one.get(), two.get()}) {
     EXPECT_TRUE(w->until([](const VtermScreen& s) { return s.text(25, 71, 3) == " 70"; }));
   }
+  // SIGHUP (its terminal gone) ends a watch with the terminal given back, as Ctrl-] does.
+  one->signal(SIGHUP);
+  const int status = one->wait();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(sameSettings(one->pty().settings(), one->pty().settingsBefore()));
   quit(*door);
   EXPECT_EQ(doorSys().at(18), "70");
 }
