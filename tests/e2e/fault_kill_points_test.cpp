@@ -189,6 +189,7 @@ CallPoints callPoints(const std::string& strace, const std::string& mode) {
   run(scratch, scratch.game(),
       {strace, "-f", "-qq", "-y", "-o", log, "-e", "trace=" + calls, "--", QZ_BINARY, mode},
       kTracedEnv, inputOf(mode));
+  const std::string ownFiles = scratch.file("");
   std::map<std::string, int> made;
   CallPoints points;
   std::istringstream lines(readBytes(log));
@@ -205,8 +206,10 @@ CallPoints callPoints(const std::string& strace, const std::string& mode) {
     const bool writes = call != "openat" || line.find("O_WRONLY") != std::string::npos ||
                         line.find("O_RDWR") != std::string::npos ||
                         line.find("O_CREAT") != std::string::npos;
+    // Only the run's own files can fail it: a sanitizer's runtime writes files of its own (in
+    // /tmp) and goes on whatever their writes return.
     const std::size_t fd = line.find('(') + 1;
-    const bool onFile = line.compare(line.find('<', fd) + 1, 1, "/") == 0;
+    const bool onFile = line.compare(line.find('<', fd) + 1, ownFiles.size(), ownFiles) == 0;
     if (writes) points[call].push_back({n, onFile});
   }
   return points;
