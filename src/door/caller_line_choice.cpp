@@ -59,9 +59,9 @@ void openCallerLine(LineKind kind) {
   if (kind != LineKind::Stdio) CarrierLost();
 }
 
-void refreshCallerLine() {
+void refreshCallerLine(const std::function<void()>& whileClosed) {
   line().close();
-  Delay(2);
+  whileClosed();
   if (!openAsStartUpDoes() || line().carrierLost()) CarrierLost();
   Caller.localMode = 0;
 }

@@ -24,9 +24,10 @@ LineKind currentLineKind();
 // opened is a lost carrier.
 void openCallerLine(LineKind kind);
 
-// Closes the line, waits 2 units and opens it again as start-up did; a line that is not back,
-// or has no carrier, is a lost carrier.
-void refreshCallerLine();
+// Closes the line, waits (`whileClosed`: 2 units of Delay, or as long as refreshes in a row
+// take) and opens it again as start-up did; a line that is not back, or has no carrier, is a
+// lost carrier.
+void refreshCallerLine(const std::function<void()>& whileClosed);
 
 // Gives the line back at the exit (the caller is never hung up) and forgets it.
 void releaseCallerLine();

@@ -126,7 +126,7 @@ bool InputLoop::typed(char c) {
 }
 
 bool InputLoop::pass(bool& idle) {
-  CheckTime(Input.LastKeyTime);
+  CheckTime(Input.LastKeyTime, start_, timeoutSecs_);
   refreshStatusLineEvery30Seconds();
   int r = kNoByte;
   if (Caller.localMode != 1) {

@@ -1,6 +1,8 @@
 #include "door/time_guard.h"
 
+#include <poll.h>
 #include <algorithm>
+#include <vector>
 
 #include "door/caller_line_choice.h"
 #include "door/door_exit.h"
@@ -9,7 +11,9 @@
 #include "platform/caller_line.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/hangup_signal.h"
 #include "platform/platform.h"
+#include "platform/watch_server.h"
 #include "screen/display.h"
 #include "screen/screen_state.h"
 #include "screen/time_counters.h"
@@ -26,6 +30,12 @@ constexpr struct { i32 from, to; } kRefreshWindows[] = {{50, 55}, {110, 115}};
 i16 effectiveKbdTimeout(i32 kbdTimeout) {
   return static_cast<i16>(kbdTimeout < 60 ? 300 : kbdTimeout);
 }
+
+// A refresh keeps the line closed this many units of Delay.
+constexpr std::int64_t kRefreshUnits = 2;
+constexpr std::int64_t kTicksPerUnit = 18;
+// A moment this near a new second is not trusted to fall on either side of it.
+constexpr std::int64_t kSecondEdgeMillis = 10;
 
 bool lineRefreshes() {
   return !(Caller.localMode == 1 && Caller.connectSpeed == "LOCAL");
@@ -81,9 +91,94 @@ std::string keyboardTimeoutText(i16 seconds) {
          " minutes . . .";
 }
 
-void CheckTime(i32& lastKeyTime) {
+namespace {
+
+void sleepToTick(platform::Clock& clock, std::int64_t target) {
+  for (std::int64_t now = clock.ticks(); now < target; now = clock.ticks()) {
+    // Rounded up so that each sleep reaches at least the next tick.
+    clock.sleepMillis(platform::Clock::millisOfTick(target - now));
+  }
+}
+
+bool anyEvent(const std::vector<pollfd>& fds) {
+  return std::any_of(fds.begin(), fds.end(), [](const pollfd& f) { return f.revents != 0; });
+}
+
+// The wait of a line refresh. Where the closed line can still be watched, and the refreshes
+// after this one would follow with nothing between them but closing and opening a line that
+// stays as it is, the door sleeps through them at once: it wakes when the caller, a local key or
+// a watcher stirs, lets the refresh under way run its course (or goes on at once between two),
+// and otherwise at the end of the last. What a pass then finds is what the passes one refresh
+// after another would have found.
+void waitWhileLineClosed(i32 idle, i32 dueIn, bool quiet) {
+  platform::Platform& p = platform::current();
+  platform::Clock& clock = *p.clock;
+  const int fd = p.line != nullptr ? p.line->closedWatchFd() : -1;
+  const std::int64_t perSecond = std::max<std::int64_t>(clock.millisPerSecond(), 1);
+  const RefreshStart start{.idle = idle,
+                           .dueIn = dueIn,
+                           .millis = clock.monotonicMillis(),
+                           .toNextSecond = clock.millisToNextSecond() * 1000 / perSecond};
+  const std::vector<ClosedSpan> spans = refreshesInARow(start);
+  if (!quiet || fd < 0 || spans.size() < 2) {
+    Delay(static_cast<i16>(kRefreshUnits));
+    return;
+  }
+  offerConsoleOnce();
+  std::vector<pollfd> fds{{fd, POLLIN, 0}};
+  const int keyboard = p.console != nullptr ? p.console->keyboardFd() : -1;
+  if (keyboard >= 0) fds.push_back({keyboard, POLLIN, 0});
+  if (p.console != nullptr && p.console->watchers() != nullptr) {
+    p.console->watchers()->addPollFds(fds);
+  }
+  const ClosedSpan& last = spans.back();
+  const std::int64_t left = last.end - (clock.monotonicMillis() - start.millis);
+  if (left > 0) {
+    // In real milliseconds, which a clock run faster makes fewer.
+    platform::pollUnlessHungUp(fds.data(), fds.size(),
+                               static_cast<int>((left * perSecond + 999) / 1000));
+  }
+  const std::int64_t at = clock.monotonicMillis() - start.millis;
+  if (at < last.end && (anyEvent(fds) || platform::hangupReceived())) {
+    for (const ClosedSpan& span : spans) {
+      if (at >= span.end) continue;
+      if (at >= span.start) sleepToTick(clock, span.endTick);
+      return;
+    }
+  }
+  // Woken early by nothing but a signal, or at the end: the last refresh ends at its tick.
+  sleepToTick(clock, last.endTick);
+}
+
+}  // namespace
+
+std::vector<ClosedSpan> refreshesInARow(const RefreshStart& s) {
+  i32 windowEnd = s.idle;
+  for (const auto& w : kRefreshWindows) {
+    if (s.idle >= w.from && s.idle <= w.to) windowEnd = w.to;
+  }
+  // The second, counted from now, in which a moment `at` milliseconds from now falls.
+  const auto secondOf = [&](std::int64_t at) {
+    return at < s.toNextSecond ? 0 : static_cast<i32>(1 + (at - s.toNextSecond) / 1000);
+  };
+  std::vector<ClosedSpan> spans;
+  for (std::int64_t begin = 0;;) {
+    const std::int64_t endTick =
+        platform::Clock::ticksAt(s.millis + begin) + kTicksPerUnit * kRefreshUnits;
+    const std::int64_t end = platform::Clock::millisOfTick(endTick) - s.millis;
+    spans.push_back({begin, end, endTick});
+    const i32 next = secondOf(end) + 1;  // the pass after it waits for this second
+    const bool nearEdge = secondOf(end - kSecondEdgeMillis) != secondOf(end + kSecondEdgeMillis);
+    if (nearEdge || next >= s.dueIn || s.idle + next > windowEnd) break;
+    begin = s.toNextSecond + std::int64_t{next - 1} * 1000;
+  }
+  return spans;
+}
+
+void CheckTime(i32& lastKeyTime, i32 inputStart, i32 inputTimeout) {
   if (lastKeyTime < 1) lastKeyTime = SecondsNow();
-  const i32 idle = secondsSince(lastKeyTime, SecondsNow());
+  const i32 now = SecondsNow();
+  const i32 idle = secondsSince(lastKeyTime, now);
   Timing.KbdTimeout = effectiveKbdTimeout(Timing.KbdTimeout);
   if (idle > Timing.KbdTimeout) keyboardTimeOut();
   // Not left to the status line: with the local display off it is never painted.
@@ -91,7 +186,17 @@ void CheckTime(i32& lastKeyTime) {
   if (Caller.minutesLeftNow < 2) timeExpired();
   placeLocalCursor();
   if (inRefreshWindow(idle) && lineRefreshes()) {
-    refreshCallerLine();
+    const i32 dueIn = secondsToNextDue({.now = now,
+                                        .lastKeyTime = lastKeyTime,
+                                        .kbdTimeout = Timing.KbdTimeout,
+                                        .inputStart = inputStart,
+                                        .inputTimeout = inputTimeout});
+    // Keys already taken in, where no descriptor shows them, are for the pass after this refresh.
+    platform::Platform& p = platform::current();
+    const bool quiet = Input.heldCallerBytes.empty() &&
+                       !(p.line != nullptr && p.line->inputPending()) &&
+                       !(p.console != nullptr && p.console->keyDecoded());
+    refreshCallerLine([=] { waitWhileLineClosed(idle, dueIn, quiet); });
   }
 }
 
@@ -156,11 +261,7 @@ void Delay(i16 seconds) {
   if (seconds <= 0) return;
   offerConsoleOnce();
   platform::Clock& clock = *platform::current().clock;
-  const std::int64_t target = clock.ticks() + 18 * static_cast<std::int64_t>(seconds);
-  for (std::int64_t now = clock.ticks(); now < target; now = clock.ticks()) {
-    // Rounded up so that each sleep reaches at least the next tick.
-    clock.sleepMillis(((target - now) * 10000 + 181) / 182);
-  }
+  sleepToTick(clock, clock.ticks() + kTicksPerUnit * seconds);
 }
 
 }  // namespace qz

@@ -2,7 +2,9 @@
 // the framework's fixed wait.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "caller/caller_record.h"
 
@@ -24,8 +26,9 @@ struct TimeState {
 inline TimeState Timing;
 
 // Returns when nothing is due; otherwise ends the visit through doorExit. While the caller is
-// idle 50-55 and 110-115 seconds it closes and reopens the caller's line.
-void CheckTime(i32& lastKeyTime);
+// idle 50-55 and 110-115 seconds it closes and reopens the caller's line. `inputStart` and
+// `inputTimeout` are those of the input that waits (0: none), which a refresh must not sleep past.
+void CheckTime(i32& lastKeyTime, i32 inputStart = 0, i32 inputTimeout = 0);
 
 // The status line is refreshed at every whole multiple of this many seconds of the clock while an
 // input waits.
@@ -49,6 +52,29 @@ i32 secondsToNextDue(const DueTimes& t);
 
 // The same for the visit as it stands, an input started at `inputStart` with its own time-out.
 DueTimes dueTimesNow(i32 inputStart, i32 inputTimeout);
+
+// A line refresh as the clock stands when it begins.
+struct RefreshStart {
+  i32 idle = 0;   // seconds the caller has been idle; inside a refresh window
+  i32 dueIn = 1;  // whole seconds to the first second with something else to do (at least 1)
+  std::int64_t millis = 0;           // the monotonic clock, in the clock's milliseconds
+  std::int64_t toNextSecond = 1000;  // clock milliseconds until the time of day's next second
+};
+
+// One refresh: the line is closed from `start` to `end` (milliseconds from the beginning), the
+// 2 units of Delay, which end when the tick count reaches `endTick`.
+struct ClosedSpan {
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+  std::int64_t endTick = 0;
+};
+
+// The refreshes an idle caller's line gets from now on one after another, as the input loop
+// makes them: the first now; the next at the whole second after one ends, while the idle time
+// there is still inside the window and nothing else falls due before (a pass at the end of a
+// refresh in a due second has its own work). The list stops short of a refresh whose end lies so
+// near a new second that the clock could be read either way.
+std::vector<ClosedSpan> refreshesInARow(const RefreshStart& s);
 
 // The caller is gone: before start-up only marks it; after, tells the sysop and exits with "N".
 void CarrierLost();

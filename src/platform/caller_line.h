@@ -28,6 +28,10 @@ class CallerLine {
   virtual bool carrierLost() = 0;
   // The descriptor to wait on for input, or -1.
   virtual int pollFd() const = 0;
+  // While the line is closed: the descriptor on which the caller's input and hang-up still show,
+  // when closing and opening again change nothing the caller or the host can notice (a socket, a
+  // pipe); -1 when they do (a terminal's mode, a serial device), and while the line is open.
+  virtual int closedWatchFd() const { return -1; }
   // The driver's answer at opening: kDriverAnswer when the line is there.
   virtual int driverAnswer() const = 0;
   // The line as a sysop knows it ("serial port COM1 (/dev/ttyS0)"), and why the last open()

@@ -39,7 +39,12 @@ class Clock {
   virtual std::int64_t millisPerSecond() { return 1000; }
 
   // The PC timer tick, 18.2 a second, counted from the monotonic clock.
-  std::int64_t ticks() { return monotonicMillis() * 182 / 10000; }
+  std::int64_t ticks() { return ticksAt(monotonicMillis()); }
+  static constexpr std::int64_t ticksAt(std::int64_t millis) { return millis * 182 / 10000; }
+  // The first millisecond of the monotonic clock at which ticksAt reaches `tick`.
+  static constexpr std::int64_t millisOfTick(std::int64_t tick) {
+    return (tick * 10000 + 181) / 182;
+  }
 };
 
 // The machine's clock. QZLOTTO_CLOCK="YYYY-MM-DD HH:MM:SS" starts the time of day there instead

@@ -25,6 +25,7 @@ class ConnectLine final : public StreamLine {
  private:
   bool openDescriptors(int& inFd, int& outFd) override;
   void closeDescriptors(int, int) override {}
+  bool closeLeavesCallerSide(int, int) const override { return true; }
   bool connectOnce();
 
   std::string address_;

@@ -15,6 +15,7 @@ class SocketLine final : public StreamLine {
  private:
   bool openDescriptors(int& inFd, int& outFd) override;
   void closeDescriptors(int, int) override {}
+  bool closeLeavesCallerSide(int, int) const override { return true; }
 
   int fd_;
 };

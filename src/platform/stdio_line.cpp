@@ -64,6 +64,10 @@ bool StdioLine::openDescriptors(int& inFd, int& outFd) {
   return true;
 }
 
+bool StdioLine::closeLeavesCallerSide(int inFd, int outFd) const {
+  return ::isatty(inFd) == 0 && ::isatty(outFd) == 0;
+}
+
 void StdioLine::closeDescriptors(int, int) {
   restoreStdioLine();
 }

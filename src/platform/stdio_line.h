@@ -17,6 +17,8 @@ class StdioLine final : public StreamLine {
  private:
   bool openDescriptors(int& inFd, int& outFd) override;
   void closeDescriptors(int inFd, int outFd) override;
+  // Only the file flags are given back: a terminal's mode is the caller's to see.
+  bool closeLeavesCallerSide(int inFd, int outFd) const override;
 
   int in_;
   int out_;

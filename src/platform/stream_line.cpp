@@ -48,6 +48,7 @@ bool StreamLine::open() {
   failure_.clear();
   int in = -1;
   int out = -1;
+  closedWatchFd_ = -1;
   if (!openDescriptors(in, out)) return false;
   inFd_ = in;
   outFd_ = out;
@@ -60,6 +61,7 @@ bool StreamLine::open() {
 
 void StreamLine::close() {
   if (!isOpen()) return;
+  closedWatchFd_ = closeLeavesCallerSide(inFd_, outFd_) ? inFd_ : -1;
   closeDescriptors(inFd_, outFd_);
   inFd_ = -1;
   outFd_ = -1;

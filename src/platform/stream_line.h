@@ -30,6 +30,7 @@ class StreamLine : public CallerLine {
   bool inputPending() const final { return isOpen() && taken_ < received_.size(); }
   bool carrierLost() final;
   int pollFd() const final { return inFd_; }
+  int closedWatchFd() const final { return closedWatchFd_; }
   int driverAnswer() const final { return answer_; }
   std::string openFailure() const final { return failure_; }
 
@@ -41,6 +42,8 @@ class StreamLine : public CallerLine {
   // line is not there.
   virtual bool openDescriptors(int& inFd, int& outFd) = 0;
   virtual void closeDescriptors(int inFd, int outFd) = 0;
+  // Whether closing leaves the descriptors as the caller and the host see them.
+  virtual bool closeLeavesCallerSide(int /*inFd*/, int /*outFd*/) const { return false; }
   // What a modem line says about the carrier; descriptors without modem lines say nothing.
   virtual bool modemCarrierLost() { return false; }
   // openDescriptors tells why it failed: a reason, or an errno's text. Both return false.
@@ -54,6 +57,7 @@ class StreamLine : public CallerLine {
 
   int inFd_ = -1;
   int outFd_ = -1;
+  int closedWatchFd_ = -1;
   bool inIsSocket_ = false;
   bool outIsSocket_ = false;
   bool gone_ = false;

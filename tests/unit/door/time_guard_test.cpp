@@ -1,8 +1,14 @@
 #include "door/time_guard.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <thread>
 
 #include "door/get_input.h"
+#include "platform/socket_line.h"
 #include "support/door_harness.h"
 #include "support/vterm_screen.h"
 
@@ -201,6 +207,93 @@ TEST(CheckTime, IdleLineIsReopenedAt50And110SecondsOnlyForARemoteCaller) {
     screen.feed(door.line.sent());
     for (int row = 1; row <= 24; ++row) EXPECT_EQ(screen.text(row), std::string(80, ' '));
   }
+}
+
+TEST(RefreshesInARow, AsTheInputLoopMakesThemWhileNothingElseIsDue) {
+  struct Case {
+    const char* what;
+    RefreshStart start;
+    std::vector<std::int64_t> begins;  // milliseconds from now
+  };
+  const Case cases[] = {
+      // On a second's edge: at idle 50, 52 and 54; the one from 54 ends in 55, the window's last.
+      {"edge", {.idle = 50, .dueIn = 30, .millis = 0, .toNextSecond = 1000}, {0, 2000, 4000}},
+      {"second window",
+       {.idle = 110, .dueIn = 30, .millis = 0, .toNextSecond = 1000},
+       {0, 2000, 4000}},
+      // 700 ms into the second: each ends in the second after next, so 50, 53 and 55.
+      {"late", {.idle = 50, .dueIn = 30, .millis = 0, .toNextSecond = 300}, {0, 2300, 4300}},
+      // Something due in the third second: the pass at the second refresh's end (in it) does it.
+      {"due", {.idle = 50, .dueIn = 3, .millis = 0, .toNextSecond = 1000}, {0, 2000}},
+      {"due next", {.idle = 50, .dueIn = 2, .millis = 0, .toNextSecond = 1000}, {0}},
+      {"last second", {.idle = 55, .dueIn = 30, .millis = 0, .toNextSecond = 1000}, {0}},
+      // The first ends 6 ms before a new second: it could be read as either.
+      {"near an edge", {.idle = 50, .dueIn = 30, .millis = 0, .toNextSecond = 985}, {0}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<ClosedSpan> spans = refreshesInARow(c.start);
+    std::vector<std::int64_t> begins;
+    for (const ClosedSpan& span : spans) begins.push_back(span.start);
+    EXPECT_EQ(begins, c.begins) << c.what;
+  }
+  // Each lasts Delay 2, 36 ticks of 1/18.2 s from the tick it begins in.
+  std::vector<std::int64_t> ends;
+  for (const ClosedSpan& span : refreshesInARow(cases[0].start)) ends.push_back(span.end);
+  EXPECT_EQ(ends, (std::vector<std::int64_t>{1979, 3957, 5935}));
+}
+
+// An idle remote caller on a real socket, the clock four times as fast, called at the start of
+// idle second 50. Returns the clock milliseconds CheckTime took; `typeAfterMs` > 0 has the caller
+// type a key that many real milliseconds in.
+std::int64_t refreshOnASocket(int typeAfterMs, int& byteAfter) {
+  DoorHarness door;
+  door.remoteCaller();
+  ::setenv("QZLOTTO_CLOCK", "2026-12-20 12:00:00 x4", 1);
+  platform::SystemClock clock;
+  ::unsetenv("QZLOTTO_CLOCK");
+  int sv[2];
+  EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  platform::SocketLine line(sv[0]);
+  EXPECT_TRUE(line.open());
+  platform::Platform p;
+  p.clock = &clock;
+  p.line = &line;
+  p.console = &door.console;
+  platform::install(p);
+  clock.sleepMillis(clock.millisToNextSecond() * 4);
+  i32 lastKey = SecondsNow() - 50;
+  std::thread caller([&] {
+    if (typeAfterMs <= 0) return;
+    ::usleep(static_cast<useconds_t>(typeAfterMs) * 1000);
+    EXPECT_EQ(::write(sv[1], "x", 1), 1);
+  });
+  const std::int64_t before = clock.monotonicMillis();
+  const int status = door.run([&] { CheckTime(lastKey); });
+  const std::int64_t took = clock.monotonicMillis() - before;
+  caller.join();
+  EXPECT_EQ(status, -1);
+  EXPECT_TRUE(line.isOpen());
+  byteAfter = line.readByte();
+  platform::install(platform::Platform{});
+  ::close(sv[1]);
+  ::close(sv[0]);
+  return took;
+}
+
+TEST(CheckTime, AQuietSocketSleepsThroughTheRefreshesInARowAndAKeyEndsTheOneUnderWay) {
+  int byte = 0;
+  // Nothing comes: the three refreshes of the window (50, 52, 54) in one call, the last ending
+  // in idle second 55.
+  const std::int64_t quiet = refreshOnASocket(0, byte);
+  EXPECT_GE(quiet, 5900);
+  EXPECT_LT(quiet, 6000 + 2000);
+  EXPECT_EQ(byte, -1);
+  // A key half a clock second in: the first refresh runs its course and the key waits for the
+  // pass after it.
+  const std::int64_t stirred = refreshOnASocket(125, byte);
+  EXPECT_GE(stirred, 1900);
+  EXPECT_LT(stirred, 3900);
+  EXPECT_EQ(byte, 'x');
 }
 
 TEST(CheckTime, LineThatDoesNotComeBackIsALostCarrier) {
