@@ -262,20 +262,31 @@ int gameFigures(const char* qzlotto, const std::string& dir, int idleSeconds, co
     door.end();
   }
   writeFile(dir + "/opening.bin", opening);
+  // Each start follows the same file write (the caller's record of today put back, which a
+  // visit changes; a file written just before a start slows that start too), and the two take
+  // turns at going first.
+  const auto startToFirstByte = [&dir](const char* program, const char* arg, double& ms) {
+    writeFile(dir + "/lptoday.dat", "JOHN NOBODY\r\n");
+    const double t0 = nowMs();
+    Door door(program, dir.c_str(), arg);
+    const bool sent = door.readSome(10000);
+    ms = nowMs() - t0;
+    door.end();
+    return sent;
+  };
   std::vector<double> gameStarts;
   std::vector<double> catStarts;
-  for (int run = 0; run < 25; ++run) {
-    writeFile(dir + "/lptoday.dat", "JOHN NOBODY\r\n");
-    double t0 = nowMs();
-    Door game(qzlotto, dir.c_str());
-    if (!game.readSome(10000)) return fail("the game sent nothing");
-    gameStarts.push_back(nowMs() - t0);
-    game.end();
-    t0 = nowMs();
-    Door cat("/bin/cat", dir.c_str(), nullptr);
-    if (!cat.readSome(10000)) return fail("cat sent nothing");
-    catStarts.push_back(nowMs() - t0);
-    cat.end();
+  for (int run = 0; run < 101; ++run) {
+    for (int turn = 0; turn < 2; ++turn) {
+      double ms = 0;
+      if ((run + turn) % 2 == 0) {
+        if (!startToFirstByte(qzlotto, "qzlotto.cfg", ms)) return fail("the game sent nothing");
+        gameStarts.push_back(ms);
+      } else {
+        if (!startToFirstByte("/bin/cat", nullptr, ms)) return fail("cat sent nothing");
+        catStarts.push_back(ms);
+      }
+    }
   }
   const double gameStart = median(gameStarts);
   const double catStart = median(catStarts);

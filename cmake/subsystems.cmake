@@ -13,6 +13,16 @@
 # dependencies, so an edit runs the check again at the next build.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
+# With the C++ runtime linked in (QZ_STATIC_RUNTIME), libvterm is too: each visit starts with one
+# shared library fewer to load.
+set(QZ_VTERM PkgConfig::VTERM)
+if(QZ_STATIC_RUNTIME AND NOT QZ_SANITIZE AND NOT QZ_TSAN)
+  find_library(QZ_VTERM_ARCHIVE NAMES libvterm.a HINTS ${VTERM_LIBRARY_DIRS} REQUIRED)
+  add_library(vterm_archive STATIC IMPORTED)
+  set_target_properties(vterm_archive PROPERTIES IMPORTED_LOCATION ${QZ_VTERM_ARCHIVE}
+                                                 INTERFACE_INCLUDE_DIRECTORIES "${VTERM_INCLUDE_DIRS}")
+  set(QZ_VTERM vterm_archive)
+endif()
 
 # Stops configure at the first include of a folder outside `allowed`, and at a subsystem of
 # `allowed` (other than `name`) that no file includes.
@@ -72,7 +82,7 @@ function(qz_subsystem name)
   endif()
 endfunction()
 
-qz_subsystem(platform DEPS PkgConfig::VTERM)
+qz_subsystem(platform DEPS ${QZ_VTERM})
 qz_subsystem(caller)
 qz_subsystem(gamedata DEPS qz_platform)
 qz_subsystem(screen DEPS qz_caller qz_platform)

@@ -46,26 +46,44 @@ constexpr char kCan = 24;
 constexpr char kSub = 26;
 // libvterm's limit of parameters in one control sequence, less one: the separators kept.
 constexpr int kMaxSeparators = 15;
+// The bytes kept for a model not made yet: past these it is made, whether read or not.
+constexpr std::size_t kMostWaiting = 16384;
 
 }  // namespace
 
-ConsoleShadow::ConsoleShadow() : vt_(vterm_new(kConsoleRows, kConsoleCols)) {
-  vterm_set_utf8(vt_, 1);
-  // Answers to terminal queries found in screen files must go nowhere.
-  vterm_output_set_callback(vt_, discardOutput, nullptr);
-  screen_ = vterm_obtain_screen(vt_);
-  vterm_screen_reset(screen_, 1);
+ConsoleShadow::ConsoleShadow() {
   // libvterm's REP (ESC [ n b) repeats the last glyph and never ends when there has been none
   // yet; a blank at home, which the cell holds anyway, gives it one.
   feed(" \x1b[H");
 }
 
 ConsoleShadow::~ConsoleShadow() {
-  vterm_free(vt_);
+  if (vt_ != nullptr) vterm_free(vt_);
+}
+
+VTerm* ConsoleShadow::model() const {
+  if (vt_ != nullptr) return vt_;
+  vt_ = vterm_new(kConsoleRows, kConsoleCols);
+  vterm_set_utf8(vt_, 1);
+  // Answers to terminal queries found in screen files must go nowhere.
+  vterm_output_set_callback(vt_, discardOutput, nullptr);
+  screen_ = vterm_obtain_screen(vt_);
+  vterm_screen_reset(screen_, 1);
+  std::string bytes;
+  bytes.swap(waiting_);
+  if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
+  return vt_;
 }
 
 void ConsoleShadow::feed(std::string_view utf8) {
-  const std::string kept = withinLimits(utf8);
+  if (vt_ == nullptr) {
+    keepWithinLimits(utf8, waiting_);
+    if (waiting_.size() >= kMostWaiting) model();
+    return;
+  }
+  std::string kept;
+  kept.reserve(utf8.size());
+  keepWithinLimits(utf8, kept);
   if (!kept.empty()) vterm_input_write(vt_, kept.data(), kept.size());
 }
 
@@ -73,9 +91,7 @@ void ConsoleShadow::feed(std::string_view utf8) {
 // be split anywhere between feeds. Inside one, C0 controls act and the sequence goes on, while
 // Esc starts a new one and CAN or SUB cancels it, as in libvterm; any other byte is taken as
 // leaving it open, so that no sequence libvterm still parses escapes the count.
-std::string ConsoleShadow::withinLimits(std::string_view utf8) {
-  std::string kept;
-  kept.reserve(utf8.size());
+void ConsoleShadow::keepWithinLimits(std::string_view utf8, std::string& kept) {
   for (char c : utf8) {
     const auto b = static_cast<unsigned char>(c);
     bool keep = true;
@@ -109,11 +125,11 @@ std::string ConsoleShadow::withinLimits(std::string_view utf8) {
     }
     if (keep) kept.push_back(c);
   }
-  return kept;
 }
 
 std::uint16_t ConsoleShadow::cell(int row, int col) const {
   if (row < 1 || row > kConsoleRows || col < 1 || col > kConsoleCols) return kBlankCell;
+  model();
   VTermScreenCell cell{};
   if (!vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell)) return kBlankCell;
   int attr = pcAttribute(cell.fg, cell.bg, cell.attrs.bold, cell.attrs.blink, cell.attrs.reverse);
@@ -123,7 +139,7 @@ std::uint16_t ConsoleShadow::cell(int row, int col) const {
 }
 
 std::uint8_t ConsoleShadow::penAttribute() const {
-  const VTermState* state = vterm_obtain_state(vt_);
+  const VTermState* state = vterm_obtain_state(model());
   VTermValue fg{}, bg{}, bold{}, blink{}, reverse{};
   vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &fg);
   vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &bg);
@@ -136,7 +152,7 @@ std::uint8_t ConsoleShadow::penAttribute() const {
 
 CursorPos ConsoleShadow::cursor() const {
   VTermPos pos{};
-  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  vterm_state_get_cursorpos(vterm_obtain_state(model()), &pos);
   return {pos.row + 1, pos.col + 1};
 }
 

@@ -17,6 +17,9 @@ namespace qz::platform {
 
 namespace {
 
+// What a LineReader reads at a time at first (more when a line is longer).
+constexpr std::size_t kLineReaderChunk = 1 << 16;
+
 bool pathExists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
@@ -245,7 +248,10 @@ bool removeFile(const std::string& name) {
   return ::unlink(resolvePath(name).c_str()) == 0;
 }
 
-LineReader::LineReader(const std::string& name) : path_(resolvePath(name)), buffer_(1 << 16) {
+LineReader::LineReader(const std::string& name)
+    : path_(resolvePath(name)),
+      buffer_(std::make_unique_for_overwrite<char[]>(kLineReaderChunk)),
+      capacity_(kLineReaderChunk) {
   fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) {
     int err = errno;
@@ -260,13 +266,18 @@ LineReader::~LineReader() {
 bool LineReader::fill() {
   if (eof_) return false;
   if (pos_ > 0) {
-    std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+    std::memmove(buffer_.get(), buffer_.get() + pos_, end_ - pos_);
     end_ -= pos_;
     pos_ = 0;
   }
-  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+  if (end_ == capacity_) {
+    auto larger = std::make_unique_for_overwrite<char[]>(capacity_ * 2);
+    std::memcpy(larger.get(), buffer_.get(), end_);
+    buffer_ = std::move(larger);
+    capacity_ *= 2;
+  }
   for (;;) {
-    ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    ssize_t n = ::read(fd_, buffer_.get() + end_, capacity_ - end_);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       int err = errno;
@@ -277,7 +288,7 @@ bool LineReader::fill() {
       return false;
     }
     // The text ends at its first Ctrl-Z.
-    auto* begin = buffer_.data() + end_;
+    auto* begin = buffer_.get() + end_;
     auto* z = static_cast<char*>(std::memchr(begin, kCtrlZ, static_cast<std::size_t>(n)));
     if (z != nullptr) {
       end_ += static_cast<std::size_t>(z - begin);
@@ -299,10 +310,10 @@ bool LineReader::next(std::string& line) {
 // The buffer holds no whole line: more is read until it does, or the text ends.
 bool LineReader::nextAfterFill(std::string_view& line) {
   while (fill()) {
-    if (std::memchr(buffer_.data() + pos_, '\n', end_ - pos_) != nullptr) return next(line);
+    if (std::memchr(buffer_.get() + pos_, '\n', end_ - pos_) != nullptr) return next(line);
   }
   if (pos_ == end_) return false;
-  line = std::string_view(buffer_.data() + pos_, end_ - pos_);
+  line = std::string_view(buffer_.get() + pos_, end_ - pos_);
   pos_ = end_;
   return true;
 }

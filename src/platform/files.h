@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,7 +77,7 @@ class LineReader {
   // The same without a copy: the view points into the reader's buffer and holds until the next
   // call. Inline, as a line already in the buffer is what a long file is made of.
   bool next(std::string_view& line) {
-    const char* begin = buffer_.data() + pos_;
+    const char* begin = buffer_.get() + pos_;
     const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', end_ - pos_));
     if (lf == nullptr) return nextAfterFill(line);
     const auto length = static_cast<std::size_t>(lf - begin);
@@ -92,7 +93,9 @@ class LineReader {
 
   std::string path_;
   int fd_ = -1;
-  std::vector<char> buffer_;
+  // Not cleared when made: only the bytes read into it are ever looked at.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool eof_ = false;

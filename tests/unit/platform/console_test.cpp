@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/fake_console.h"
 
@@ -155,6 +156,38 @@ TEST(Console, RepeatBeforeAnyTextEnds) {
   console.write("\x1b[5b");
   console.write("\x1b[HA\x1b[2b");
   EXPECT_EQ(console.text(1, 1, 4), "AAA ");
+}
+
+// The shadow's model is made when first read, or once enough bytes wait for it: read after every
+// write or only at the end, the screen comes out the same, whatever the writes were split into.
+TEST(Console, ScreenReadLateIsTheScreenReadAllAlong) {
+  std::vector<std::string> writes = {"\x1b[25;1Hbelow the window\x1b[H"};
+  for (int i = 1; i <= 1000; ++i) {  // well past what the shadow keeps waiting
+    const std::string n = std::to_string(i);
+    writes.push_back("\x1b[1;3" + std::to_string(i % 8) + ";4" + std::to_string((i / 8) % 8) + "m");
+    writes.push_back("row " + n + " \xdb\xb0");
+    writes.push_back(i % 3 == 0 ? "\x1b[" : "\r\n");  // a sequence split between writes
+    if (i % 3 == 0) writes.push_back("0m\r\n");
+  }
+  writes.push_back("\x1b[5;7Hend\x1b[1;36;41m");
+  for (const std::size_t readFrom : {std::size_t{0}, writes.size() / 2, writes.size()}) {
+    FakeConsole early;
+    FakeConsole late;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+      early.write(writes[i]);
+      late.write(writes[i]);
+      const CursorPos atEarly = early.cursor();
+      if (i >= readFrom) {
+        EXPECT_EQ(late.cursor(), atEarly) << i;
+      }
+    }
+    EXPECT_EQ(late.cells(), early.cells()) << readFrom;
+    EXPECT_EQ(late.paint(), early.paint()) << readFrom;  // the writing colour and the cursor too
+    EXPECT_EQ(late.text(22, 1, 8), "row 1000");          // on the window's last row but the new one
+    EXPECT_EQ(late.text(21, 1, 7), "row 999");
+    EXPECT_EQ(late.text(25, 1, 16), "below the window");
+    EXPECT_EQ(late.cell(5, 7), 0x5800 | 'e');  // bright black on magenta, row 1000's colour
+  }
 }
 
 TEST(Console, AttributeSequence) {
