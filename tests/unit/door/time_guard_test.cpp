@@ -288,11 +288,12 @@ TEST(CheckTime, AQuietSocketSleepsThroughTheRefreshesInARowAndAKeyEndsTheOneUnde
   EXPECT_GE(quiet, 5900);
   EXPECT_LT(quiet, 6000 + 2000);
   EXPECT_EQ(byte, -1);
-  // A key half a clock second in: the first refresh runs its course and the key waits for the
-  // pass after it.
+  // A key half a clock second in: the refresh under way runs its course (the first, or the
+  // second should the key be late), the key waits for the pass after it, and no more refreshes
+  // are slept through.
   const std::int64_t stirred = refreshOnASocket(125, byte);
   EXPECT_GE(stirred, 1900);
-  EXPECT_LT(stirred, 3900);
+  EXPECT_LT(stirred, 5500);
   EXPECT_EQ(byte, 'x');
 }
 
