@@ -1,7 +1,9 @@
 // The nightly run killed with SIGKILL at random moments, on a game directory of thousands of
 // tickets: every game file is then as it was before the run or as a complete run leaves it
-// (the same seed and frozen clock), never torn, and a rerun leaves the directory as one night or
-// as two (the killed run finished, then the next), with every ticket counted once. Half of the
+// (the same seed and frozen clock), never torn — but for a log the kill caught while the night's
+// lines were being written onto its end, which the next run finishes — and a rerun leaves the
+// directory as one night or as two (the killed run finished, then the next), with every ticket
+// counted once. Half of the
 // kills come at a random time, half just after a random one of the run's file replacements, so
 // that every step is hit.
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <string_view>
 
 #include "fault_helpers.h"
 #include "nightly_process.h"
@@ -120,7 +123,12 @@ class KillableRun {
   SteadyClock::time_point end_;
 };
 
-enum class State { Old, New, OldWithSentinel, Other };
+enum class State { Old, New, OldWithSentinel, Appending, Other };
+
+std::string_view withoutCtrlZ(std::string_view text) {
+  while (!text.empty() && text.back() == '\x1a') text.remove_suffix(1);
+  return text;
+}
 
 // A file's state after a kill: its content before the run (absent counts as content), after a
 // complete run, or for tickets.dat the old tickets with the run's sentinel appended.
@@ -135,6 +143,16 @@ State stateOf(const std::string& name, const Files& now, const Files& before, co
   if (name == "tickets.dat" && mine && content(before) &&
       *mine == *content(before) + kSentinelLine) {
     return State::OldWithSentinel;
+  }
+  // A log with part of the night's lines: a write on its end cut short by the kill (a fatal
+  // signal ends a write between two pages). The journal has it all and finishes it.
+  const auto old = content(before);
+  const auto full = content(after);
+  if (mine && old && full && full->starts_with(withoutCtrlZ(*old))) {
+    const std::string_view part = withoutCtrlZ(*mine);
+    if (part.size() > withoutCtrlZ(*old).size() && full->starts_with(part)) {
+      return State::Appending;
+    }
   }
   return State::Other;
 }
@@ -156,6 +174,9 @@ std::string mixture(const Files& now, const Files& before, const Files& after) {
         break;
       case State::OldWithSentinel:
         text += name + ":old+sentinel ";
+        break;
+      case State::Appending:
+        text += name + ":appending ";
         break;
       case State::Other:
         text += name + ":NEITHER ";
