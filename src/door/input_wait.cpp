@@ -1,8 +1,6 @@
 #include "door/input_wait.h"
 
-#include <poll.h>
 #include <algorithm>
-#include <vector>
 
 #include "caller/caller_record.h"
 #include "door/door_state.h"
@@ -15,6 +13,19 @@
 
 namespace qz {
 
+std::vector<pollfd> wakeFds(int lineFd) {
+  platform::Platform& p = platform::current();
+  std::vector<pollfd> fds;
+  if (lineFd >= 0) fds.push_back({lineFd, POLLIN, 0});
+  // A console whose terminal hung up gives no descriptor any more.
+  const int keyboard = p.console != nullptr ? p.console->keyboardFd() : -1;
+  if (keyboard >= 0) fds.push_back({keyboard, POLLIN, 0});
+  if (p.console != nullptr && p.console->watchers() != nullptr) {
+    p.console->watchers()->addPollFds(fds);
+  }
+  return fds;
+}
+
 void waitForInput(int seconds) {
   offerConsoleOnce();
   platform::Platform& p = platform::current();
@@ -25,16 +36,7 @@ void waitForInput(int seconds) {
   const std::int64_t toNextSecond =
       std::clamp<std::int64_t>(p.clock->millisToNextSecond(), 1, 1000);
 
-  std::vector<pollfd> fds;
-  if (line != nullptr && line->isOpen() && line->pollFd() >= 0) {
-    fds.push_back({line->pollFd(), POLLIN, 0});
-  }
-  // A console whose terminal hung up gives no descriptor any more.
-  const int keyboard = p.console != nullptr ? p.console->keyboardFd() : -1;
-  if (keyboard >= 0) fds.push_back({keyboard, POLLIN, 0});
-  if (p.console != nullptr && p.console->watchers() != nullptr) {
-    p.console->watchers()->addPollFds(fds);  // a watcher's keys, a new watcher, room to write
-  }
+  std::vector<pollfd> fds = wakeFds(line != nullptr && line->isOpen() ? line->pollFd() : -1);
   if (fds.empty()) {
     p.clock->sleepMillis(toNextSecond);
     return;

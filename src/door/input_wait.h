@@ -1,7 +1,15 @@
 // The sleep between two passes of the input loop: the door never busy-waits.
 #pragma once
 
+#include <poll.h>
+
+#include <vector>
+
 namespace qz {
+
+// What a wait of the door wakes on: `lineFd` (when not -1), the local keyboard, and the watch
+// socket with every watcher (its keys, a new watcher, room to write).
+std::vector<pollfd> wakeFds(int lineFd);
 
 // Sleeps in poll() until the caller's line, the local keyboard or a watcher has input (or a
 // watcher connects), or the clock reaches the start of the `seconds`th second from now, when

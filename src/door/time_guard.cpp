@@ -8,12 +8,12 @@
 #include "door/door_exit.h"
 #include "door/door_state.h"
 #include "door/get_input.h"
+#include "door/input_wait.h"
 #include "platform/caller_line.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/hangup_signal.h"
 #include "platform/platform.h"
-#include "platform/watch_server.h"
 #include "screen/display.h"
 #include "screen/screen_state.h"
 #include "screen/time_counters.h"
@@ -125,12 +125,7 @@ void waitWhileLineClosed(i32 idle, i32 dueIn, bool quiet) {
     return;
   }
   offerConsoleOnce();
-  std::vector<pollfd> fds{{fd, POLLIN, 0}};
-  const int keyboard = p.console != nullptr ? p.console->keyboardFd() : -1;
-  if (keyboard >= 0) fds.push_back({keyboard, POLLIN, 0});
-  if (p.console != nullptr && p.console->watchers() != nullptr) {
-    p.console->watchers()->addPollFds(fds);
-  }
+  std::vector<pollfd> fds = wakeFds(fd);
   const ClosedSpan& last = spans.back();
   const std::int64_t left = last.end - (clock.monotonicMillis() - start.millis);
   if (left > 0) {
