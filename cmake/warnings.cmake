@@ -20,3 +20,18 @@ endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   add_compile_options(-Wno-restrict)
 endif()
+
+# The program's own code holds a stricter line than the tests: no shadowed names, no silent
+# narrowing, no C casts, no polymorphic class without a virtual destructor, nothing beyond
+# standard C++. Each subsystem library and qzlotto take them; the tests keep the set above.
+# clang's -Wconversion takes sign changes in too, g++'s does not: both builds hold the same line.
+set(QZ_STRICT_WARNINGS -Wshadow -Wconversion -Wold-style-cast -Wnon-virtual-dtor -Wpedantic)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  list(APPEND QZ_STRICT_WARNINGS -Wno-sign-conversion)
+endif()
+function(qz_strict_warnings target)
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    target_compile_options(${target} PRIVATE ${QZ_STRICT_WARNINGS})
+  endif()
+endfunction()
