@@ -242,13 +242,15 @@ TEST(RefreshesInARow, AsTheInputLoopMakesThemWhileNothingElseIsDue) {
   EXPECT_EQ(ends, (std::vector<std::int64_t>{1979, 3957, 5935}));
 }
 
-// An idle remote caller on a real socket, the clock four times as fast, called at the start of
-// idle second 50. Returns the clock milliseconds CheckTime took; `typeAfterMs` > 0 has the caller
-// type a key that many real milliseconds in.
+// An idle remote caller on a real socket, the clock twice as fast, called at the start of idle
+// second 50. Returns the clock milliseconds CheckTime took; `typeAfterMs` > 0 has the caller type
+// a key that many real milliseconds in. Twice, not faster: a loaded machine that runs the test a
+// few hundred real milliseconds late stays inside the bounds, which a refresh too many or too few
+// (2000 clock milliseconds) still leaves.
 std::int64_t refreshOnASocket(int typeAfterMs, int& byteAfter) {
   DoorHarness door;
   door.remoteCaller();
-  ::setenv("QZLOTTO_CLOCK", "2026-12-20 12:00:00 x4", 1);
+  ::setenv("QZLOTTO_CLOCK", "2026-12-20 12:00:00 x2", 1);
   platform::SystemClock clock;
   ::unsetenv("QZLOTTO_CLOCK");
   int sv[2];
@@ -260,7 +262,7 @@ std::int64_t refreshOnASocket(int typeAfterMs, int& byteAfter) {
   p.line = &line;
   p.console = &door.console;
   platform::install(p);
-  clock.sleepMillis(clock.millisToNextSecond() * 4);
+  clock.sleepMillis(clock.millisToNextSecond() * 2);
   i32 lastKey = SecondsNow() - 50;
   std::thread caller([&] {
     if (typeAfterMs <= 0) return;
@@ -291,7 +293,7 @@ TEST(CheckTime, AQuietSocketSleepsThroughTheRefreshesInARowAndAKeyEndsTheOneUnde
   // A key half a clock second in: the refresh under way runs its course (the first, or the
   // second should the key be late), the key waits for the pass after it, and no more refreshes
   // are slept through.
-  const std::int64_t stirred = refreshOnASocket(125, byte);
+  const std::int64_t stirred = refreshOnASocket(250, byte);
   EXPECT_GE(stirred, 1900);
   EXPECT_LT(stirred, 5500);
   EXPECT_EQ(byte, 'x');
