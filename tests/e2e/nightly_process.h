@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/any_account_binary.h"
 #include "support/temp_dir.h"
 
 namespace qz::test {
@@ -71,7 +72,8 @@ inline ProcessResult runQzlotto(const std::string& mode, const std::string& inpu
 
 // Runs qzlotto `mode` in the game directory `dir` as an account without root's privileges, so
 // that file permissions hold as they do for a BBS account: when the tests run as root, as
-// nobody, with everything in `dir` handed to it. `beforeExec` runs in the child just before.
+// nobody, with everything in `dir` handed to it and the program copied where nobody may run it.
+// `beforeExec` runs in the child just before.
 inline ProcessResult runUnprivileged(const std::string& dir, const std::string& mode,
                                      const std::string& input = "",
                                      const std::function<void()>& beforeExec = {}) {
@@ -83,7 +85,7 @@ inline ProcessResult runUnprivileged(const std::string& dir, const std::string& 
       EXPECT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
     }
   }
-  return runProgram(QZ_BINARY, {mode}, input, {kNightSeed, kNightClock}, [&] {
+  return runProgram(anyAccountBinary(), {mode}, input, {kNightSeed, kNightClock}, [&] {
     if (::chdir(dir.c_str()) != 0) ::_exit(120);
     if (root &&
         (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "support/any_account_binary.h"
 #include "support/game_dir.h"
 #include "support/temp_dir.h"
 #include "support/vterm_screen.h"
@@ -46,12 +47,13 @@ std::string doorSysOnNode(const std::string& name, int node) {
   return platform::crlfLines(lines);
 }
 
-int execIn(const std::string& path, std::vector<std::string> args) {
+int execIn(const std::string& path, std::vector<std::string> args,
+           const std::string& binary = QZ_BINARY) {
   if (::chdir(path.c_str()) != 0) return 98;
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  ::execv(QZ_BINARY, argv.data());
+  ::execv(binary.c_str(), argv.data());
   return 97;
 }
 
@@ -161,10 +163,12 @@ class Watch : public ::testing::Test {
     const std::string path = dir.path();
     std::vector<std::string> args{"qzlotto"};
     args.insert(args.end(), words.begin(), words.end());
+    // Another account runs the copy it can reach.
+    const std::string binary = uid != 0 ? anyAccountBinary() : QZ_BINARY;
     return std::make_unique<Terminal>(
-        [path, args, uid] {
+        [path, args, uid, binary] {
           if (uid != 0 && (::setgid(uid) != 0 || ::setuid(uid) != 0)) return 96;
-          return execIn(path, args);
+          return execIn(path, args, binary);
         },
         Charset::Utf8, PtyChild::Env{{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}});
   }
