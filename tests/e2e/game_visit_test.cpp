@@ -3,22 +3,18 @@
 // What the caller's terminal shows is rendered by libvterm and read at the game's rows and
 // columns.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
-#include <unistd.h>
-#include <csignal>
 
 #include <chrono>
-#include <filesystem>
+#include <csignal>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
+#include "support/door_session.h"
 #include "support/game_dir.h"
 #include "support/temp_dir.h"
-#include "support/vterm_screen.h"
-#include "support/vterm_screen_pty.h"
 
 namespace qz::test {
 namespace {
@@ -30,89 +26,47 @@ class GameVisit : public ::testing::Test {
     dir.write("DOOR.SYS", doorSysFor("John Doe", "COM1:"));
   }
 
-  void start(const PtyChild::Env& env = {{"QZLOTTO_CLOCK", "2026-12-20 12:00:00"},
+  void start(const DoorSpec::Env& env = {{"QZLOTTO_CLOCK", "2026-12-20 12:00:00"},
                                          {"QZLOTTO_SEED", "7"}}) {
-    if (sv[0] >= 0) ::close(sv[0]);
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-    int callerEnd = sv[1];
-    int ourEnd = sv[0];
-    std::string path = dir.path();
-    child = std::make_unique<PtyChild>(
-        [callerEnd, ourEnd, path] {
-          ::close(ourEnd);
-          ::dup2(callerEnd, 0);
-          ::dup2(callerEnd, 1);
-          ::close(callerEnd);
-          if (::chdir(path.c_str()) != 0) return 98;
-          ::execl(QZ_BINARY, "qzlotto", "qzlotto.cfg", "FD", static_cast<char*>(nullptr));
-          return 97;
-        },
-        env);
-    ::close(callerEnd);
+    door.reset();
+    door = std::make_unique<DoorSession>(
+        DoorSpec{.dir = dir.path(), .args = {"qzlotto.cfg", "FD"}, .env = env});
   }
 
-  void TearDown() override {
-    if (sv[0] >= 0) ::close(sv[0]);
+  // Reads what the door sends until `marker` has arrived after the last one found.
+  ::testing::AssertionResult until(const std::string& marker) {
+    return door->caller().until(marker);
   }
-
-  // Reads what the door sends until `marker` has arrived; false after 10 s without it.
-  bool until(const std::string& marker) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (received.find(marker, seen) != std::string::npos) {
-        seen = received.find(marker, seen) + marker.size();
-        return true;
-      }
-      child->waitForOutput("\x01\x02", 5);  // keep the sysop's console drained
-      pollfd p{sv[0], POLLIN, 0};
-      if (::poll(&p, 1, 20) > 0) {
-        char buf[4096];
-        ssize_t n = ::read(sv[0], buf, sizeof buf);
-        if (n <= 0) return false;
-        received.append(buf, static_cast<std::size_t>(n));
-        screen.feed(std::string_view(buf, static_cast<std::size_t>(n)));
-      }
-    }
-    return false;
-  }
-  void send(const std::string& keys) {
-    ASSERT_EQ(::write(sv[0], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
+  void send(const std::string& keys) { ASSERT_TRUE(door->caller().send(keys)); }
   // The exit status once the door has ended (reading the caller's side to its end).
-  int finish() {
-    until("\x01never");
-    int status = child->wait(10000);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int finish() { return door->exitStatus(10000); }
+  const VtermScreen& screen() const { return door->caller().screen(); }
+  const std::string& received() const { return door->caller().received(); }
 
   TempDir dir;
-  int sv[2] = {-1, -1};
-  std::unique_ptr<PtyChild> child;
-  VtermScreen screen{VtermScreen::Charset::Cp437, 24, 80};
-  std::string received;
-  std::size_t seen = 0;
+  std::unique_ptr<DoorSession> door;
 };
 
 TEST_F(GameVisit, FirstEntryQuickPickAndQuit) {
   start();
   ASSERT_TRUE(until("Press"));
-  EXPECT_EQ(screen.text(13, 57, 3), " 42");  // 41 stored visits and this one
-  EXPECT_EQ(screen.text(16, 60, 4), " 100");
-  EXPECT_EQ(screen.text(20, 58, 2), " 3");
+  EXPECT_EQ(screen().text(13, 57, 3), " 42");  // 41 stored visits and this one
+  EXPECT_EQ(screen().text(16, 60, 4), " 100");
+  EXPECT_EQ(screen().text(20, 58, 2), " 3");
   EXPECT_EQ(dir.read("lptoday.dat"), "JOHN NOBODY\r\nJOHN DOE\r\n");
   send("\r");
   ASSERT_TRUE(until("\x1b[12;37f"));
   ASSERT_TRUE(until("\x1b[0m"));
-  EXPECT_EQ(screen.text(10, 47, 3), " 49");
-  EXPECT_EQ(screen.text(11, 60, 2), " 5");
-  EXPECT_EQ(screen.text(12, 37, 2), " 5");
+  EXPECT_EQ(screen().text(10, 47, 3), " 49");
+  EXPECT_EQ(screen().text(11, 60, 2), " 5");
+  EXPECT_EQ(screen().text(12, 37, 2), " 5");
   send("c");
   ASSERT_TRUE(until("\x1b[19;64f"));
   send("y");
   ASSERT_TRUE(until("\x1b[12;37f"));
   ASSERT_TRUE(until("\x1b[0m"));
-  EXPECT_EQ(screen.text(12, 37, 2), " 4");
-  EXPECT_EQ(screen.text(11, 60, 2), " 5");  // the allowance as it was at the start
+  EXPECT_EQ(screen().text(12, 37, 2), " 4");
+  EXPECT_EQ(screen().text(11, 60, 2), " 5");  // the allowance as it was at the start
   send("q");
   ASSERT_TRUE(until("Are you sure you want to quit?"));
   send("x");
@@ -147,19 +101,16 @@ TEST_F(GameVisit, CallerHangingUpEndsTheVisitWithTheDropFileWrittenBack) {
     SCOPED_TRACE(bySignal ? "SIGHUP" : "socket closed");
     dir.write("DOOR.SYS", doorSysFor("John Doe", "COM1:"));
     dir.write("lptoday.dat", "JOHN NOBODY\r\n");
-    received.clear();
-    seen = 0;
     start();
     ASSERT_TRUE(until("Press"));
     const std::string before = dir.read("DOOR.SYS");
     auto hungUp = std::chrono::steady_clock::now();
     if (bySignal) {
-      child->signal(SIGHUP);
+      door->signal(SIGHUP);
     } else {
-      ::close(sv[0]);
-      sv[0] = -1;
+      door->caller().hangUp();
     }
-    int status = child->wait(5000);
+    int status = door->wait(5000);
     auto took = std::chrono::steady_clock::now() - hungUp;
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -167,11 +118,7 @@ TEST_F(GameVisit, CallerHangingUpEndsTheVisitWithTheDropFileWrittenBack) {
     // Written back: the same lines in CR LF, DOOR.SYS under its own name.
     EXPECT_EQ(platform::splitTextLines(dir.read("DOOR.SYS")).at(9), "JOHN DOE");
     EXPECT_NE(dir.read("DOOR.SYS"), before);
-    EXPECT_TRUE(sameSettings(child->settings(), child->settingsBefore()));
-    if (sv[0] >= 0) {
-      ::close(sv[0]);
-      sv[0] = -1;
-    }
+    EXPECT_TRUE(sameSettings(door->console().settings(), door->console().settingsBefore()));
   }
 }
 
@@ -188,16 +135,16 @@ TEST_F(GameVisit, TypedTicketRefusesWrongEntriesAndNDropsIt) {
     send(entry);
   }
   ASSERT_TRUE(until("\x1b[18;38f"));  // slot 2 asked: 7 was the only entry taken
-  EXPECT_EQ(screen.text(17, 39, 1), "7");
+  EXPECT_EQ(screen().text(17, 39, 1), "7");
   send("11\r");  // two digits end the entry; the Enter goes to slot 3, which is refused
   for (const char* entry : {"12", "13", "14", "15", "16", "17", "18", "19"}) send(entry);
   ASSERT_TRUE(until("\x1b[19;64f"));
-  EXPECT_EQ(screen.text(21, 55, 2), "19");
+  EXPECT_EQ(screen().text(21, 55, 2), "19");
   send("n");
   ASSERT_TRUE(until("\x1b[12;37f"));
   ASSERT_TRUE(until("\x1b[0m"));
-  EXPECT_EQ(screen.text(12, 37, 2), " 5");    // nothing bought
-  EXPECT_EQ(screen.text(17, 37, 4), "    ");  // the slots are blank again
+  EXPECT_EQ(screen().text(12, 37, 2), " 5");    // nothing bought
+  EXPECT_EQ(screen().text(17, 37, 4), "    ");  // the slots are blank again
   send("q");
   ASSERT_TRUE(until("Are you sure"));
   send("y");
@@ -215,17 +162,17 @@ TEST_F(GameVisit, LastTicketOfTheAllowanceThenQuitWithoutTheQuestion) {
   send("\r");
   ASSERT_TRUE(until("\x1b[12;37f"));
   ASSERT_TRUE(until("\x1b[0m"));
-  EXPECT_EQ(screen.text(11, 60, 2), " 1");
+  EXPECT_EQ(screen().text(11, 60, 2), " 1");
   send("c");
   ASSERT_TRUE(until("\x1b[19;64f"));
   send("y");
   ASSERT_TRUE(until("\x1b[12;37f"));
   ASSERT_TRUE(until("\x1b[0m"));
-  EXPECT_EQ(screen.text(12, 37, 2), " 0");
+  EXPECT_EQ(screen().text(12, 37, 2), " 0");
   send("pc");  // ignored: no tickets left
   send("q");
   ASSERT_TRUE(until("Check back tomorrow"));
-  EXPECT_EQ(received.find("Are you sure"), std::string::npos);
+  EXPECT_EQ(received().find("Are you sure"), std::string::npos);
   EXPECT_EQ(finish(), 0);
   EXPECT_EQ(platform::splitTextLines(dir.read("tickets.dat")).size(), 1u);
   EXPECT_EQ(dir.read("lstats.dat"), "42\r\n101\r\n3\r\n");
@@ -244,8 +191,8 @@ TEST_F(GameVisit, InformationScreens) {
   ASSERT_TRUE(until("\x1b[12;37f"));
   send("v");
   ASSERT_TRUE(until("Would you like to see a list of winners?"));
-  EXPECT_EQ(screen.text(10, 19, 3), " 3 ");
-  EXPECT_EQ(screen.text(12, 51, 2), " 5");
+  EXPECT_EQ(screen().text(10, 19, 3), " 3 ");
+  EXPECT_EQ(screen().text(12, 51, 2), " 5");
   send("y");
   ASSERT_TRUE(until("MAX POWER had 2 numbers guessed correctly!"));
   ASSERT_TRUE(until("Press"));
@@ -268,7 +215,7 @@ TEST_F(GameVisit, InformationScreens) {
   ASSERT_TRUE(until("Are you sure"));
   send("y");
   EXPECT_EQ(finish(), 0);
-  EXPECT_EQ(received.find("--=== Not Used Yet ===--"), std::string::npos);  // W answered N
+  EXPECT_EQ(received().find("--=== Not Used Yet ===--"), std::string::npos);  // W answered N
 }
 
 // Another drop-file format: DORINFO1.DEF gives no full name; the player is first + last name.
