@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "support/door_session.h"
 #include "support/game_dir.h"
 #include "support/temp_dir.h"
 #include "support/vterm_screen.h"
-#include "support/vterm_screen_pty.h"
 
 namespace qz::test {
 namespace {
@@ -78,107 +78,49 @@ struct Listener {
   int port = 0;
 };
 
-class Hosts : public ::testing::Test {
- protected:
-  void SetUp() override { freshGame(); }
-
-  // The game directory as a new caller finds it, with a DOOR.SYS naming COM1:.
-  void freshGame() {
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-      std::filesystem::remove_all(entry.path());
-    }
+// One game folder as a new caller finds it, with a DOOR.SYS naming COM1:, and a door run in it.
+struct Game {
+  Game() {
     writeGameDirectory(dir);
     dir.write("DOOR.SYS", doorSysFor("John Doe", "COM1:"));
-    received.clear();
-    seen = 0;
-  }
-  void TearDown() override {
-    if (caller >= 0) ::close(caller);
   }
 
-  // The program with these words after its name, the pty as its controlling terminal and
-  // standard error; `setUp` runs in the child just before it (placing the caller's line).
-  void start(const std::vector<std::string>& words, std::function<void()> setUp = {},
-             PtyChild::Env env = {}) {
+  // The program with these words after its name, the pty its controlling terminal and standard
+  // error: its standard input/output too when the caller is on the pty (Line::Pty), else
+  // /dev/null with the caller on a socketpair placed on `descriptors` (none: no line from here).
+  void start(const std::vector<std::string>& words, DoorSpec::Line line,
+             std::vector<int> descriptors = {}, DoorSpec::Env env = {}) {
     env.push_back({"QZLOTTO_CLOCK", "2026-12-20 12:00:00"});
     env.push_back({"QZLOTTO_SEED", "7"});
-    const std::string path = dir.path();
-    door = std::make_unique<PtyChild>(
-        [path, words, setUp] {
-          if (setUp) setUp();
-          if (::chdir(path.c_str()) != 0) return 98;
-          std::vector<char*> argv{const_cast<char*>("qzlotto")};
-          for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
-          argv.push_back(nullptr);
-          ::execv(QZ_BINARY, argv.data());
-          return 97;
-        },
-        env);
+    door.reset();
+    door = std::make_unique<DoorSession>(DoorSpec{.dir = dir.path(),
+                                                  .args = words,
+                                                  .env = env,
+                                                  .line = line,
+                                                  .socketOn = std::move(descriptors),
+                                                  .stdioOnNull = line != DoorSpec::Line::Pty});
   }
-
-  // The caller on a socketpair placed on `descriptors` in the child (none: the pty is the
-  // caller); the pty stays the sysop's console unless the caller is on it.
-  void startOnSocket(const std::vector<std::string>& words, std::vector<int> descriptors,
-                     PtyChild::Env env = {}) {
-    int sv[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-    const int doorEnd = sv[1];
-    const int ourEnd = sv[0];
-    start(
-        words,
-        [doorEnd, ourEnd, descriptors] {
-          ::close(ourEnd);
-          placeAwayFromThePty();
-          for (int fd : descriptors) ::dup2(doorEnd, fd);
-          if (std::find(descriptors.begin(), descriptors.end(), doorEnd) == descriptors.end()) {
-            ::close(doorEnd);
-          }
-        },
-        env);
-    ::close(doorEnd);
-    if (caller >= 0) ::close(caller);
-    caller = ourEnd;
+  void startOnSocket(const std::vector<std::string>& words, std::vector<int> descriptors) {
+    start(words, DoorSpec::Line::Socket, std::move(descriptors));
   }
-
   // Standard input and output on /dev/null: the pty is only the sysop's console.
-  static void placeAwayFromThePty() {
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    if (null > 2) ::close(null);
+  void startAwayFromThePty(const std::vector<std::string>& words, DoorSpec::Env env = {}) {
+    start(words, DoorSpec::Line::None, {}, std::move(env));
   }
 
-  // Reads what the caller is sent until `marker` has arrived after what was found before;
-  // false after 10 s without it. The console is kept drained.
-  bool until(const std::string& marker) {
-    if (caller < 0) return door->waitForOutput(marker);
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (Clock::now() < deadline) {
-      if (const std::size_t at = received.find(marker, seen); at != std::string::npos) {
-        seen = at + marker.size();
-        return true;
-      }
-      door->waitForOutput("\x01\x02", 5);
-      pollfd p{caller, POLLIN, 0};
-      if (::poll(&p, 1, 20) > 0) {
-        char buf[4096];
-        const ssize_t n = ::read(caller, buf, sizeof buf);
-        if (n <= 0) return false;
-        received.append(buf, static_cast<std::size_t>(n));
-      }
-    }
-    return false;
+  ::testing::AssertionResult until(const std::string& marker) {
+    return door->caller().until(marker);
   }
-  void send(const std::string& keys) {
-    if (caller < 0) {
-      door->type(keys);
-    } else {
-      ASSERT_EQ(::write(caller, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-    }
-  }
+  void send(const std::string& keys) { ASSERT_TRUE(door->caller().send(keys)); }
 
   // The opening screen, the menu, Q and Y: the whole visit of a caller who only looks.
   void visitAndQuit() {
+    lookAndQuit();
+    ASSERT_TRUE(until("Thank you for using"));
+  }
+  // The same up to the Y, after which the door takes its seconds to say goodbye: visits side by
+  // side take them at once.
+  void lookAndQuit() {
     ASSERT_TRUE(until("Press"));
     send("\r");
     ASSERT_TRUE(until("\x1b[12;37f"));
@@ -186,20 +128,16 @@ class Hosts : public ::testing::Test {
     send("q");
     ASSERT_TRUE(until("Are you sure you want to quit?"));
     send("Y");
-    ASSERT_TRUE(until("Thank you for using"));
   }
 
   // The exit status (-1 after a signal), once the program has ended.
-  int exitStatus() {
-    if (caller >= 0) until("\x01never");
-    const int status = door->wait(15000);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int exitStatus() { return door->exitStatus(15000); }
 
-  // What the program wrote on standard error: the lines of the console's pty from "qzlotto: ".
+  // What the program wrote on standard error: the lines of the pty from "qzlotto: ".
   std::vector<std::string> errorLines() const {
     std::vector<std::string> lines;
-    const std::string& out = door->output();
+    const std::string& out =
+        door->hasConsole() ? door->console().received() : door->caller().received();
     for (std::size_t at = out.find("qzlotto: "); at != std::string::npos;
          at = out.find("qzlotto: ", at + 1)) {
       lines.push_back(out.substr(at, out.find_first_of("\r\n", at) - at));
@@ -210,25 +148,29 @@ class Hosts : public ::testing::Test {
   bool played(const std::string& name) const {
     return dir.read("lptoday.dat").find("\r\n" + name + "\r\n") != std::string::npos;
   }
+  const std::string& received() const { return door->caller().received(); }
 
   TempDir dir;
-  std::unique_ptr<PtyChild> door;
-  int caller = -1;
-  std::string received;
-  std::size_t seen = 0;
+  std::unique_ptr<DoorSession> door;
+};
+
+class Hosts : public ::testing::Test {
+ protected:
+  Game game;
+  TempDir& dir = game.dir;
 };
 
 // A host that spawns doors on a pty writes COM1: whatever the line: FD says the caller is there.
 TEST_F(Hosts, PtySpawnWithCom1InDoorSysAndFd) {
-  start({"qzlotto.cfg", "FD"});
-  visitAndQuit();
-  EXPECT_EQ(exitStatus(), 0);
-  EXPECT_TRUE(played("JOHN DOE"));
+  game.start({"qzlotto.cfg", "FD"}, DoorSpec::Line::Pty);
+  game.visitAndQuit();
+  EXPECT_EQ(game.exitStatus(), 0);
+  EXPECT_TRUE(game.played("JOHN DOE"));
   const auto lines = platform::splitTextLines(dir.read("DOOR.SYS"));
   ASSERT_GE(lines.size(), 19u);
   EXPECT_EQ(lines[0], "COM1:");
   EXPECT_EQ(lines[18], "60");
-  EXPECT_TRUE(errorLines().empty());
+  EXPECT_TRUE(game.errorLines().empty());
 }
 
 // DOOR32.SYS names the line itself: an inherited socket, or standard input/output by handle 0 or
@@ -248,21 +190,28 @@ TEST_F(Hosts, Door32SysLines) {
       {"serial handle 6, open", 1, 6, {6}, {"qzlotto.cfg"}},
       {"FD over a socket handle", 2, 9, {0, 1}, {"qzlotto.cfg", "FD"}},
   };
+  // The visits side by side, each in a game folder of its own.
+  std::vector<std::unique_ptr<Game>> games;
   for (const auto& c : cases) {
+    auto& g = *games.emplace_back(std::make_unique<Game>());
+    g.dir.write("qzlotto.cfg", "door32.sys\r\nTest BBS\r\nJane\r\nSysop\r\n");
+    g.dir.write("door32.sys", door32Sys(c.commType, c.handle, ""));
+    g.startOnSocket(c.words, c.callerOn);
+  }
+  for (std::size_t i = 0; i < games.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    games[i]->lookAndQuit();
+  }
+  for (std::size_t i = 0; i < games.size(); ++i) {
+    const Case& c = cases[i];
+    Game& g = *games[i];
     SCOPED_TRACE(c.name);
-    freshGame();
-    dir.write("qzlotto.cfg", "door32.sys\r\nTest BBS\r\nJane\r\nSysop\r\n");
-    const std::string drop = door32Sys(c.commType, c.handle, "");
-    dir.write("door32.sys", drop);
-    startOnSocket(c.words, c.callerOn);
-    visitAndQuit();
-    EXPECT_EQ(exitStatus(), 0);
+    ASSERT_TRUE(g.until("Thank you for using"));
+    EXPECT_EQ(g.exitStatus(), 0);
     // No real name: the handle plays.
-    EXPECT_TRUE(played("JOHNNY"));
-    EXPECT_EQ(dir.read("door32.sys"), drop);
-    EXPECT_TRUE(errorLines().empty());
-    ::close(caller);
-    caller = -1;
+    EXPECT_TRUE(g.played("JOHNNY"));
+    EXPECT_EQ(g.dir.read("door32.sys"), door32Sys(c.commType, c.handle, ""));
+    EXPECT_TRUE(g.errorLines().empty());
   }
 }
 
@@ -278,23 +227,39 @@ TEST_F(Hosts, ConnectBackToTheHostsPort) {
       {AF_INET6, [](int port) { return "[::1]:" + std::to_string(port); }},
       {AF_INET6, [](int port) { return std::to_string(port); }},
   };
+  // The visits side by side, each in a game folder of its own.
+  struct Visit {
+    std::string word;
+    std::unique_ptr<Listener> host;
+    std::unique_ptr<Game> game;
+  };
+  std::vector<Visit> visits;
   for (const auto& c : cases) {
-    Listener host(c.family);
-    if (host.fd < 0 && c.family == AF_INET6) continue;  // a machine without IPv6 loopback
-    ASSERT_GE(host.fd, 0);
-    const std::string word = "CONNECT=" + c.address(host.port);
-    SCOPED_TRACE(word);
-    freshGame();
-    start({"qzlotto.cfg", word}, placeAwayFromThePty);
-    caller = host.accept();
+    auto host = std::make_unique<Listener>(c.family);
+    if (host->fd < 0 && c.family == AF_INET6) continue;  // a machine without IPv6 loopback
+    ASSERT_GE(host->fd, 0);
+    Visit& v = visits.emplace_back(
+        Visit{"CONNECT=" + c.address(host->port), std::move(host), std::make_unique<Game>()});
+    v.game->startAwayFromThePty({"qzlotto.cfg", v.word});
+  }
+  for (Visit& v : visits) {
+    SCOPED_TRACE(v.word);
+    const int caller = v.host->accept();
     ASSERT_GE(caller, 0);
-    visitAndQuit();
-    EXPECT_EQ(exitStatus(), 0);
-    EXPECT_TRUE(played("JOHN DOE"));
-    EXPECT_EQ(platform::splitTextLines(dir.read("DOOR.SYS")).at(0), "COM1:");
-    EXPECT_TRUE(errorLines().empty());
-    ::close(caller);
-    caller = -1;
+    v.game->door->callerOn(caller);
+  }
+  for (Visit& v : visits) {
+    SCOPED_TRACE(v.word);
+    v.game->lookAndQuit();
+  }
+  for (Visit& v : visits) {
+    SCOPED_TRACE(v.word);
+    Game& g = *v.game;
+    ASSERT_TRUE(g.until("Thank you for using"));
+    EXPECT_EQ(g.exitStatus(), 0);
+    EXPECT_TRUE(g.played("JOHN DOE"));
+    EXPECT_EQ(platform::splitTextLines(g.dir.read("DOOR.SYS")).at(0), "COM1:");
+    EXPECT_TRUE(g.errorLines().empty());
   }
 }
 
@@ -310,7 +275,7 @@ TEST_F(Hosts, EveryStartUpFailureNamesTheFileOrDeviceOnStandardError) {
     std::string name;
     std::vector<std::string> words;
     std::function<void(TempDir&)> spoil;
-    PtyChild::Env env;
+    DoorSpec::Env env;
     std::string line;
     int status;
     std::string console;
@@ -399,14 +364,20 @@ TEST_F(Hosts, EveryStartUpFailureNamesTheFileOrDeviceOnStandardError) {
        0,
        "Carrier lost ..."},
   };
+  // The start-ups side by side, each in a game folder of its own.
+  std::vector<std::unique_ptr<Game>> games;
   for (const auto& c : cases) {
+    auto& g = *games.emplace_back(std::make_unique<Game>());
+    if (c.spoil) c.spoil(g.dir);
+    g.startAwayFromThePty(c.words, c.env);
+  }
+  for (std::size_t i = 0; i < games.size(); ++i) {
+    const Case& c = cases[i];
+    Game& g = *games[i];
     SCOPED_TRACE(c.name);
-    freshGame();
-    if (c.spoil) c.spoil(dir);
-    start(c.words, placeAwayFromThePty, c.env);
-    EXPECT_EQ(exitStatus(), c.status);
-    EXPECT_EQ(errorLines(), std::vector<std::string>{c.line});
-    EXPECT_NE(door->output().find(c.console), std::string::npos);
+    EXPECT_EQ(g.exitStatus(), c.status);
+    EXPECT_EQ(g.errorLines(), std::vector<std::string>{c.line});
+    EXPECT_NE(g.door->console().received().find(c.console), std::string::npos);
   }
 }
 
@@ -414,28 +385,24 @@ TEST_F(Hosts, EveryStartUpFailureNamesTheFileOrDeviceOnStandardError) {
 // by its first part alone is somebody else.
 TEST_F(Hosts, NameWithACommaPlaysOnceADay) {
   dir.write("DOOR.SYS", doorSysFor("Doe, John", "COM1:"));
-  startOnSocket({"qzlotto.cfg", "FD"}, {0, 1});
-  visitAndQuit();
-  EXPECT_EQ(exitStatus(), 0);
+  game.startOnSocket({"qzlotto.cfg", "FD"}, {0, 1});
+  game.visitAndQuit();
+  EXPECT_EQ(game.exitStatus(), 0);
   EXPECT_EQ(dir.read("lptoday.dat"), "JOHN NOBODY\r\nDOE, JOHN\r\n");
   const std::string log = dir.read("lotto.log");
 
   // The same caller again: the notice, and nothing written.
-  received.clear();
-  seen = 0;
-  startOnSocket({"qzlotto.cfg", "FD"}, {0, 1});
-  ASSERT_TRUE(until("Press"));
-  send("\r");
-  EXPECT_EQ(exitStatus(), 0);
+  game.startOnSocket({"qzlotto.cfg", "FD"}, {0, 1});
+  ASSERT_TRUE(game.until("Press"));
+  game.send("\r");
+  EXPECT_EQ(game.exitStatus(), 0);
   EXPECT_EQ(dir.read("lotto.log"), log);
   EXPECT_EQ(dir.read("lptoday.dat"), "JOHN NOBODY\r\nDOE, JOHN\r\n");
 
-  received.clear();
-  seen = 0;
   dir.write("DOOR.SYS", doorSysFor("Doe", "COM1:"));
-  startOnSocket({"qzlotto.cfg", "FD"}, {0, 1});
-  visitAndQuit();
-  EXPECT_EQ(exitStatus(), 0);
+  game.startOnSocket({"qzlotto.cfg", "FD"}, {0, 1});
+  game.visitAndQuit();
+  EXPECT_EQ(game.exitStatus(), 0);
   EXPECT_EQ(dir.read("lptoday.dat"), "JOHN NOBODY\r\nDOE, JOHN\r\nDOE\r\n");
 }
 
@@ -443,37 +410,50 @@ TEST_F(Hosts, NameWithACommaPlaysOnceADay) {
 // shows what a CP437 terminal shows without it.
 TEST_F(Hosts, Utf8CallerSeesTheSameScreens) {
   // The screen at a moment of the visit, on a terminal of the charset.
-  auto screenAt = [this](const std::string& marker, VtermScreen::Charset charset) {
+  auto screenAt = [](const std::string& received, const std::string& marker,
+                     VtermScreen::Charset charset) {
     VtermScreen screen(charset, 24, 80);
     screen.feed(received.substr(0, received.find(marker) + marker.size()));
     std::vector<std::string> rows;
     for (int row = 1; row <= 23; ++row) rows.push_back(screen.text(row));
     return rows;
   };
-  startOnSocket({"qzlotto.cfg", "FD"}, {0, 1});
-  visitAndQuit();
-  EXPECT_EQ(exitStatus(), 0);
-  const auto opening = screenAt("Press", VtermScreen::Charset::Cp437);
-  const auto quit = screenAt("Thank you for using", VtermScreen::Charset::Cp437);
-  ASSERT_NE(opening[10].find("\u2554"), std::string::npos);  // the box of the opening screen
-  const std::string cp437 = received;
-
   struct Case {
     std::vector<std::string> words;
     std::string fifthLine;
   };
   const Case cases[] = {{{"qzlotto.cfg", "FD", "UTF8"}, ""}, {{"qzlotto.cfg", "FD"}, "UTF8\r\n"}};
+  // The visits side by side, each in a game folder of its own: the CP437 one first.
+  game.startOnSocket({"qzlotto.cfg", "FD"}, {0, 1});
+  std::vector<std::unique_ptr<Game>> games;
   for (const auto& c : cases) {
+    auto& g = *games.emplace_back(std::make_unique<Game>());
+    g.dir.write("qzlotto.cfg", "door.sys\r\nTest BBS\r\nJane\r\nSysop\r\n" + c.fifthLine);
+    g.startOnSocket(c.words, {0, 1});
+  }
+  game.lookAndQuit();
+  for (std::size_t i = 0; i < games.size(); ++i) {
+    SCOPED_TRACE(cases[i].words.back() + " " + cases[i].fifthLine);
+    games[i]->lookAndQuit();
+  }
+  ASSERT_TRUE(game.until("Thank you for using"));
+  EXPECT_EQ(game.exitStatus(), 0);
+  const std::string cp437 = game.received();
+  const auto opening = screenAt(cp437, "Press", VtermScreen::Charset::Cp437);
+  const auto quit = screenAt(cp437, "Thank you for using", VtermScreen::Charset::Cp437);
+  ASSERT_NE(opening[10].find("\u2554"), std::string::npos);  // the box of the opening screen
+
+  for (std::size_t i = 0; i < games.size(); ++i) {
+    const Case& c = cases[i];
+    Game& g = *games[i];
     SCOPED_TRACE(c.words.back() + " " + c.fifthLine);
-    freshGame();
-    dir.write("qzlotto.cfg", "door.sys\r\nTest BBS\r\nJane\r\nSysop\r\n" + c.fifthLine);
-    startOnSocket(c.words, {0, 1});
-    visitAndQuit();
-    EXPECT_EQ(exitStatus(), 0);
+    ASSERT_TRUE(g.until("Thank you for using"));
+    EXPECT_EQ(g.exitStatus(), 0);
+    const std::string& received = g.received();
     EXPECT_NE(received, cp437);
     EXPECT_EQ(received.find('\xc9'), std::string::npos);  // no CP437 box corner went out
-    EXPECT_EQ(screenAt("Press", VtermScreen::Charset::Utf8), opening);
-    EXPECT_EQ(screenAt("Thank you for using", VtermScreen::Charset::Utf8), quit);
+    EXPECT_EQ(screenAt(received, "Press", VtermScreen::Charset::Utf8), opening);
+    EXPECT_EQ(screenAt(received, "Thank you for using", VtermScreen::Charset::Utf8), quit);
   }
 }
 
