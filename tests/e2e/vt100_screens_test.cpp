@@ -2,22 +2,16 @@
 // the sysop on a UTF-8 pty console: every screen of a visit must look the same on both, rows 1
 // to 23, and what the caller sees in the ticket slots must be what tickets.dat keeps.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
+#include "support/door_session.h"
 #include "support/game_dir.h"
 #include "support/temp_dir.h"
 #include "support/vterm_screen.h"
-#include "support/vterm_screen_pty.h"
 
 namespace qz::test {
 namespace {
@@ -28,82 +22,47 @@ std::string numberedLines(int count) {
   return platform::crlfLines(lines);
 }
 
+// The door in `dir` with the sysop's terminal at `rows` x `cols`.
+std::unique_ptr<DoorSession> startDoor(const TempDir& dir, int rows = 25, int cols = 80) {
+  return std::make_unique<DoorSession>(DoorSpec{.dir = dir.path(),
+                                                .args = {"qzlotto.cfg", "FD"},
+                                                .env = {{"QZLOTTO_CLOCK", "2026-12-20 12:00:00"},
+                                                        {"QZLOTTO_SEED", "7"},
+                                                        {"LANG", "C.UTF-8"},
+                                                        {"LC_ALL", "C.UTF-8"}},
+                                                .rows = rows,
+                                                .cols = cols});
+}
+
+// Reads both screens until `marker` has reached the caller and nothing more comes for a
+// moment.
+::testing::AssertionResult settled(DoorSession& door, const std::string& marker) {
+  return door.caller().settleAfter(marker, 120);
+}
+
 class Vt100Visit : public ::testing::Test {
  protected:
   void SetUp() override {
     writeGameDirectory(dir);
     dir.write("DOOR.SYS", doorSysFor("John Doe", "COM1:"));
   }
-  void TearDown() override {
-    if (callerFd >= 0) ::close(callerFd);
-  }
 
-  // The door with the sysop's terminal at `rows` x `cols`.
-  void start(int rows = 25, int cols = 80) {
-    callerScreen = std::make_unique<VtermScreen>(VtermScreen::Charset::Cp437, 24, 80);
-    consoleScreen = std::make_unique<VtermScreen>(VtermScreen::Charset::Utf8, rows, cols);
-    int sv[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-    callerFd = sv[0];
-    const int doorEnd = sv[1];
-    const std::string path = dir.path();
-    door = std::make_unique<PtyChild>(
-        [doorEnd, path, rows, cols, theirs = sv[0]] {
-          ::close(theirs);
-          ::dup2(doorEnd, 0);
-          ::dup2(doorEnd, 1);
-          ::close(doorEnd);
-          winsize size{};
-          size.ws_row = static_cast<unsigned short>(rows);
-          size.ws_col = static_cast<unsigned short>(cols);
-          ::ioctl(2, TIOCSWINSZ, &size);  // standard error is still the pty
-          if (::chdir(path.c_str()) != 0) return 98;
-          ::execl(QZ_BINARY, "qzlotto", "qzlotto.cfg", "FD", static_cast<char*>(nullptr));
-          return 97;
-        },
-        PtyChild::Env{{"QZLOTTO_CLOCK", "2026-12-20 12:00:00"},
-                      {"QZLOTTO_SEED", "7"},
-                      {"LANG", "C.UTF-8"},
-                      {"LC_ALL", "C.UTF-8"}});
-    ::close(doorEnd);
-  }
-
-  // Reads both screens until `marker` has reached the caller and nothing more comes for a
-  // moment; false when the door went quiet or away without it.
-  bool settle(const std::string& marker) {
-    bool found = false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (int quiet = 0; quiet < 4 && std::chrono::steady_clock::now() < deadline;) {
-      const bool fromCaller = readCaller();
-      const bool any = readConsole() || fromCaller;
-      if (!found && caller.find(marker, seen) != std::string::npos) {
-        seen = caller.find(marker, seen) + marker.size();
-        found = true;
-      }
-      quiet = found && !any ? quiet + 1 : 0;
-    }
-    return found;
-  }
-  void send(const std::string& keys) {
-    ASSERT_EQ(::write(callerFd, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
-  int finish() {
-    while (readCaller() || readConsole() || !callerClosed) {
-    }
-    int status = door->wait(10000);
-    readConsole();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  void start() { door = startDoor(dir); }
+  ::testing::AssertionResult settle(const std::string& marker) { return settled(*door, marker); }
+  void send(const std::string& keys) { ASSERT_TRUE(door->caller().send(keys)); }
+  int finish() { return door->exitStatus(10000); }
+  const VtermScreen& callerScreen() const { return door->caller().screen(); }
+  const VtermScreen& consoleScreen() const { return door->console().screen(); }
 
   // Rows 1 to 23 of the caller's screen against the sysop's, glyphs and colours.
   void expectSameScreens(const std::string& what) {
     for (int row = 1; row <= 23; ++row) {
-      EXPECT_EQ(callerScreen->text(row), consoleScreen->text(row)) << what << ", row " << row;
+      EXPECT_EQ(callerScreen().text(row), consoleScreen().text(row)) << what << ", row " << row;
       for (int col = 1; col <= 80; ++col) {
-        if (callerScreen->glyph(row, col) == U' ' && consoleScreen->glyph(row, col) == U' ') {
+        if (callerScreen().glyph(row, col) == U' ' && consoleScreen().glyph(row, col) == U' ') {
           continue;  // the foreground of a blank is not seen
         }
-        ASSERT_EQ(callerScreen->attr(row, col), consoleScreen->attr(row, col))
+        ASSERT_EQ(callerScreen().attr(row, col), consoleScreen().attr(row, col))
             << what << ", row " << row << ", column " << col;
       }
     }
@@ -116,38 +75,7 @@ class Vt100Visit : public ::testing::Test {
   }
 
   TempDir dir;
-  int callerFd = -1;
-  std::unique_ptr<PtyChild> door;
-  std::unique_ptr<VtermScreen> callerScreen;
-  std::unique_ptr<VtermScreen> consoleScreen;
-  std::string caller;
-  std::size_t seen = 0;
-  std::size_t consoleFed = 0;
-  bool callerClosed = false;
-
- private:
-  bool readCaller() {
-    if (callerClosed) return false;
-    pollfd p{callerFd, POLLIN, 0};
-    if (::poll(&p, 1, 25) <= 0) return false;
-    char buf[4096];
-    ssize_t n = ::read(callerFd, buf, sizeof buf);
-    if (n <= 0) {
-      callerClosed = true;
-      return false;
-    }
-    caller.append(buf, static_cast<std::size_t>(n));
-    callerScreen->feed(std::string_view(buf, static_cast<std::size_t>(n)));
-    return true;
-  }
-  bool readConsole() {
-    door->waitForOutput("\x01\x02", 5);
-    const std::string& out = door->output();
-    if (out.size() == consoleFed) return false;
-    consoleScreen->feed(std::string_view(out).substr(consoleFed));
-    consoleFed = out.size();
-    return true;
-  }
+  std::unique_ptr<DoorSession> door;
 };
 
 TEST_F(Vt100Visit, EveryScreenLooksTheSameToTheCallerAndTheSysop) {
@@ -225,9 +153,9 @@ TEST_F(Vt100Visit, SlotsShowWhatTheTicketKeepsAfterRefusals) {
   for (int k = 1; k <= 10; ++k) {
     const int row = k <= 5 ? 16 + k : 11 + k;
     const int col = k <= 5 ? 39 : 55;
-    std::string cells = callerScreen->text(row, col, 2);
+    std::string cells = callerScreen().text(row, col, 2);
     shown += "," + cells.substr(0, cells.find_last_not_of(' ') + 1);
-    EXPECT_EQ(callerScreen->text(row, col + 2, 1), " ") << "slot " << k;
+    EXPECT_EQ(callerScreen().text(row, col + 2, 1), " ") << "slot " << k;
   }
   EXPECT_EQ(shown, ",4,12,3,5,6,49,7,8,10,9");
   send("y");
@@ -245,50 +173,60 @@ TEST_F(Vt100Visit, SlotsShowWhatTheTicketKeepsAfterRefusals) {
 // rows above show the caller's bottom rows, cut at the terminal's width, through screens that
 // scroll (a paged list) and screens that are drawn in place.
 TEST_F(Vt100Visit, SmallConsoleShowsTheStatusLineAndTheCallersBottomRows) {
-  dir.write("lnumw.txt", numberedLines(45));
   struct Size {
     int rows, cols;
     const char* notice;
   };
-  for (const Size size : {Size{24, 80, "Terminal 80x24: row 1 of 80x25 not shown"},
-                          Size{25, 70, "Terminal 70x25: columns 71-80 of 80x25 not shown"}}) {
+  const Size sizes[] = {Size{24, 80, "Terminal 80x24: row 1 of 80x25 not shown"},
+                        Size{25, 70, "Terminal 70x25: columns 71-80 of 80x25 not shown"}};
+  // The visits side by side, each in a game folder of its own.
+  std::vector<std::unique_ptr<TempDir>> dirs;
+  std::vector<std::unique_ptr<DoorSession>> doors;
+  for (const Size size : sizes) {
+    TempDir& game = *dirs.emplace_back(std::make_unique<TempDir>());
+    writeGameDirectory(game);
+    game.write("DOOR.SYS", doorSysFor("John Doe", "COM1:"));
+    game.write("lnumw.txt", numberedLines(45));
+    game.write("lptoday.dat", "JOHN NOBODY\r\n");
+    doors.push_back(startDoor(game, size.rows, size.cols));
+  }
+  for (std::size_t i = 0; i < doors.size(); ++i) {
+    const Size size = sizes[i];
+    DoorSession& visit = *doors[i];
+    SessionEnd& caller = visit.caller();
     SCOPED_TRACE(size.notice);
-    dir.write("lptoday.dat", "JOHN NOBODY\r\n");
-    caller.clear();
-    seen = 0;
-    consoleFed = 0;
-    callerClosed = false;
-    start(size.rows, size.cols);
     const int offset = 25 - size.rows;
     auto expectMirror = [&](const std::string& what) {
+      const VtermScreen& console = visit.console().screen();
       for (int row = 1; row <= size.rows - 2; ++row) {
-        EXPECT_EQ(callerScreen->text(row + offset, 1, size.cols), consoleScreen->text(row))
+        EXPECT_EQ(caller.screen().text(row + offset, 1, size.cols), console.text(row))
             << what << ", terminal row " << row;
       }
-      EXPECT_NE(consoleScreen->text(size.rows - 1).find("JOHN DOE"), std::string::npos) << what;
-      EXPECT_NE(consoleScreen->text(size.rows).find("HOME=Help"), std::string::npos) << what;
+      EXPECT_NE(console.text(size.rows - 1).find("JOHN DOE"), std::string::npos) << what;
+      EXPECT_NE(console.text(size.rows).find("HOME=Help"), std::string::npos) << what;
     };
-    ASSERT_TRUE(settle("Continue"));
-    EXPECT_NE(door->output().find(size.notice), std::string::npos);
-    send("\r");
-    ASSERT_TRUE(settle("\x1b[12;37f"));
+    ASSERT_TRUE(settled(visit, "Continue"));
+    EXPECT_NE(visit.console().received().find(size.notice), std::string::npos);
+    caller.send("\r");
+    ASSERT_TRUE(settled(visit, "\x1b[12;37f"));
     expectMirror("menu");
-    send("v");
-    ASSERT_TRUE(settle("winners?"));
-    send("y");
+    caller.send("v");
+    ASSERT_TRUE(settled(visit, "winners?"));
+    caller.send("y");
     for (int page = 1; page <= 3; ++page) {
-      ASSERT_TRUE(settle("Continue"));
+      ASSERT_TRUE(settled(visit, "Continue"));
       expectMirror("results list, page " + std::to_string(page));
-      send("\r");
+      caller.send("\r");
     }
-    ASSERT_TRUE(settle("\x1b[12;37f"));
+    ASSERT_TRUE(settled(visit, "\x1b[12;37f"));
     expectMirror("menu again");
-    send("q");
-    ASSERT_TRUE(settle("quit?"));
-    send("y");
-    EXPECT_EQ(finish(), 0);
-    ::close(callerFd);
-    callerFd = -1;
+    caller.send("q");
+    ASSERT_TRUE(settled(visit, "quit?"));
+    caller.send("y");
+  }
+  for (std::size_t i = 0; i < doors.size(); ++i) {
+    SCOPED_TRACE(sizes[i].notice);
+    EXPECT_EQ(doors[i]->exitStatus(10000), 0);
   }
 }
 
