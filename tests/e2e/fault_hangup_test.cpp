@@ -9,16 +9,13 @@
 #include <iostream>
 #include <memory>
 
-#include "fault_helpers.h"
 #include "platform/files.h"
+#include "support/door_session.h"
 #include "support/game_dir.h"
 #include "support/temp_dir.h"
-#include "support/vterm_screen_pty.h"
 
 namespace qz::test {
 namespace {
-
-using namespace fault;
 
 const std::string kMenu = "\x1b[12;37f";  // the menu's tickets-left field: the menu is drawn
 
@@ -60,9 +57,6 @@ const Way kWays[] = {
     {"SIGHUP, pty host", Host::Pty, true},
 };
 
-constexpr const char* kClock = "QZLOTTO_CLOCK=2026-12-20 12:00:00";
-constexpr const char* kSeed = "QZLOTTO_SEED=7";
-
 // One visit of one caller, hung up at one prompt.
 class Visit {
  public:
@@ -70,74 +64,54 @@ class Visit {
     writeGameDirectory(dir_);
     dir_.write("DOOR.SYS",
                doorSysFor("John Doe", way.host == Host::Socket ? "COM1:" : "COM0:STDIO"));
+    DoorSpec spec{.dir = dir_.path(),
+                  .args = {"qzlotto.cfg"},
+                  .env = {{"QZLOTTO_CLOCK", "2026-12-20 12:00:00"}, {"QZLOTTO_SEED", "7"}}};
     if (way.host == Host::Socket) {
-      startOnSocket();
+      spec.args.push_back("FD");
     } else {
-      startOnPty();
+      // A pty host: a fresh pty is the door's standard input, output and error and its
+      // controlling terminal; its master is the caller's end.
+      spec.line = DoorSpec::Line::Pty;
+      spec.rows = 24;
+      spec.callerCharset = VtermScreen::Charset::Cp437;
     }
+    door_ = std::make_unique<DoorSession>(std::move(spec));
   }
 
-  CallerEnd& caller() { return *caller_; }
+  SessionEnd& caller() { return door_->caller(); }
   const TempDir& dir() const { return dir_; }
 
   // Hangs up; the wait status, and how long the door took to end.
   int hangUp(std::int64_t& tookMs) {
     const auto start = SteadyClock::now();
     if (way_.bySignal) {
-      if (console_) console_->signal(SIGHUP);
-      if (host_) host_->signal(SIGHUP);
+      door_->signal(SIGHUP);
     } else {
-      caller_->hangUp();
-      if (host_) host_->closeSlave();
+      caller().hangUp();
+      if (way_.host == Host::Pty) caller().closeSlave();
     }
-    int status = -1;
-    if (console_) {
-      status = console_->wait(5000);
-    } else {
-      status = host_->wait(*caller_, 5000);
-    }
+    const int status = door_->wait(5000);
     tookMs = millisSince(start);
     return status;
   }
 
   // The terminal the door ran on is as it was; a closed pty has no settings left to compare.
-  bool terminalRestored() const {
-    if (console_) return sameSettings(console_->settings(), console_->settingsBefore());
-    if (way_.bySignal) return sameSettings(host_->settings(), host_->settingsBefore());
+  bool terminalRestored() {
+    if (way_.host == Host::Socket) {
+      return sameSettings(door_->console().settings(), door_->console().settingsBefore());
+    }
+    if (way_.bySignal) return sameSettings(caller().settings(), caller().settingsBefore());
     return true;
   }
-  std::string consoleOutput() const { return console_ ? console_->output() : ""; }
+  std::string consoleOutput() const {
+    return door_->hasConsole() ? door_->console().received() : "";
+  }
 
  private:
-  void startOnSocket() {
-    int sv[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
-    const int door = sv[1];
-    const std::string path = dir_.path();
-    const ExecArgs& args = args_;
-    console_ = std::make_unique<PtyChild>([door, path, &args] {
-      ::dup2(door, 0);
-      ::dup2(door, 1);
-      if (::chdir(path.c_str()) != 0) return 98;
-      ::execve(args.path(), args.argv(), args.envp());
-      return 97;
-    });
-    ::close(door);
-    caller_ = std::make_unique<CallerEnd>(sv[0]);
-  }
-  void startOnPty() {
-    host_ = std::make_unique<PtyHost>(ptyArgs_, dir_.path());
-    ASSERT_TRUE(host_->started());
-    caller_ = std::make_unique<CallerEnd>(host_->takeMaster());
-  }
-
   Way way_;
   TempDir dir_;
-  ExecArgs args_{{QZ_BINARY, "qzlotto.cfg", "FD"}, {kClock, kSeed}};
-  ExecArgs ptyArgs_{{QZ_BINARY, "qzlotto.cfg"}, {kClock, kSeed}};
-  std::unique_ptr<PtyChild> console_;
-  std::unique_ptr<PtyHost> host_;
-  std::unique_ptr<CallerEnd> caller_;
+  std::unique_ptr<DoorSession> door_;
 };
 
 TEST(FaultHangUp, AtEveryPromptTheDoorEndsWithTheDropFileWrittenBack) {
@@ -146,7 +120,7 @@ TEST(FaultHangUp, AtEveryPromptTheDoorEndsWithTheDropFileWrittenBack) {
     for (const auto& prompt : kPrompts) {
       SCOPED_TRACE(std::string(way.name) + " at the " + prompt.name);
       Visit visit(way);
-      CallerEnd& caller = visit.caller();
+      SessionEnd& caller = visit.caller();
       ASSERT_TRUE(caller.until("Press")) << caller.received();
       for (const auto& step : prompt.steps) {
         caller.settle();

@@ -1,14 +1,11 @@
 // Helpers of the fault and soak tests: programs started with prepared arguments (posix_spawn, so
-// that threads may start them), the caller's end of a line with what the caller's terminal
-// shows, a pty host, and tickets in the door's form.
+// that threads may start them) and tickets in the door's form. The caller's end of a line is a
+// SessionEnd (support/door_session.h).
 #pragma once
 
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,17 +21,11 @@
 #include <string_view>
 #include <vector>
 
-#include "support/vterm_screen.h"
+#include "support/door_session.h"
 
 extern char** environ;
 
 namespace qz::test::fault {
-
-using SteadyClock = std::chrono::steady_clock;
-
-inline std::int64_t millisSince(SteadyClock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start).count();
-}
 
 // A count from the environment (for the bigger runs by hand), else `fallback`.
 inline int envCount(const char* name, int fallback) {
@@ -107,17 +98,6 @@ inline pid_t spawnProgram(const ExecArgs& args, const std::string& dir, int stdi
   return spawnWith(args, dir, actions);
 }
 
-// A program whose standard descriptors are the terminal `tty`; opened by the new session's
-// leader, it becomes the controlling terminal too.
-inline pid_t spawnOnTerminal(const ExecArgs& args, const std::string& dir, const char* tty) {
-  posix_spawn_file_actions_t actions;
-  ::posix_spawn_file_actions_init(&actions);
-  ::posix_spawn_file_actions_addopen(&actions, 0, tty, O_RDWR, 0);
-  ::posix_spawn_file_actions_adddup2(&actions, 0, 1);
-  ::posix_spawn_file_actions_adddup2(&actions, 0, 2);
-  return spawnWith(args, dir, actions);
-}
-
 // The child's wait status; -1 (and the child killed) when it runs past `timeoutMs`.
 inline int waitChild(pid_t pid, int timeoutMs) {
   const auto start = SteadyClock::now();
@@ -134,158 +114,6 @@ inline int waitChild(pid_t pid, int timeoutMs) {
     ::usleep(2000);
   }
 }
-
-inline int exitCode(int status) {
-  return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The caller's end of the line (a socket or a pty's master): the bytes sent, and what the
-// caller's terminal shows, rendered as they arrive.
-class CallerEnd {
- public:
-  explicit CallerEnd(int fd) : fd_(fd) {
-    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
-  }
-  ~CallerEnd() { hangUp(); }
-  CallerEnd(const CallerEnd&) = delete;
-  CallerEnd& operator=(const CallerEnd&) = delete;
-
-  // False when the line is gone.
-  bool send(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-      if (n > 0) {
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-      } else if (n < 0 && errno == EAGAIN) {
-        pollfd p{fd_, POLLOUT, 0};
-        ::poll(&p, 1, 100);
-      } else if (n < 0 && errno != EINTR) {
-        return false;
-      }
-    }
-    return true;
-  }
-  // Reads until `marker` has arrived after the last marker found; false at the end of the line
-  // or after `timeoutMs` without it.
-  bool until(std::string_view marker, int timeoutMs = 10000) {
-    const auto start = SteadyClock::now();
-    for (;;) {
-      const std::size_t at = received_.find(marker, seen_);
-      if (at != std::string::npos) {
-        seen_ = at + marker.size();
-        return true;
-      }
-      if (millisSince(start) > timeoutMs || readSome(50) < 0) return false;
-    }
-  }
-  // Reads until nothing has come for `quietMs`: the door waits for a key.
-  void settle(int quietMs = 60) {
-    while (readSome(quietMs) > 0) {
-    }
-  }
-  // Reads until the door has closed the line; false after `timeoutMs`.
-  bool toEnd(int timeoutMs = 10000) {
-    const auto start = SteadyClock::now();
-    while (readSome(50) >= 0) {
-      if (millisSince(start) > timeoutMs) return false;
-    }
-    return true;
-  }
-  void hangUp() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  const VtermScreen& screen() const { return screen_; }
-  const std::string& received() const { return received_; }
-
- private:
-  // 1: bytes came; 0: none within the time; -1: the line has ended.
-  int readSome(int timeoutMs) {
-    if (fd_ < 0) return -1;
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, timeoutMs) <= 0) return 0;
-    char buf[8192];
-    const ssize_t n = ::read(fd_, buf, sizeof buf);
-    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return 0;
-    if (n <= 0) return -1;  // end of file, or EIO from a pty whose door has gone
-    received_.append(buf, static_cast<std::size_t>(n));
-    screen_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
-    return 1;
-  }
-
-  int fd_;
-  std::string received_;
-  std::size_t seen_ = 0;
-  VtermScreen screen_{VtermScreen::Charset::Cp437, 24, 80};
-};
-
-// A pty host: a fresh pty is the door's standard input, output and error and its controlling
-// terminal (the door leads its session); the master is the caller's end. The slave stays open
-// here so that its settings can be read.
-class PtyHost {
- public:
-  PtyHost(const ExecArgs& args, const std::string& dir) {
-    winsize size{};
-    size.ws_row = 24;
-    size.ws_col = 80;
-    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
-    ::fcntl(master_, F_SETFD, FD_CLOEXEC);
-    ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
-    ::tcgetattr(slave_, &before_);
-    pid_ = spawnOnTerminal(args, dir, ::ttyname(slave_));
-  }
-  ~PtyHost() {
-    if (pid_ > 0 && !waited_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    closeSlave();
-    if (master_ >= 0) ::close(master_);
-  }
-  PtyHost(const PtyHost&) = delete;
-  PtyHost& operator=(const PtyHost&) = delete;
-
-  bool started() const { return pid_ > 0; }
-  // The master, for a CallerEnd that then owns it.
-  int takeMaster() {
-    const int fd = master_;
-    master_ = -1;
-    return fd;
-  }
-  termios settings() const {
-    termios now{};
-    ::tcgetattr(slave_, &now);
-    return now;
-  }
-  const termios& settingsBefore() const { return before_; }
-  void closeSlave() {
-    if (slave_ >= 0) ::close(slave_);
-    slave_ = -1;
-  }
-  void signal(int sig) const { ::kill(pid_, sig); }
-  // Waits for the door while the caller's end goes on reading: a pty that nobody reads fills
-  // up and holds the door's writes. -1 after `timeoutMs` (the door is then killed at the end).
-  int wait(CallerEnd& caller, int timeoutMs) {
-    const auto start = SteadyClock::now();
-    while (millisSince(start) <= timeoutMs) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        waited_ = true;
-        return status;
-      }
-      caller.settle(0);
-      ::usleep(2000);
-    }
-    return -1;
-  }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  pid_t pid_ = -1;
-  bool waited_ = false;
-  termios before_{};
-};
 
 // A ticket as tickets.dat holds it in the door's form.
 struct Ticket {

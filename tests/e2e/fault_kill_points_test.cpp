@@ -156,7 +156,7 @@ References referencesFor(const std::string& mode) {
     writeFixture(scratch.game());
     for (const auto& step : steps) {
       const Outcome done = run(scratch, scratch.game(), step, kRunEnv, inputOf(mode));
-      EXPECT_EQ(fault::exitCode(done.status), 0) << step[0] << " " << done.err;
+      EXPECT_EQ(exitCode(done.status), 0) << step[0] << " " << done.err;
     }
     return gameFiles(scratch.game());
   };
@@ -288,10 +288,10 @@ class KillPoints {
     const bool door = mode_ == "LOTTO";
     if (door) {
       const Outcome late = run(scratch, scratch.game(), kLateTicket, kRunEnv);
-      if (fault::exitCode(late.status) != 0) return "the door's append failed: " + late.err;
+      if (exitCode(late.status) != 0) return "the door's append failed: " + late.err;
     }
     const Outcome rerun = run(scratch, scratch.game(), qzlotto(mode_), kRunEnv, inputOf(mode_));
-    if (fault::exitCode(rerun.status) != 0) return "the rerun failed: " + rerun.err;
+    if (exitCode(rerun.status) != 0) return "the rerun failed: " + rerun.err;
     if (!rerun.err.empty() &&
         !(oneLine(rerun.err) && rerun.err.find(" was interrupted") != std::string::npos)) {
       return "the rerun said: " + rerun.err;
@@ -311,13 +311,13 @@ class KillPoints {
     const std::string error = c.fault == Fault::NoSpace ? "Disk Full" : "Device I/O Error";
     const Files now = gameFiles(scratch.game());
     if (file.empty() || file == "/dev/null") {  // past the last call, or the local screen
-      if (fault::exitCode(failed.status) != 0 || now != refs_.once) {
+      if (exitCode(failed.status) != 0 || now != refs_.once) {
         return "a fault on " + (file.empty() ? "no file" : file) + " changed the run: status " +
                std::to_string(failed.status) + " " + failed.err + differences(now, refs_.once);
       }
       return leftovers(scratch);
     }
-    if (fault::exitCode(failed.status) != 1 || !oneLine(failed.err)) {
+    if (exitCode(failed.status) != 1 || !oneLine(failed.err)) {
       return "on " + file + ": status " + std::to_string(failed.status) + ", said: " + failed.err;
     }
     if (isBulletin(file)) {
@@ -353,7 +353,7 @@ class KillPoints {
     const Outcome rerun = run(scratch, scratch.game(), qzlotto(mode_), kRunEnv, inputOf(mode_));
     const Files& expected = isBulletin(file) ? refs_.twice : refs_.once;
     const Files again = gameFiles(scratch.game());
-    if (fault::exitCode(rerun.status) != 0 || !rerun.err.empty() || again != expected) {
+    if (exitCode(rerun.status) != 0 || !rerun.err.empty() || again != expected) {
       return "on " + file + ", the rerun: " + rerun.err + differences(again, expected);
     }
     return {};

@@ -7,6 +7,7 @@
 // kills come at a random time, half just after a random one of the run's file replacements, so
 // that every step is hit.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/inotify.h>
 
 #include <filesystem>

@@ -59,7 +59,7 @@ struct Node {
   Ending ending = Ending::Quit;
   int toBuy = 1;
   pid_t pid = -1;
-  std::unique_ptr<CallerEnd> caller;
+  std::unique_ptr<SessionEnd> caller;
   // What happened.
   std::vector<Ticket> bought;
   std::string error;
@@ -100,7 +100,7 @@ class Purchases {
 
 // The visit as the caller goes through it; false (with node.error) when the door did not answer.
 bool visit(Node& node, Purchases& purchases) {
-  CallerEnd& caller = *node.caller;
+  SessionEnd& caller = *node.caller;
   auto fail = [&](const std::string& what) {
     node.error =
         what + " not seen; received " + std::to_string(caller.received().size()) + " bytes";
@@ -216,7 +216,7 @@ TEST(SoakNodes, ManyVisitsAndADrawingLoseNoTicketAndNoTotal) {
                             dir.file("node" + std::to_string(node.number) + "/stderr"));
     ::close(sv[1]);
     ASSERT_GT(node.pid, 0);
-    node.caller = std::make_unique<CallerEnd>(sv[0]);
+    node.caller = std::make_unique<SessionEnd>(sv[0], VtermScreen::Charset::Cp437);
     callers.emplace_back([&node, &purchases] {
       if (!visit(node, purchases)) ::kill(node.pid, SIGKILL);
       node.status = waitChild(node.pid, 20000);
