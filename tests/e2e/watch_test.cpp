@@ -24,6 +24,7 @@
 
 #include "platform/files.h"
 #include "support/any_account_binary.h"
+#include "support/door_session.h"
 #include "support/game_dir.h"
 #include "support/temp_dir.h"
 #include "support/vterm_screen.h"
@@ -47,75 +48,41 @@ std::string doorSysOnNode(const std::string& name, int node) {
   return platform::crlfLines(lines);
 }
 
-int execIn(const std::string& path, std::vector<std::string> args,
-           const std::string& binary = QZ_BINARY) {
-  if (::chdir(path.c_str()) != 0) return 98;
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  ::execv(binary.c_str(), argv.data());
-  return 97;
-}
-
-// A terminal with a program on it, and what it shows.
+// A terminal with a program on it (the door under a pty host, a watcher, or the door's own
+// console), and what it shows.
 class Terminal {
  public:
-  Terminal(std::function<int()> body, Charset charset, PtyChild::Env env)
-      : child_(std::make_unique<PtyChild>(std::move(body), env)), charset_(charset) {}
+  explicit Terminal(DoorSpec spec) : session_(std::move(spec)) {}
 
+  DoorSession& session() { return session_; }
+  // The terminal's end: the console when the door has one, else the pty it runs on.
+  SessionEnd& pty() { return session_.hasConsole() ? session_.console() : session_.caller(); }
+  void type(const std::string& keys) { pty().send(keys); }
+  void signal(int sig) { session_.signal(sig); }
   // The terminal resized (SIGWINCH to the program); what it shows is read afresh at that size.
-  void resize(int rows, int cols) {
-    child_->waitForOutput("\x01\x02", 200);
-    child_->resize(rows, cols);
-    screen_ = std::make_unique<VtermScreen>(charset_, rows, cols);
-    fed_ = child_->output().size();
-  }
+  void resize(int rows, int cols) { pty().resize(rows, cols); }
 
-  PtyChild& pty() { return *child_; }
-  void type(const std::string& keys) { child_->type(keys); }
-  void signal(int sig) { child_->signal(sig); }
-
-  // Reads until `test` holds for the rendered screen; false after `timeoutMs`.
-  bool until(const std::function<bool(const VtermScreen&)>& test, int timeoutMs = 10000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-      if (test(screen())) return true;
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      child_->waitForOutput("\x01\x02", 20);
-    }
+  // Reads until `test` holds for the rendered screen.
+  ::testing::AssertionResult until(const std::function<bool(const VtermScreen&)>& test,
+                                   int timeoutMs = 10000) {
+    return pty().untilScreen(test, "the screen awaited", timeoutMs);
   }
-  bool shows(const std::string& text, int timeoutMs = 10000) {
-    return until([&](const VtermScreen& s) { return rowsHold(s, text, 1, 25); }, timeoutMs);
+  ::testing::AssertionResult shows(const std::string& text, int timeoutMs = 10000) {
+    return pty().untilShown(text, timeoutMs);
   }
-  // Rows `from` to `to` as text.
-  std::vector<std::string> rows(int from, int to) {
-    child_->waitForOutput("\x01\x02", 20);
-    const VtermScreen& s = screen();
-    std::vector<std::string> out;
-    for (int row = from; row <= to; ++row) out.push_back(s.text(row));
-    return out;
-  }
+  // Rows `from` to `to` as text, as they stand: a wait on any terminal reads them all.
+  std::vector<std::string> rows(int from, int to) { return pty().rows(from, to); }
   static bool rowsHold(const VtermScreen& s, const std::string& text, int from, int to) {
     for (int row = from; row <= to; ++row) {
       if (s.text(row).find(text) != std::string::npos) return true;
     }
     return false;
   }
-  const VtermScreen& screen() {
-    const std::string& out = child_->output();
-    if (out.size() != fed_) {
-      screen_->feed(std::string_view(out).substr(fed_));
-      fed_ = out.size();
-    }
-    return *screen_;
-  }
-  int wait(int timeoutMs = 10000) { return child_->wait(timeoutMs); }
+  const VtermScreen& screen() { return pty().screen(); }
+  int wait(int timeoutMs = 10000) { return session_.wait(timeoutMs); }
 
  private:
-  std::unique_ptr<PtyChild> child_;
-  Charset charset_;
-  std::unique_ptr<VtermScreen> screen_ = std::make_unique<VtermScreen>(charset_);
-  std::size_t fed_ = 0;
+  DoorSession session_;
 };
 
 class Watch : public ::testing::Test {
@@ -127,14 +94,12 @@ class Watch : public ::testing::Test {
 
   // The door under a pty host: the pty is its standard input/output and controlling terminal.
   std::unique_ptr<Terminal> startDoor(const std::string& config = "qzlotto.cfg") {
-    const std::string path = dir.path();
-    auto door = std::make_unique<Terminal>(
-        [path, config] {
-          return execIn(path, {"qzlotto", config});
-        },
-        Charset::Cp437,
-        PtyChild::Env{{"QZLOTTO_CLOCK", "2026-12-20 12:00:00"}, {"QZLOTTO_SEED", "7"}});
-    return door;
+    return std::make_unique<Terminal>(
+        DoorSpec{.dir = dir.path(),
+                 .args = {config},
+                 .env = {{"QZLOTTO_CLOCK", "2026-12-20 12:00:00"}, {"QZLOTTO_SEED", "7"}},
+                 .line = DoorSpec::Line::Pty,
+                 .callerCharset = Charset::Cp437});
   }
   // The door at its menu, its console offered (at its first wait) on node `node`'s socket.
   std::unique_ptr<Terminal> doorAtMenu(const std::string& config = "qzlotto.cfg", int node = 1) {
@@ -160,17 +125,14 @@ class Watch : public ::testing::Test {
 
   std::unique_ptr<Terminal> watcher(const std::vector<std::string>& words = {"WATCH", "1"},
                                     uid_t uid = 0) {
-    const std::string path = dir.path();
-    std::vector<std::string> args{"qzlotto"};
-    args.insert(args.end(), words.begin(), words.end());
-    // Another account runs the copy it can reach.
-    const std::string binary = uid != 0 ? anyAccountBinary() : QZ_BINARY;
-    return std::make_unique<Terminal>(
-        [path, args, uid, binary] {
-          if (uid != 0 && (::setgid(uid) != 0 || ::setuid(uid) != 0)) return 96;
-          return execIn(path, args, binary);
-        },
-        Charset::Utf8, PtyChild::Env{{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}});
+    return std::make_unique<Terminal>(DoorSpec{.dir = dir.path(),
+                                               .args = words,
+                                               .env = {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}},
+                                               // Another account runs the copy it can reach.
+                                               .program = uid != 0 ? anyAccountBinary() : QZ_BINARY,
+                                               .line = DoorSpec::Line::Pty,
+                                               .callerCharset = Charset::Utf8,
+                                               .uid = uid});
   }
 
   // The watcher shows the caller's rows 1 to 23 and its own status line with the caller.
@@ -334,15 +296,17 @@ TEST_F(Watch, AWatcherThatDoesNotReadNeverHoldsTheCallerUpAndIsRepaintedLater) {
   auto slow = watcher();
   expectMirror(*door, *slow);
   // From here the slow watcher's terminal is not read: it stops reading its socket.
+  slow->pty().leaveUnread(true);
   door->type("v");
   ASSERT_TRUE(door->shows("Would you like to see a list of winners?", 60000));
-  EXPECT_NE(door->pty().output().find("The end of the big screen"), std::string::npos);
+  EXPECT_NE(door->pty().received().find("The end of the big screen"), std::string::npos);
   door->type("n");
   ASSERT_TRUE(door->until([](const VtermScreen& s) { return s.text(12, 37, 2) == " 5"; }));
   // Read again, the watcher is given the whole screen as it stands, having missed most of the
   // megabyte.
+  slow->pty().leaveUnread(false);
   expectMirror(*door, *slow);
-  EXPECT_LT(slow->pty().output().size(), 1000u * 1000u);
+  EXPECT_LT(slow->pty().received().size(), 1000u * 1000u);
   quit(*door);
 }
 
@@ -373,7 +337,7 @@ TEST_F(Watch, ADoorKilledLeavesNoSocketThatTripsTheNodesNextVisit) {
   EXPECT_TRUE(dir.exists(".qzwatch/node1.sock"));  // left behind
   {
     auto none = watcher();
-    EXPECT_TRUE(none->pty().waitForOutput("node 1 is not active in this game directory"));
+    EXPECT_TRUE(none->pty().until("node 1 is not active in this game directory"));
     const int status = none->wait();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -410,8 +374,8 @@ TEST_F(Watch, WhoListsEveryNodeWithItsCallerAndPrompt) {
   ASSERT_TRUE(three->until([](const VtermScreen& s) { return s.text(17, 38, 1) == ">"; }));
   auto who = watcher({"WHO"});
   ASSERT_EQ(who->wait(), 0);
-  const std::vector<std::string> lines = platform::splitTextLines(who->pty().output());
-  ASSERT_EQ(lines.size(), 4u) << who->pty().output();
+  const std::vector<std::string> lines = platform::splitTextLines(who->pty().received());
+  ASSERT_EQ(lines.size(), 4u) << who->pty().received();
   EXPECT_EQ(lines[0].rfind("Node  Caller", 0), 0u) << lines[0];
   struct Expected {
     const char* node;
@@ -433,8 +397,8 @@ TEST_F(Watch, WhoListsEveryNodeWithItsCallerAndPrompt) {
   }
   // WATCH without a node lists the nodes and asks which.
   auto pick = watcher({"WATCH"});
-  ASSERT_TRUE(pick->pty().waitForOutput("Watch which node? "));
-  EXPECT_NE(pick->pty().output().find("BOB RAY"), std::string::npos);
+  ASSERT_TRUE(pick->pty().until("Watch which node? "));
+  EXPECT_NE(pick->pty().received().find("BOB RAY"), std::string::npos);
   pick->type("2\r");
   expectMirror(*two, *pick, "ANN LEE");
   for (Terminal* door : {two.get(), three.get()}) door->signal(SIGTERM);
@@ -446,39 +410,16 @@ TEST_F(Watch, WhoListsEveryNodeWithItsCallerAndPrompt) {
 // node's line, at the shell.
 TEST_F(Watch, BesideTheDoorsOwnConsoleAndWhoDuringItsShell) {
   dir.write("DOOR.SYS", doorSysFor("John Doe", "COM1:"));
-  int sv[2];
-  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-  const int callerEnd = sv[1];
-  const std::string path = dir.path();
-  Terminal console(
-      [callerEnd, ourEnd = sv[0], path] {
-        ::close(ourEnd);
-        ::dup2(callerEnd, 0);
-        ::dup2(callerEnd, 1);
-        ::close(callerEnd);
-        return execIn(path, {"qzlotto", "qzlotto.cfg", "FD"});
-      },
-      Charset::Utf8,
-      PtyChild::Env{{"QZLOTTO_CLOCK", "2026-12-20 12:00:00"},
-                    {"SHELL", "/bin/sh"},
-                    {"LANG", "C.UTF-8"},
-                    {"LC_ALL", "C.UTF-8"}});
-  ::close(callerEnd);
-  std::string received;
-  const auto callerSees = [&](const std::string& text) {
-    for (int i = 0; i < 500 && received.find(text) == std::string::npos; ++i) {
-      console.pty().waitForOutput("\x01\x02", 5);  // the console's pty kept drained
-      pollfd p{sv[0], POLLIN, 0};
-      char buf[4096];
-      if (::poll(&p, 1, 15) > 0) {
-        const ssize_t n = ::read(sv[0], buf, sizeof buf);
-        if (n > 0) received.append(buf, static_cast<std::size_t>(n));
-      }
-    }
-    return received.find(text) != std::string::npos;
-  };
+  Terminal console(DoorSpec{.dir = dir.path(),
+                            .args = {"qzlotto.cfg", "FD"},
+                            .env = {{"QZLOTTO_CLOCK", "2026-12-20 12:00:00"},
+                                    {"SHELL", "/bin/sh"},
+                                    {"LANG", "C.UTF-8"},
+                                    {"LC_ALL", "C.UTF-8"}}});
+  SessionEnd& caller = console.session().caller();
+  const auto callerSees = [&](const std::string& text) { return caller.until(text); };
   ASSERT_TRUE(callerSees("Press"));
-  ASSERT_EQ(::write(sv[0], "\r", 1), 1);
+  ASSERT_TRUE(caller.send("\r"));
   ASSERT_TRUE(callerSees("\x1b[12;37f"));
   ASSERT_TRUE(console.until([&](const VtermScreen&) { return offered(1); }));
   {
@@ -506,13 +447,13 @@ TEST_F(Watch, BesideTheDoorsOwnConsoleAndWhoDuringItsShell) {
   ASSERT_TRUE(callerSees("Sysop has exited to DOS"));
   auto who = watcher({"WHO"});
   ASSERT_EQ(who->wait(), 0);
-  const std::vector<std::string> lines = platform::splitTextLines(who->pty().output());
-  ASSERT_EQ(lines.size(), 2u) << who->pty().output();
+  const std::vector<std::string> lines = platform::splitTextLines(who->pty().received());
+  ASSERT_EQ(lines.size(), 2u) << who->pty().received();
   EXPECT_NE(lines[1].find("JOHN DOE"), std::string::npos) << lines[1];
   EXPECT_NE(lines[1].find("shell"), std::string::npos) << lines[1];
   console.type("exit\r");
   ASSERT_TRUE(callerSees("I'm back. Thanks for waiting!"));
-  ::close(sv[0]);  // the caller hangs up
+  caller.hangUp();
   console.wait();
 }
 
@@ -525,7 +466,7 @@ TEST_F(Watch, AnotherAccountIsRefusedByThePermissionsAndByTheCredentials) {
   {
     // The folder is the door's account's alone.
     auto other = watcher({"WATCH", "1"}, nobody->pw_uid);
-    EXPECT_TRUE(other->pty().waitForOutput(
+    EXPECT_TRUE(other->pty().until(
         "node 1 can be watched only by the account that runs its door (or root)"));
     EXPECT_NE(other->wait(), 0);
   }
@@ -535,8 +476,8 @@ TEST_F(Watch, AnotherAccountIsRefusedByThePermissionsAndByTheCredentials) {
   for (const std::vector<std::string>& words :
        {std::vector<std::string>{"WATCH", "1"}, std::vector<std::string>{"WHO"}}) {
     auto other = watcher(words, nobody->pw_uid);
-    EXPECT_TRUE(other->pty().waitForOutput(
-        "only the account that runs the door (or root) may watch this node"))
+    EXPECT_TRUE(
+        other->pty().until("only the account that runs the door (or root) may watch this node"))
         << words[0];
     EXPECT_NE(other->wait(), 0) << words[0];
   }

@@ -87,7 +87,9 @@ int SessionEnd::readSome(int timeoutMs) {
   std::vector<SessionEnd*> ends{this};
   if (registered_) {
     for (SessionEnd* other : liveEnds()) {
-      if (other != this && other->fd_ >= 0 && !other->ended_) ends.push_back(other);
+      if (other != this && other->fd_ >= 0 && !other->ended_ && !other->unread_) {
+        ends.push_back(other);
+      }
     }
   }
   std::vector<pollfd> fds;
@@ -206,10 +208,10 @@ void SessionEnd::resize(int rows, int cols) {
   screen_ = std::make_unique<VtermScreen>(charset_, rows, cols);
 }
 
-void SessionEnd::keepSlave(int slave) {
+void SessionEnd::keepSlave(int slave, const termios& before) {
   slave_ = slave;
   cloexec(slave_);
-  ::tcgetattr(slave_, &before_);
+  before_ = before;
 }
 
 termios SessionEnd::settings() const {
@@ -245,6 +247,7 @@ DoorSession::DoorSession(DoorSpec spec) : spec_(std::move(spec)) {
 
   int master = -1;
   int slave = -1;
+  termios before{};
   if (spec_.terminal) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(spec_.rows);
@@ -254,6 +257,7 @@ DoorSession::DoorSession(DoorSpec spec) : spec_(std::move(spec)) {
     }
     cloexec(master);
     cloexec(slave);
+    ::tcgetattr(slave, &before);  // before the door can change them
   } else if (spec_.line == DoorSpec::Line::Pty) {
     throw std::runtime_error("a pty host needs the terminal");
   }
@@ -318,10 +322,10 @@ DoorSession::DoorSession(DoorSpec spec) : spec_(std::move(spec)) {
   if (doorEnd >= 0) ::close(doorEnd);
   if (spec_.line == DoorSpec::Line::Pty) {
     caller_ = std::make_unique<SessionEnd>(master, spec_.callerCharset, spec_.rows, spec_.cols);
-    caller_->keepSlave(slave);
+    caller_->keepSlave(slave, before);
   } else if (master >= 0) {
     console_ = std::make_unique<SessionEnd>(master, spec_.ptyCharset, spec_.rows, spec_.cols);
-    console_->keepSlave(slave);
+    console_->keepSlave(slave, before);
   }
   if (sv[0] >= 0) callerOn(sv[0], spec_.callerRows);
   for (SessionEnd* end : {caller_.get(), console_.get()}) {

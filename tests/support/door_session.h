@@ -70,9 +70,14 @@ class SessionEnd {
   const std::string& received() const { return received_; }
   bool ended() const { return ended_; }
 
+  // While set, waits on other ends leave this one unread (a terminal that does not read); its
+  // own waits still read it.
+  void leaveUnread(bool unread) { unread_ = unread; }
+
   // A pty's: a new size (the door gets SIGWINCH), rendered afresh from what comes after.
   void resize(int rows, int cols);
-  void keepSlave(int slave);
+  // The slave, kept open, and its settings as they were before the door started.
+  void keepSlave(int slave, const termios& before);
   termios settings() const;
   const termios& settingsBefore() const { return before_; }
   void closeSlave();
@@ -95,6 +100,7 @@ class SessionEnd {
   std::size_t seen_ = 0;
   bool ended_ = false;
   bool registered_ = false;
+  bool unread_ = false;
   int slave_ = -1;
   termios before_{};
 };
