@@ -131,14 +131,13 @@ class FileOut::BackgroundWrites {
   std::thread syncer_;
 };
 
-FileOut::FileOut(int fd, std::string name) : name_(std::move(name)), fd_(fd) {
+FileOut::FileOut(UniqueFd fd, std::string name) : name_(std::move(name)), fd_(std::move(fd)) {
   buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   capacity_ = kBufferSize;
 }
 
 FileOut::~FileOut() {
-  background_.reset();
-  if (fd_ >= 0) ::close(fd_);
+  background_.reset();  // before the descriptor closes: its threads write to it
 }
 
 void FileOut::writeThrough(std::string_view bytes) {
@@ -161,7 +160,8 @@ void FileOut::check(int err) {
 
 void FileOut::flush() {
   if (used_ == 0) return;
-  if (background_ == nullptr) background_ = std::make_unique<BackgroundWrites>(fd_, checksum_);
+  if (background_ == nullptr)
+    background_ = std::make_unique<BackgroundWrites>(fd_.get(), checksum_);
   check(background_->handOver(buffer_, used_));
   if (buffer_ == nullptr) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   used_ = 0;
@@ -178,7 +178,7 @@ void FileOut::writeBuffered() {
   const std::string_view bytes(buffer_.get(), used_);
   checksum_.add(bytes);
   used_ = 0;
-  check(writeOut(fd_, bytes, written, startedTo));
+  check(writeOut(fd_.get(), bytes, written, startedTo));
 }
 
 void FileOut::drain() {
