@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/hangup_signal.h"
 #include "platform/platform.h"
+#include "platform/scan_code.h"
 #include "screen/display.h"
 #include "screen/screen_io.h"
 #include "screen/screen_state.h"
@@ -29,13 +30,17 @@ constexpr char kDelete = 127;
 constexpr char kEnter = 13;
 
 using EndRequest = InputState::EndRequest;
+using platform::ScanCode;
 
 struct CursorWord {
   int byte;
   const char* word;
 };
 // What a terminal sends after a NUL for the cursor keys.
-constexpr CursorWord kCursorWords[] = {{'H', "UP"}, {'P', "DOWN"}, {'K', "LEFT"}, {'M', "RIGHT"}};
+constexpr CursorWord kCursorWords[] = {{platform::scanByte(ScanCode::Up), "UP"},
+                                       {platform::scanByte(ScanCode::Down), "DOWN"},
+                                       {platform::scanByte(ScanCode::Left), "LEFT"},
+                                       {platform::scanByte(ScanCode::Right), "RIGHT"}};
 
 const char* cursorWordFor(int byte) {
   for (const auto& entry : kCursorWords) {
