@@ -1,16 +1,13 @@
-#include "dropfile/door_sys.h"
-
+// DOOR.SYS: its 52 lines, and line 1, which names the caller's line.
 #include <vector>
 
-#include "dropfile/drop_file_io.h"
+#include "dropfile/drop_formats.h"
 #include "dropfile/line_fields.h"
-#include "platform/files.h"
 
-namespace qz {
+namespace qz::dropfile {
 
 namespace {
 
-using namespace dropfile;
 using R = CallerRecord;
 
 constexpr int kLineCount = 52;
@@ -130,10 +127,7 @@ const std::vector<LineField>& doorSysTable() {
   return table;
 }
 
-}  // namespace
-
-void parseDoorSys(CallerRecord& r, std::string_view bytes) {
-  readTable(r, bytes, kLineCount, doorSysTable());
+void takePortAndLogon(R& r, const DropLines&) {
   takePortLine(r);
   if (r.logonTimeText.empty()) {
     r.logonTimeText = currentHhMm();
@@ -141,17 +135,15 @@ void parseDoorSys(CallerRecord& r, std::string_view bytes) {
   }
 }
 
-std::string formatDoorSys(const CallerRecord& r) {
-  int count = r.mainDirectoryPath.empty() ? 32 : r.genDirectoryPath.empty() ? 33 : kLineCount;
-  return platform::crlfLines(writeLines(r, doorSysTable(), count));
+int linesWritten(const R& r) {
+  return r.mainDirectoryPath.empty() ? 32 : r.genDirectoryPath.empty() ? 33 : kLineCount;
 }
 
-void readDoorSys(CallerRecord& r) {
-  parseDoorSys(r, openTextDropFile(r, kDropDoorSys, kDoorSysLocation));
-}
+}  // namespace
 
-void writeDoorSys(const CallerRecord& r) {
-  replaceDropFile(r.dropFilePath, formatDoorSys(r), kDoorSysLocation);
-}
+constinit const LineFormat kDoorSysLines{.lineCount = kLineCount,
+                                         .table = doorSysTable,
+                                         .after = takePortAndLogon,
+                                         .linesWritten = linesWritten};
 
-}  // namespace qz
+}  // namespace qz::dropfile

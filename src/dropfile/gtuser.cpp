@@ -1,17 +1,14 @@
-#include "dropfile/gtuser.h"
-
+// GTUSER.BBS: one line cut into blank-separated parts.
 #include <algorithm>
 #include <array>
 
-#include "dropfile/drop_file_io.h"
+#include "dropfile/drop_formats.h"
 #include "dropfile/drop_lines.h"
 #include "platform/runtime_error.h"
 
-namespace qz {
+namespace qz::dropfile {
 
 namespace {
-
-using namespace dropfile;
 
 constexpr int kBlanks = 9;
 constexpr i16 kMinutesPerDay = 24 * 60;
@@ -38,16 +35,13 @@ bool findBlanks(const std::string& line, std::array<std::size_t, kBlanks + 1>& b
   return true;
 }
 
-}  // namespace
-
-void parseGtuserBbs(CallerRecord& r, std::string_view bytes) {
-  DropLines lines(bytes, 1, true);
-  r.linesRead = lines.size();
+void cutIntoParts(CallerRecord& r, const DropLines& lines) {
   const std::string& line = lines[1];
   std::array<std::size_t, kBlanks + 1> b{};
   // The parts cannot be cut out of the line: the error the cut itself would raise.
   if (!findBlanks(line, b))
-    throw RuntimeError{kErrIllegalFunctionCall, kGtuserBbsLocation, r.dropFilePath};
+    throw RuntimeError{kErrIllegalFunctionCall, dropFormatOfKind(kDropGtuserBbs)->location,
+                       r.dropFilePath};
   auto field = [&](int k) { return stripBlanks(line.substr(b[k] + 1, b[k + 1] - b[k] - 1)); };
 
   r.securityLevel = levelOf(line);
@@ -79,8 +73,8 @@ void parseGtuserBbs(CallerRecord& r, std::string_view bytes) {
   r.screenDisplay = -1;
 }
 
-void readGtuserBbs(CallerRecord& r) {
-  parseGtuserBbs(r, openTextDropFile(r, kDropGtuserBbs, kGtuserBbsLocation));
-}
+}  // namespace
 
-}  // namespace qz
+constinit const LineFormat kGtuserBbsLines{.lineCount = 1, .after = cutIntoParts};
+
+}  // namespace qz::dropfile
