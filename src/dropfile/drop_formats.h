@@ -41,8 +41,8 @@ extern const LineFormat kDoor32SysLines;
 
 struct DropFormat {
   DropFileKind kind = kDropNone;
-  std::string_view fileName;  // what the upper-cased path ends with
-  i16 location = 0;           // the reader's and writer's location in the error log
+  std::string_view fileName{};  // what the upper-cased path ends with
+  i16 location = 0;             // the reader's and writer's location in the error log
   // A text file read through its lines; written back when writtenBack, else left as the host
   // wrote it.
   const dropfile::LineFormat* lines = nullptr;
