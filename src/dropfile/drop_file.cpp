@@ -30,7 +30,8 @@ void readFormat(CallerRecord& r, const DropFormat& format) {
   if (format.read != nullptr) {
     format.read(r);
   } else {
-    parseLines(*format.lines, r, dropfile::openTextDropFile(r, format.kind, format.location));
+    dropfile::parseLines(*format.lines, r,
+                         dropfile::openTextDropFile(r, format.kind, format.location));
   }
 }
 
@@ -58,7 +59,8 @@ bool writeDropFile(const CallerRecord& r) {
   if (format->write != nullptr) {
     format->write(r);
   } else if (format->writtenBack) {
-    dropfile::replaceDropFile(r.dropFilePath, formatLines(*format->lines, r), format->location);
+    dropfile::replaceDropFile(r.dropFilePath, dropfile::formatLines(*format->lines, r),
+                              format->location);
   }
   return true;
 }
