@@ -89,8 +89,7 @@ const std::vector<LineField>& callinfoTable() {
       {11,
        [](R& r, const std::string& s) {
          r.carriedLines[11] = s;
-         r.logonTimeText = stripBlanks(leftPart(s, 5));
-         r.logonMinute = hhmmMinutes(r.logonTimeText);
+         setLogonTime(r, stripBlanks(leftPart(s, 5)));
        },
        [](const R& r) { return carriedText(r, 11); }},
       textLine(12, &R::conferencesJoined),

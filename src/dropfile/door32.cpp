@@ -72,8 +72,7 @@ void commLineAndDefaults(R& r, const DropLines& lines) {
   if (r.userName.empty()) r.userName = r.aliasName;
   if (r.nodeNumber <= 0) r.nodeNumber = 1;
   r.screenDisplay = -1;
-  r.logonTimeText = currentHhMm();
-  r.logonMinute = hhmmMinutes(r.logonTimeText);
+  setLogonTime(r, currentHhMm());
 }
 
 }  // namespace

@@ -109,11 +109,7 @@ const std::vector<LineField>& doorSysTable() {
       numberLine(41, &R::defaultColor),
       numberLine(42, &R::timeCredits),
       textLine(43, &R::lastNewFilesScanDate),
-      {44,
-       [](R& r, const std::string& s) {
-         r.logonTimeText = s;
-         r.logonMinute = hhmmMinutes(s);
-       },
+      {44, [](R& r, const std::string& s) { setLogonTime(r, s); },
        [](const R& r) { return r.logonTimeText; }},
       textLine(45, &R::lastCallTime),
       numberLine(46, &R::maxDailyFiles),
@@ -130,8 +126,7 @@ const std::vector<LineField>& doorSysTable() {
 void takePortAndLogon(R& r, const DropLines&) {
   takePortLine(r);
   if (r.logonTimeText.empty()) {
-    r.logonTimeText = currentHhMm();
-    r.logonMinute = hhmmMinutes(r.logonTimeText);
+    setLogonTime(r, currentHhMm());
   }
 }
 

@@ -75,8 +75,7 @@ void nameNodeAndDefaults(R& r, const DropLines&) {
   r.nodeNumber = nodeDigit(r.dropFilePath);
   r.screenDisplay = -1;
   r.portSpeed = r.connectSpeed;
-  r.logonTimeText = currentHhMm();
-  r.logonMinute = hhmmMinutes(r.logonTimeText);
+  setLogonTime(r, currentHhMm());
   r.timesOn = 1;
   r.lastDateOn = "01-01-80";
 }

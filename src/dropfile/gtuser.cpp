@@ -63,8 +63,7 @@ void cutIntoParts(CallerRecord& r, const DropLines& lines) {
   r.colorGraphics = field(5) == "ANSI" ? -1 : 0;
   r.lastDateOn = field(6);
   std::int64_t limit = std::min(numericValue(field(7)), numericValue(field(8)));
-  r.logonTimeText = rightPart(line, 5);
-  r.logonMinute = hhmmMinutes(r.logonTimeText);
+  setLogonTime(r, rightPart(line, 5));
 
   // Minutes since logon, across midnight too.
   std::int64_t online = currentMinuteOfDay() - r.logonMinute;

@@ -89,9 +89,8 @@ void defaultsOfAVisit(R& r) {
   r.screenDisplay = -1;
   std::string today = platform::dateText(platform::current().clock->now());  // MM-DD-YYYY
   r.lastDateOn = leftPart(today, 6) + rightPart(today, 2);
-  r.logonTimeText = currentHhMm();
   // Line 15 replaces the logon time's text, not the minute it is counted from.
-  r.logonMinute = hhmmMinutes(r.logonTimeText);
+  setLogonTime(r, currentHhMm());
   r.timesOn = 1;
 }
 

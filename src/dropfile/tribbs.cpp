@@ -58,8 +58,7 @@ const std::vector<LineField>& tribbsTable() {
 
 void defaultsOfAVisit(R& r, const DropLines&) {
   r.screenDisplay = -1;
-  r.logonTimeText = currentHhMm();
-  r.logonMinute = hhmmMinutes(r.logonTimeText);
+  setLogonTime(r, currentHhMm());
   r.timesOn = 1;
   r.lastDateOn = "01-01-80";
 }

@@ -23,8 +23,7 @@ const std::vector<LineField>& userinfoTable() {
       {6,
        [](R& r, const std::string& s) {
          r.carriedLines[6] = s;
-         r.logonTimeText = stripBlanks(leftPart(s, 5));
-         r.logonMinute = hhmmMinutes(r.logonTimeText);
+         setLogonTime(r, stripBlanks(leftPart(s, 5)));
        },
        [](const R& r) { return carriedText(r, 6); }},
       carriedTextLine(7),
