@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
@@ -254,15 +255,26 @@ inline void finish(ProgramRun& run, int waitStatus) {
 
 }  // namespace runs
 
-// Runs `count` runs, all at once: `prepare(i)` makes the i-th (its game directory written) just
+// How many runs go at once: sixteen for each core this process may run on (most of a run is the
+// door waiting). All at once, on a machine of two cores under the sanitizers, runs starved of the
+// processor went past their time bound.
+inline std::size_t runsAtOnce() {
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  const int cores = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 8;
+  return 16 * static_cast<std::size_t>(std::max(cores, 1));
+}
+
+// Runs `count` runs, many at once: `prepare(i)` makes the i-th (its game directory written) just
 // before it starts, a few at a time between the passes that answer the running ones.
 inline void runAll(std::size_t count, const std::function<ProgramRun*(std::size_t)>& prepare) {
   using namespace runs;
   constexpr std::size_t kStartsPerPass = 8;
+  const std::size_t atOnce = runsAtOnce();
   std::vector<ProgramRun*> active;
   std::size_t next = 0;
   while (next < count || !active.empty()) {
-    for (std::size_t n = 0; n < kStartsPerPass && next < count; ++n) {
+    for (std::size_t n = 0; n < kStartsPerPass && next < count && active.size() < atOnce; ++n) {
       ProgramRun& run = *prepare(next++);
       run.started = std::chrono::steady_clock::now();
       if (run.mode == RunMode::Visit) {
@@ -277,7 +289,7 @@ inline void runAll(std::size_t count, const std::function<ProgramRun*(std::size_
       if (run->caller >= 0) fds.push_back({run->caller, POLLIN, 0});
       if (run->master >= 0) fds.push_back({run->master, POLLIN, 0});
     }
-    ::poll(fds.data(), fds.size(), next < count ? 0 : 20);
+    ::poll(fds.data(), fds.size(), next < count && active.size() < atOnce ? 0 : 20);
     for (ProgramRun* run : active) {
       // The console first: the door writes there first, so what the caller was sent before a
       // prompt on the console has arrived when it is read.
