@@ -26,12 +26,13 @@
 #include <vector>
 
 #include "platform/file_out.h"
+#include "platform/journal_folder.h"
+#include "platform/journal_recovery.h"
+#include "platform/unique_fd.h"
 
 namespace qz::platform {
 
 class GameLock;
-
-inline constexpr const char* kJournalFolder = ".qzlotto-journal";
 
 class Journal {
  public:
@@ -79,23 +80,15 @@ class Journal {
   void keepOld(Change& change);
   static void finishChange(Change& change);
   void finishStaging();
-  void writeList();
-  void syncStaged();
-  void apply();
-  void undoAfterFailure();
-  int newFile(const std::string& suffix, mode_t mode, const std::string& name);
+  UniqueFd newFile(const std::string& suffix, mode_t mode, const std::string& name);
 
   std::string run_;
   std::vector<std::unique_ptr<Change>> changes_;  // in the order first staged
   std::map<std::string, Change*> byPath_;
-  std::vector<int> copies_;  // descriptors of staged copies of old files, until they are synced
+  std::vector<UniqueFd> copies_;  // staged copies of old files, open until they are synced
   std::vector<std::string> refused_;
   bool committed_ = false;
   int next_ = 0;
 };
-
-// What taking the game lock does first: finishes a journal a killed run had committed, or undoes
-// one it had not, and removes it. The line that says which (empty when there was none).
-std::string recoverJournal();
 
 }  // namespace qz::platform
