@@ -1,6 +1,7 @@
 # The subsystem libraries, shared by the main build and the fuzz build. QZ_ROOT is the source
 # tree's root. One library per folder of src/ (header-only when the folder has no .cpp file).
 # Each names in DEPS the subsystems it includes, all declared above it, so no arrow runs back up:
+#   watch    -> platform
 #   game     -> door, gamedata, screen, caller, platform
 #   door     -> dropfile, gamedata, screen, caller, platform
 #   screen   -> caller, platform
@@ -90,3 +91,4 @@ qz_subsystem(screen DEPS qz_caller qz_platform)
 qz_subsystem(dropfile DEPS qz_caller qz_platform)
 qz_subsystem(door DEPS qz_dropfile qz_gamedata qz_screen qz_caller qz_platform)
 qz_subsystem(game DEPS qz_door qz_gamedata qz_screen qz_caller qz_platform)
+qz_subsystem(watch DEPS qz_platform)

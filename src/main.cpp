@@ -10,10 +10,10 @@
 #include "game/nightly_maintenance.h"
 #include "game/plain_console.h"
 #include "game/sysop_utility.h"
-#include "game/watch_client.h"
 #include "platform/platform.h"
 #include "platform/runtime_error.h"
 #include "platform/tty.h"
+#include "watch/watch_client.h"
 
 namespace {
 
@@ -46,9 +46,9 @@ int main(int argc, char** argv) {
         return qz::game::nightlyMaintenance(screen, *qz::platform::current().clock);
       }
       case Mode::Watch:
-        return qz::game::watchConsole(qz::game::watchedNode(commandLine));
+        return qz::watch::watchConsole(qz::game::watchedNode(commandLine));
       case Mode::Who:
-        return qz::game::listVisits(stdout);
+        return qz::watch::listVisits(stdout);
       case Mode::Door:
         return qz::runDoor(commandLine, [&] { qz::game::doorVisit(commandLine); });
     }

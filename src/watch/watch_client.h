@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace qz::game {
+namespace qz::watch {
 
 // Attaches the terminal on standard input/output to node `node`'s console (0: the one node
 // running, or the node the sysop picks from the list) until Ctrl-], SIGHUP or SIGTERM, or the
@@ -14,4 +14,4 @@ int watchConsole(int node);
 // One line per running visit on `out` (with a heading); the exit status.
 int listVisits(std::FILE* out);
 
-}  // namespace qz::game
+}  // namespace qz::watch

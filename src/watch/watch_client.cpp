@@ -1,4 +1,4 @@
-#include "game/watch_client.h"
+#include "watch/watch_client.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,7 +17,7 @@
 #include "platform/cp437.h"
 #include "platform/watch_socket.h"
 
-namespace qz::game {
+namespace qz::watch {
 
 namespace {
 
@@ -258,4 +258,4 @@ int listVisits(std::FILE* out) {
   return 0;
 }
 
-}  // namespace qz::game
+}  // namespace qz::watch
