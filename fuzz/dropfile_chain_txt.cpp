@@ -1,9 +1,9 @@
 // Seeds: tests/fixtures/dropfile/chain.txt
-#include "dropfile/chain_txt.h"
+#include "dropfile/drop_formats.h"
 #include "text_round_trip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qz::CallerRecord r;
-  qz::parseChainTxt(r, qz::fuzz::bytesOf(data, size));
+  qz::parseDropText(qz::kDropChainTxt, r, qz::fuzz::bytesOf(data, size));
   return 0;
 }

@@ -1,9 +1,9 @@
 // Seeds: tests/fixtures/dropfile/door32/*.sys
-#include "dropfile/door32.h"
+#include "dropfile/drop_formats.h"
 #include "fuzz_bytes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qz::CallerRecord r;
-  qz::parseDoor32Sys(r, qz::fuzz::bytesOf(data, size));
+  qz::parseDropText(qz::kDropDoor32Sys, r, qz::fuzz::bytesOf(data, size));
   return 0;
 }

@@ -8,20 +8,20 @@
 #include <string_view>
 
 #include "caller/caller_record.h"
+#include "dropfile/drop_formats.h"
 #include "fuzz_bytes.h"
 
 namespace qz::fuzz {
 
-template <class Parse, class Format>
-void roundTrip(const std::uint8_t* data, std::size_t size, Parse parse, Format format,
-               const std::string& path = {}) {
+inline void roundTrip(const std::uint8_t* data, std::size_t size, DropFileKind kind,
+                      const std::string& path = {}) {
   CallerRecord r;
   r.dropFilePath = path;
-  parse(r, bytesOf(data, size));
+  parseDropText(kind, r, bytesOf(data, size));
   r.minutesLeftNow = r.minutesLeft;
   CallerRecord again;
   again.dropFilePath = path;
-  parse(again, format(r));
+  parseDropText(kind, again, formatDropText(kind, r));
 }
 
 }  // namespace qz::fuzz

@@ -4,7 +4,7 @@
 #include <deque>
 
 #include "door/framework_errors.h"
-#include "door/input_editor.h"
+#include "door/input_step.h"
 #include "door/input_wait.h"
 #include "door/sysop_key.h"
 #include "door/time_guard.h"
@@ -14,6 +14,7 @@
 #include "platform/hangup_signal.h"
 #include "platform/platform.h"
 #include "screen/display.h"
+#include "screen/paint.h"
 #include "screen/screen_io.h"
 #include "screen/screen_state.h"
 #include "screen/status_line.h"
@@ -23,26 +24,8 @@ namespace qz {
 namespace {
 
 constexpr int kNoByte = -1;
-constexpr char kBackspace = 8;
-// What Linux terminals send for their Backspace key.
-constexpr char kDelete = 127;
-constexpr char kEnter = 13;
 
 using EndRequest = InputState::EndRequest;
-
-struct CursorWord {
-  int byte;
-  const char* word;
-};
-// What a terminal sends after a NUL for the cursor keys.
-constexpr CursorWord kCursorWords[] = {{'H', "UP"}, {'P', "DOWN"}, {'K', "LEFT"}, {'M', "RIGHT"}};
-
-const char* cursorWordFor(int byte) {
-  for (const auto& entry : kCursorWords) {
-    if (entry.byte == byte) return entry.word;
-  }
-  return nullptr;
-}
 
 void refreshStatusLineEvery30Seconds() {
   const i32 now = SecondsNow();
@@ -76,57 +59,42 @@ std::string localKey() {
   return console != nullptr ? console->nextKey() : std::string();
 }
 
+// The I/O of the input loop around its steps: the keys read, the time guards, the sysop keys.
 class InputLoop {
  public:
   explicit InputLoop(const InputOptions& options)
-      : maxLen_(options.maxLen),
-        timeoutSecs_(std::abs(options.timeoutSecs)),
-        autoEnter_(options.autoEnter),
-        editor_(Screen.CurCol, options.echoFg, options.echoBg, options.echo) {}
+      : step_({.maxLen = options.maxLen,
+               .timeoutSecs = std::abs(options.timeoutSecs),
+               .autoEnter = options.autoEnter,
+               .echo = options.echo,
+               .echoFg = options.echoFg,
+               .echoBg = options.echoBg,
+               .startCol = Screen.CurCol,
+               .start = SecondsNow()}) {}
 
   // One pass; false when the input has ended. `idle` tells whether nothing came.
   bool pass(bool& idle);
   // The input's own time-out, the last step of a pass; false when it has run out.
   bool withinTimeout();
-  // Whether the end needs the closing line break and the wrapped rows joined.
-  bool endsNormally() const { return normalEnd_; }
-  // A cursor word is the whole result, whatever rows were wrapped before it.
-  bool endedByWord() const { return wordEnd_; }
-  std::string joined() const { return editor_.joined(); }
+  InputEnd end() const { return end_; }
+  std::string joined() const { return step_.joined(); }
   // Whole seconds until a pass has something to do that no input wakes it for.
-  i32 secondsToNextDue() const { return qz::secondsToNextDue(dueTimesNow(start_, timeoutSecs_)); }
+  i32 secondsToNextDue() const {
+    return qz::secondsToNextDue(dueTimesNow(step_.rules().start, step_.rules().timeoutSecs));
+  }
 
  private:
-  bool full() const { return maxLen_ > 0 && editor_.length() >= static_cast<std::size_t>(maxLen_); }
-  // Step 9: a character typed into the line; false when that ends the input.
-  bool typed(char c);
-  bool end(bool normal, bool word = false) {
-    normalEnd_ = normal;
-    wordEnd_ = word;
+  bool ended(InputEnd end) {
+    end_ = end;
     return false;
   }
 
-  i16 maxLen_;
-  i32 timeoutSecs_;
-  bool autoEnter_;
-  i32 start_ = SecondsNow();
-  InputEditor editor_;
-  bool normalEnd_ = true;
-  bool wordEnd_ = false;
+  InputStep step_;
+  InputEnd end_ = InputEnd::None;
 };
 
-bool InputLoop::typed(char c) {
-  Screen.RawText = 1;
-  if (full() && !autoEnter_) {
-    Display("", {.fg = 15, .beep = true});  // the caller's terminal beeps
-    return true;
-  }
-  editor_.type(c);
-  return !(full() && autoEnter_);
-}
-
 bool InputLoop::pass(bool& idle) {
-  CheckTime(Input.LastKeyTime, start_, timeoutSecs_);
+  CheckTime(Input.LastKeyTime, step_.rules().start, step_.rules().timeoutSecs);
   refreshStatusLineEvery30Seconds();
   int r = kNoByte;
   if (Caller.localMode != 1) {
@@ -135,7 +103,7 @@ bool InputLoop::pass(bool& idle) {
   } else if (platform::hangupReceived()) {
     CarrierLost();  // the sysop's own terminal has gone
   }
-  if (Timing.CarrierGone == 1) return end(false);
+  if (Timing.CarrierGone == 1) return ended(InputEnd::AtOnce);
   const std::string l = localKey();
   if (r != kNoByte && !l.empty()) {
     Input.heldCallerBytes.push_back({r, Input.inputDepth});
@@ -145,35 +113,26 @@ bool InputLoop::pass(bool& idle) {
   // Any key of either side, typed into the line or not, is activity; a new prompt is not.
   if (!idle) Input.LastKeyTime = SecondsNow();
 
-  if (Input.ArrowKeys == 1 && r != kNoByte) {
-    if (const char* word = cursorWordFor(r)) {
-      Screen.InputLine = word;
-      return end(true, true);
-    }
-  }
-  const int typedByte = l.empty() ? r : (l.size() == 1 ? static_cast<unsigned char>(l[0]) : 0);
-  if (typedByte == kBackspace || typedByte == kDelete) {
-    editor_.backspace();
-  } else if (typedByte == kEnter) {
-    return end(true);
-  } else if (typedByte >= 32 && typedByte < kDelete) {
-    if (!typed(static_cast<char>(typedByte))) return end(true);
-  }
+  // What the sysop keys and the guards left in the line is typed on.
+  step_.setLine(Screen.InputLine);
+  const InputStepResult result = step_.take(
+      {.callerByte = r, .localKey = l, .arrowKeys = Input.ArrowKeys == 1}, CurrentPaintState());
+  ShowPainting(result.echo);
+  Screen.InputLine = step_.line();
+  if (result.end != InputEnd::None) return ended(result.end);
 
   if (!l.empty()) {
     SysopKey(KeyCode(l));
-    if (Input.endRequest == EndRequest::Word) return end(true, true);
-    if (Input.endRequest == EndRequest::AtOnce) return end(false);
+    if (Input.endRequest == EndRequest::Word) return ended(InputEnd::Word);
+    if (Input.endRequest == EndRequest::AtOnce) return ended(InputEnd::AtOnce);
   }
   return true;
 }
 
 bool InputLoop::withinTimeout() {
-  if (timeoutSecs_ != 0 && secondsSince(start_, SecondsNow()) > timeoutSecs_) {
-    Screen.InputLine = "-1";
-    return end(false);
-  }
-  return true;
+  if (!step_.timeUp(SecondsNow())) return true;
+  Screen.InputLine = step_.line();
+  return ended(InputEnd::TimeOut);
 }
 
 void getInput(const InputOptions& options) {
@@ -198,13 +157,13 @@ void getInput(const InputOptions& options) {
     if (!loop.withinTimeout()) break;
   }
   Input.endRequest = EndRequest::None;
-  if (!loop.endsNormally()) return;
+  if (loop.end() != InputEnd::Line && loop.end() != InputEnd::Word) return;
   if (Input.SkipNewline == 1) {
     Input.SkipNewline = 0;
   } else {
     NewLines(1);
   }
-  if (!loop.endedByWord()) Screen.InputLine = loop.joined();
+  if (loop.end() == InputEnd::Line) Screen.InputLine = loop.joined();
 }
 
 }  // namespace

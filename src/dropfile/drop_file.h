@@ -16,8 +16,8 @@ DropFileKind dropFileKindFor(const std::string& upperPath);
 bool readDropFile(CallerRecord& r);
 bool readDropFile();  // on Caller
 
-// Runs the writer of r.dropFileKind; CHAIN.TXT, GTUSER.BBS and DOOR32.SYS are left as they are.
-// False for a kind no reader sets (nothing written).
+// Writes back the file of r.dropFileKind; CHAIN.TXT, GTUSER.BBS and DOOR32.SYS are left as they
+// are. False for a kind no reader sets (nothing written).
 bool writeDropFile(const CallerRecord& r);
 bool writeDropFile();  // from Caller
 

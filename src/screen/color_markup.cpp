@@ -33,8 +33,9 @@ void removeFirstTwo(std::string& plain, char delimiter) {
   }
 }
 
+// Always in colour: a caller without colour is sent the plain text instead.
 std::string colouredPart(std::int16_t fg, std::int16_t bg, std::string_view text, bool blink) {
-  std::string part = AnsiColor(fg, bg).joined();
+  std::string part = ansiColorParts(fg, bg).joined();
   part += text;
   if (blink) applyBlink(part, fg);
   return part;

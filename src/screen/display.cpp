@@ -1,12 +1,8 @@
 #include "screen/display.h"
 
-#include <algorithm>
-#include <string>
-
 #include "caller/caller_record.h"
 #include "platform/console.h"
-#include "screen/ansi_color.h"
-#include "screen/color_markup.h"
+#include "screen/paint.h"
 #include "screen/screen_io.h"
 #include "screen/screen_state.h"
 #include "screen/status_line.h"
@@ -15,134 +11,78 @@ namespace qz {
 
 namespace {
 
-constexpr std::int16_t kLastRow = 23;
-constexpr std::int16_t kLastCol = 80;
-
-void applyCase(std::string& text, TextCase textCase) {
-  for (char& ch : text) {
-    if (textCase == TextCase::Upper && ch >= 'a' && ch <= 'z') {
-      ch = static_cast<char>(ch - 'a' + 'A');
-    }
-    if (textCase == TextCase::Lower && ch >= 'A' && ch <= 'Z') {
-      ch = static_cast<char>(ch - 'A' + 'a');
+void carryOut(const Painting& painting) {
+  platform::Console* console = localConsole();
+  if (console != nullptr) {
+    for (const ConsoleOp& op : painting.console) {
+      switch (op.kind) {
+        case ConsoleOp::Kind::MoveCursor:
+          console->moveCursor(op.row, op.col);
+          break;
+        case ConsoleOp::Kind::Write:
+          console->write(op.bytes);
+          break;
+        case ConsoleOp::Kind::SetColor:
+          console->setColor(op.row, op.col);
+          break;
+        case ConsoleOp::Kind::LineEnd:
+          console->lineEnd();
+          break;
+        case ConsoleOp::Kind::EraseLeft:
+          console->eraseLeft();
+          break;
+        case ConsoleOp::Kind::ShowCursor:
+          console->showCursor(true);
+          break;
+      }
     }
   }
-}
-
-std::int16_t clamp(std::int16_t value, std::int16_t low, std::int16_t high) {
-  return std::clamp(value, low, high);
-}
-
-std::string cursorPosition(std::int16_t row, std::int16_t col) {
-  return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "f";
-}
-
-// Empty text, colour 0 on 0, no flags: the door's way of moving both cursors.
-void moveBothCursors(std::int16_t row, std::int16_t col) {
-  Display("", {.row = row, .col = col});
+  sendToCaller(painting.caller);
 }
 
 }  // namespace
 
+PaintState CurrentPaintState() {
+  return {.curRow = Screen.CurRow,
+          .curCol = Screen.CurCol,
+          .rawText = Screen.RawText,
+          .ansiCaller = Caller.ansiTerminal == -1,
+          .colorCaller = Caller.colorGraphics == -1,
+          .remoteCaller = Caller.localMode != 1,
+          .localDisplay = localDisplayOn(),
+          .lastInputLoneCr = Screen.InputLine == "\r"};
+}
+
+void ShowPainting(const Painter& painter) {
+  carryOut(painter.painting());
+  Screen.CurRow = painter.state().curRow;
+  Screen.CurCol = painter.state().curCol;
+  Screen.RawText = painter.state().rawText;
+}
+
 void Display(std::string_view text, const DisplayOptions& options) {
-  const std::int16_t fg = options.fg.number();
-  const std::int16_t bg = options.bg.number();
-  if (options.row != 0) Screen.CurRow = options.row;
-  if (options.col != 0) Screen.CurCol = options.col;
-
-  std::string shown(text);
-  applyCase(shown, options.textCase);
-
-  std::string coloured = AnsiColor(fg, bg).joined() + shown;
-  if (options.blink) applyBlink(coloured, fg);
-  std::string plain = shown;
-
-  if (options.markup) {
-    if (shown.find_first_of("*%") != std::string::npos) plain = StripModifiers(plain);
-    if (Screen.RawText != 1) applyMarkup(coloured, plain, fg, bg, options.blink);
-  }
-
-  Screen.CurRow = clamp(Screen.CurRow, 1, kLastRow);
-  Screen.CurCol = clamp(Screen.CurCol, 1, kLastCol);
-  if (options.center && plain.size() < 81) {
-    int spare = 80 - static_cast<int>(plain.size());
-    Screen.CurCol = static_cast<std::int16_t>(spare < 2 ? 1 : spare / 2);
-  }
-
-  std::string out;
-  if (Caller.ansiTerminal == -1) {
-    out = cursorPosition(Screen.CurRow, Screen.CurCol);
-    out += Caller.colorGraphics == -1 ? coloured : plain;
-    out += "\x1b[0m";
-  } else {
-    out = plain;
-  }
-
-  if (localDisplayOn()) {
-    localConsole()->moveCursor(Screen.CurRow, Screen.CurCol);
-    localConsole()->write(out);
-  }
-  if (options.beep) out += '\a';
-  sendToCaller(out);
-
-  Screen.CurCol =
-      static_cast<std::int16_t>(std::min<std::size_t>(kLastCol, Screen.CurCol + plain.size()));
-  if (options.newline) NewLines(1);
-
-  if (localDisplayOn()) localConsole()->setColor(15, 0);
-  Screen.RawText = 0;
+  Painter painter(CurrentPaintState());
+  painter.display(text, options);
+  ShowPainting(painter);
 }
 
 void NewLines(std::int16_t count) {
-  if (count < 1) return;
-  for (std::int16_t n = 0; n < count; ++n) {
-    sendToCaller("\r\n");
-    if (localDisplayOn()) localConsole()->lineEnd();
-    if (++Screen.CurRow > kLastRow) {
-      // One more line for the caller, so that a 24-line screen scrolls and row 23 is fresh.
-      if (Screen.InputLine != "\r") sendToCaller("\r\n");
-      Screen.CurRow = kLastRow;
-    }
-  }
-  Screen.CurCol = 1;
+  Painter painter(CurrentPaintState());
+  painter.newLines(count);
+  ShowPainting(painter);
 }
 
-void ClearScreen(Color background) {
-  std::int16_t bg = background.number();
-  Screen.CurRow = 1;
-  Screen.CurCol = 1;
-  if (bg >= 32) {
-    bg = 0;
-  } else if (bg >= 8) {
-    bg = static_cast<std::int16_t>(bg % 8);
-  }
-  std::string clear = AnsiColor(15, bg).joined() + "\x1b[2J";
-  // Only ANSI-BBS terminals home the cursor on the clear; VT100-rule ones (xterm, PuTTY) leave
-  // it where it was, so the caller gets the home as well.
-  sendToCaller(Caller.ansiTerminal == -1 ? clear + "\x1b[H" : std::string("\f"));
-  if (localDisplayOn()) {
-    localConsole()->moveCursor(1, 1);
-    localConsole()->write(clear);
-    localConsole()->lineEnd();
-    StatusLine();
-  }
+void ClearScreen(Color bg) {
+  Painter painter(CurrentPaintState());
+  painter.clearScreen(bg);
+  ShowPainting(painter);
+  if (localDisplayOn()) StatusLine();
 }
 
 void ClrEol(std::int16_t row, std::int16_t col, Color bg) {
-  if (row < 1 || row > kLastRow || col < 1 || col > kLastCol) return;
-  std::string erase = AnsiColor(15, bg.number()).joined() + "\x1b[0K";
-  if (localDisplayOn()) {
-    // No line end after it: on row 23 that would scroll the sysop's text window away from what
-    // the caller sees.
-    localConsole()->moveCursor(row, col);
-    localConsole()->write(erase);
-  }
-  if (Caller.localMode != 1) {
-    moveBothCursors(row, col);
-    sendToCaller(erase);
-  }
-  moveBothCursors(Screen.CurRow, Screen.CurCol);
-  if (localDisplayOn()) localConsole()->moveCursor(Screen.CurRow, Screen.CurCol);
+  Painter painter(CurrentPaintState());
+  painter.clrEol(row, col, bg);
+  ShowPainting(painter);
 }
 
 }  // namespace qz

@@ -14,6 +14,7 @@
 
 #include "caller/caller_record.h"
 #include "dropfile/drop_file.h"
+#include "dropfile/drop_formats.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/runtime_error.h"
@@ -97,13 +98,11 @@ inline void expectFields(const CallerRecord& r, const std::vector<Expect>& table
   for (const auto& e : table) EXPECT_EQ(e.actual(r), e.expected) << e.name;
 }
 
-using Parse = void (*)(CallerRecord&, std::string_view);
-using Format = std::string (*)(const CallerRecord&);
-
-inline CallerRecord parsedBy(Parse parse, const std::string& bytes, const std::string& path = "") {
+inline CallerRecord parsedBy(DropFileKind kind, const std::string& bytes,
+                             const std::string& path = "") {
   CallerRecord r;
   r.dropFilePath = path;
-  parse(r, bytes);
+  parseDropText(kind, r, bytes);
   return r;
 }
 
@@ -116,13 +115,13 @@ struct LineCase {
   std::optional<std::string> writtenBack;  // not checked when absent
 };
 
-inline void expectLineCases(Parse parse, Format format, const std::string& fixtureName,
+inline void expectLineCases(DropFileKind kind, const std::string& fixtureName,
                             const std::vector<LineCase>& cases) {
   for (const auto& c : cases) {
-    CallerRecord r = parsedBy(parse, withLines(fixture(fixtureName), {{c.line, c.text}}));
+    CallerRecord r = parsedBy(kind, withLines(fixture(fixtureName), {{c.line, c.text}}));
     EXPECT_EQ(c.field(r), c.value) << "line " << c.line << " [" << c.text << "]";
     if (c.writtenBack) {
-      std::vector<std::string> out = linesOf(format(r));
+      std::vector<std::string> out = linesOf(formatDropText(kind, r));
       ASSERT_GE(out.size(), static_cast<std::size_t>(c.line));
       EXPECT_EQ(out[static_cast<std::size_t>(c.line - 1)], *c.writtenBack)
           << "line " << c.line << " [" << c.text << "]";
