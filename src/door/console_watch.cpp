@@ -6,6 +6,7 @@
 #include "door/door_state.h"
 #include "door/get_input.h"
 #include "door/time_guard.h"
+#include "platform/scan_code.h"
 #include "screen/screen_state.h"
 #include "screen/time_counters.h"
 
@@ -13,7 +14,6 @@ namespace qz {
 
 namespace {
 
-constexpr char kShellScanCode = 0x3F;
 constexpr char kShellRefused[] =
     " F5: the sysop's shell needs the door's own terminal; it does not run from WATCH.";
 
@@ -45,7 +45,7 @@ std::string watchStatusFields() {
 }
 
 std::string shellKey() {
-  return std::string{'\0', kShellScanCode};
+  return std::string{'\0', static_cast<char>(platform::scanByte(platform::ScanCode::F5))};
 }
 
 std::string shellRefusedNotice() {

@@ -1,6 +1,7 @@
 #include "door/input_step.h"
 
 #include "door/time_guard.h"
+#include "platform/scan_code.h"
 
 namespace qz {
 
@@ -12,12 +13,17 @@ constexpr int kBackspace = 8;
 constexpr int kDelete = 127;
 constexpr int kEnter = 13;
 
+using platform::ScanCode;
+
 struct CursorWord {
   int byte;
   const char* word;
 };
 // What a terminal sends after a NUL for the cursor keys.
-constexpr CursorWord kCursorWords[] = {{'H', "UP"}, {'P', "DOWN"}, {'K', "LEFT"}, {'M', "RIGHT"}};
+constexpr CursorWord kCursorWords[] = {{platform::scanByte(ScanCode::Up), "UP"},
+                                       {platform::scanByte(ScanCode::Down), "DOWN"},
+                                       {platform::scanByte(ScanCode::Left), "LEFT"},
+                                       {platform::scanByte(ScanCode::Right), "RIGHT"}};
 
 const char* cursorWordFor(int byte) {
   for (const auto& entry : kCursorWords) {
