@@ -23,8 +23,6 @@ class FileOut {
   // Writes to `fd` from its current end on; `name` is the file errors name. The descriptor is
   // closed with the FileOut.
   FileOut(UniqueFd fd, std::string name);
-  // The same for a bare descriptor (the journal's staged files): the FileOut becomes its owner.
-  FileOut(int fd, std::string name) : FileOut(UniqueFd(fd), std::move(name)) {}
   ~FileOut();
   FileOut(const FileOut&) = delete;
   FileOut& operator=(const FileOut&) = delete;

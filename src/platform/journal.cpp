@@ -134,8 +134,7 @@ void Journal::keepOld(Change& c) {
 Journal::Change& Journal::stage(Change& c, int kind) {
   c.kind = static_cast<Kind>(kind);
   c.out.reset();
-  c.out = std::make_unique<FileOut>(newFile(std::to_string(c.n) + ".new", c.mode, c.path).release(),
-                                    c.path);
+  c.out = std::make_unique<FileOut>(newFile(std::to_string(c.n) + ".new", c.mode, c.path), c.path);
   return c;
 }
 
@@ -237,12 +236,10 @@ std::string Journal::replaceBulletin(const std::string& path, std::string_view b
     return reason;
   }
   if (c.hadOld) {
-    c.keep = std::make_unique<FileOut>(newFile(std::to_string(c.n) + ".keep", 0600, path).release(),
-                                       path);
+    c.keep = std::make_unique<FileOut>(newFile(std::to_string(c.n) + ".keep", 0600, path), path);
     c.keep->write(readFile(c.path));
   }
-  c.out =
-      std::make_unique<FileOut>(newFile(std::to_string(c.n) + ".new", 0600, path).release(), path);
+  c.out = std::make_unique<FileOut>(newFile(std::to_string(c.n) + ".new", 0600, path), path);
   c.out->write(bytes);
   return {};
 }
