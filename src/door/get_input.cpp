@@ -8,11 +8,11 @@
 #include "door/input_wait.h"
 #include "door/sysop_key.h"
 #include "door/time_guard.h"
+#include "door/visit.h"
 #include "platform/caller_line.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/hangup_signal.h"
-#include "platform/platform.h"
 #include "screen/display.h"
 #include "screen/screen_io.h"
 #include "screen/screen_state.h"
@@ -44,45 +44,46 @@ const char* cursorWordFor(int byte) {
   return nullptr;
 }
 
-void refreshStatusLineEvery30Seconds() {
-  const i32 now = SecondsNow();
+void refreshStatusLineEvery30Seconds(Visit& v) {
+  const i32 now = SecondsNow(v);
   if (now % kStatusRefreshSeconds != 0) {
-    Input.statusRefreshed = false;
-  } else if (!Input.statusRefreshed) {
-    StatusLine();
-    Input.statusRefreshed = true;
+    v.input.statusRefreshed = false;
+  } else if (!v.input.statusRefreshed) {
+    StatusLine(v);
+    v.input.statusRefreshed = true;
   }
 }
 
-int callerByte() {
-  for (auto held = Input.heldCallerBytes.begin(); held != Input.heldCallerBytes.end(); ++held) {
-    if (Input.inputDepth <= held->depth) {
+int callerByte(Visit& v) {
+  for (auto held = v.input.heldCallerBytes.begin(); held != v.input.heldCallerBytes.end(); ++held) {
+    if (v.input.inputDepth <= held->depth) {
       const int byte = held->byte;
-      Input.heldCallerBytes.erase(held);
+      v.input.heldCallerBytes.erase(held);
       return byte;
     }
   }
-  platform::CallerLine* line = platform::current().line;
+  platform::CallerLine* line = v.machine.line.get();
   return line != nullptr ? line->readByte() : kNoByte;
 }
 
-bool callerCarrierLost() {
-  platform::CallerLine* line = platform::current().line;
+bool callerCarrierLost(Visit& v) {
+  platform::CallerLine* line = v.machine.line.get();
   return line != nullptr && line->carrierLost();
 }
 
-std::string localKey() {
-  platform::Console* console = localConsole();
+std::string localKey(Visit& v) {
+  platform::Console* console = localConsole(v);
   return console != nullptr ? console->nextKey() : std::string();
 }
 
 class InputLoop {
  public:
-  explicit InputLoop(const InputOptions& options)
-      : maxLen_(options.maxLen),
+  InputLoop(Visit& v, const InputOptions& options)
+      : v_(v),
+        maxLen_(options.maxLen),
         timeoutSecs_(std::abs(options.timeoutSecs)),
         autoEnter_(options.autoEnter),
-        editor_(Screen.CurCol, options.echoFg, options.echoBg, options.echo) {}
+        editor_(v, v.screen.CurCol, options.echoFg, options.echoBg, options.echo) {}
 
   // One pass; false when the input has ended. `idle` tells whether nothing came.
   bool pass(bool& idle);
@@ -90,35 +91,40 @@ class InputLoop {
   bool withinTimeout();
   // Whether the end needs the closing line break and the wrapped rows joined.
   bool endsNormally() const { return normalEnd_; }
-  // A cursor word is the whole result, whatever rows were wrapped before it.
-  bool endedByWord() const { return wordEnd_; }
-  std::string joined() const { return editor_.joined(); }
+  // What the input answers; a line's text is the whole input, wrapped rows joined.
+  InputResult result() const {
+    return result_.kind == InputResult::Kind::Line ? InputResult{result_.kind, editor_.joined()}
+                                                   : result_;
+  }
   // Whole seconds until a pass has something to do that no input wakes it for.
-  i32 secondsToNextDue() const { return qz::secondsToNextDue(dueTimesNow(start_, timeoutSecs_)); }
+  i32 secondsToNextDue() const {
+    return qz::secondsToNextDue(dueTimesNow(v_, start_, timeoutSecs_));
+  }
 
  private:
   bool full() const { return maxLen_ > 0 && editor_.length() >= static_cast<std::size_t>(maxLen_); }
   // Step 9: a character typed into the line; false when that ends the input.
   bool typed(char c);
-  bool end(bool normal, bool word = false) {
+  bool end(bool normal, InputResult result = {}) {
     normalEnd_ = normal;
-    wordEnd_ = word;
+    result_ = std::move(result);
     return false;
   }
 
+  Visit& v_;
   i16 maxLen_;
   i32 timeoutSecs_;
   bool autoEnter_;
-  i32 start_ = SecondsNow();
+  i32 start_ = SecondsNow(v_);
   InputEditor editor_;
   bool normalEnd_ = true;
-  bool wordEnd_ = false;
+  InputResult result_;
 };
 
 bool InputLoop::typed(char c) {
-  Screen.RawText = 1;
+  v_.screen.RawText = 1;
   if (full() && !autoEnter_) {
-    Display("", {.fg = 15, .beep = true});  // the caller's terminal beeps
+    Display(v_, "", {.fg = 15, .beep = true});  // the caller's terminal beeps
     return true;
   }
   editor_.type(c);
@@ -126,30 +132,29 @@ bool InputLoop::typed(char c) {
 }
 
 bool InputLoop::pass(bool& idle) {
-  CheckTime(Input.LastKeyTime, start_, timeoutSecs_);
-  refreshStatusLineEvery30Seconds();
+  CheckTime(v_, v_.input.LastKeyTime, start_, timeoutSecs_);
+  refreshStatusLineEvery30Seconds(v_);
   int r = kNoByte;
-  if (Caller.localMode != 1) {
-    if (callerCarrierLost()) CarrierLost();
-    r = callerByte();
+  if (v_.caller.localMode != 1) {
+    if (callerCarrierLost(v_)) CarrierLost(v_);
+    r = callerByte(v_);
   } else if (platform::hangupReceived()) {
-    CarrierLost();  // the sysop's own terminal has gone
+    CarrierLost(v_);  // the sysop's own terminal has gone
   }
-  if (Timing.CarrierGone == 1) return end(false);
-  const std::string l = localKey();
+  if (v_.timing.CarrierGone == 1)
+    return end(false, {InputResult::Kind::VisitEnded, editor_.line()});
+  const std::string l = localKey(v_);
   if (r != kNoByte && !l.empty()) {
-    Input.heldCallerBytes.push_back({r, Input.inputDepth});
+    v_.input.heldCallerBytes.push_back({r, v_.input.inputDepth});
     r = kNoByte;
   }
   idle = r == kNoByte && l.empty();
   // Any key of either side, typed into the line or not, is activity; a new prompt is not.
-  if (!idle) Input.LastKeyTime = SecondsNow();
+  if (!idle) v_.input.LastKeyTime = SecondsNow(v_);
 
-  if (Input.ArrowKeys == 1 && r != kNoByte) {
-    if (const char* word = cursorWordFor(r)) {
-      Screen.InputLine = word;
-      return end(true, true);
-    }
+  if (v_.input.ArrowKeys == 1 && r != kNoByte) {
+    if (const char* word = cursorWordFor(r))
+      return end(true, {InputResult::Kind::CursorWord, word});
   }
   const int typedByte = l.empty() ? r : (l.size() == 1 ? static_cast<unsigned char>(l[0]) : 0);
   if (typedByte == kBackspace || typedByte == kDelete) {
@@ -161,77 +166,87 @@ bool InputLoop::pass(bool& idle) {
   }
 
   if (!l.empty()) {
-    SysopKey(KeyCode(l));
-    if (Input.endRequest == EndRequest::Word) return end(true, true);
-    if (Input.endRequest == EndRequest::AtOnce) return end(false);
+    SysopKey(v_, KeyCode(v_, l));
+    if (v_.input.endRequest == EndRequest::Word) {
+      return end(true, {InputResult::Kind::CursorWord, v_.input.endText});
+    }
+    if (v_.input.endRequest == EndRequest::AtOnce) {
+      return end(false, {InputResult::Kind::Escape, v_.input.endText});
+    }
   }
   return true;
 }
 
 bool InputLoop::withinTimeout() {
-  if (timeoutSecs_ != 0 && secondsSince(start_, SecondsNow()) > timeoutSecs_) {
-    Screen.InputLine = "-1";
-    return end(false);
+  if (timeoutSecs_ != 0 && secondsSince(start_, SecondsNow(v_)) > timeoutSecs_) {
+    return end(false, {InputResult::Kind::TimedOut, {}});
   }
   return true;
 }
 
-void getInput(const InputOptions& options) {
-  if (localDisplayOn()) localConsole()->showCursor(true);
-  Screen.InputLine.clear();
-  Input.endRequest = EndRequest::None;
-  InputLoop loop(options);
+InputResult getInput(Visit& v, const InputOptions& options) {
+  if (localDisplayOn(v)) localConsole(v)->showCursor(true);
+  v.screen.lastInputLoneCr = false;
+  if (options.promptName != nullptr) v.door.promptName = options.promptName;
+  v.input.endRequest = EndRequest::None;
+  InputLoop loop(v, options);
   struct Depth {
-    Depth() { ++Input.inputDepth; }
-    ~Depth() { --Input.inputDepth; }
-  } depth;
-  Display(options.prompt, {.fg = options.promptFg,
-                           .bg = options.promptBg,
-                           .row = options.promptRow,
-                           .col = options.promptCol,
-                           .markup = true});
+    explicit Depth(InputState& input) : input_(input) { ++input_.inputDepth; }
+    ~Depth() { --input_.inputDepth; }
+    InputState& input_;
+  } depth(v.input);
+  Display(v, options.prompt,
+          {.fg = options.promptFg,
+           .bg = options.promptBg,
+           .row = options.promptRow,
+           .col = options.promptCol,
+           .markup = true});
   // The wait stands between a pass's keys and its time-out test, so an input whose own time-out
-  // equals the keyboard time-out ends with its own result ("-1") before the keyboard time-out,
-  // which the next pass would test first, can end the visit.
+  // equals the keyboard time-out ends with its own result (a time-out) before the keyboard
+  // time-out, which the next pass would test first, can end the visit.
   for (bool idle = false; loop.pass(idle);) {
-    if (idle) waitForInput(loop.secondsToNextDue());
+    if (idle) waitForInput(v, loop.secondsToNextDue());
     if (!loop.withinTimeout()) break;
   }
-  Input.endRequest = EndRequest::None;
-  if (!loop.endsNormally()) return;
-  if (Input.SkipNewline == 1) {
-    Input.SkipNewline = 0;
+  v.input.endRequest = EndRequest::None;
+  InputResult result = loop.result();
+  v.screen.lastInputLoneCr = result.text == "\r";
+  if (!loop.endsNormally()) return result;
+  if (v.input.SkipNewline == 1) {
+    v.input.SkipNewline = 0;
   } else {
-    NewLines(1);
+    NewLines(v, 1);
   }
-  if (!loop.endedByWord()) Screen.InputLine = loop.joined();
+  return result;
 }
 
 }  // namespace
 
-void GetInput(const InputOptions& options) {
-  routeRuntimeErrors([&] { getInput(options); });
+InputResult GetInput(Visit& v, const InputOptions& options) {
+  InputResult result;
+  routeRuntimeErrors(v, [&] { result = getInput(v, options); });
+  return result;
 }
 
-void EndInputWithWord(const std::string& word) {
-  Screen.InputLine = word;
-  Input.endRequest = EndRequest::Word;
+void EndInputWithWord(Visit& v, const std::string& word) {
+  v.input.endText = word;
+  v.input.endRequest = EndRequest::Word;
 }
 
-void EndInputAtOnce(const std::string& result) {
-  Screen.InputLine = result;
-  Input.endRequest = EndRequest::AtOnce;
+void EndInputWithEscape(Visit& v) {
+  v.input.endText = "\x1b";
+  v.input.endRequest = EndRequest::AtOnce;
 }
 
-i16 KeyCode(const std::string& key) {
+i16 KeyCode(Visit& v, const std::string& key) {
   const int low = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
   const int high = key.size() < 2 ? 0 : static_cast<unsigned char>(key[1]);
-  Input.LastKeyCode = static_cast<i16>(static_cast<std::uint16_t>(low | high << 8));
-  return Input.LastKeyCode;
+  v.input.LastKeyCode = static_cast<i16>(static_cast<std::uint16_t>(low | high << 8));
+  return v.input.LastKeyCode;
 }
 
-i32 SecondsNow() {
-  return platform::secondsSinceMidnight(platform::current().clock->now());
+i32 SecondsNow(Visit& v) {
+  return platform::secondsSinceMidnight(v.machine.clock->now());
 }
 
 }  // namespace qz

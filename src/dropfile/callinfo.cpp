@@ -160,8 +160,9 @@ std::string formatCallinfoBbs(const CallerRecord& r) {
   return platform::crlfLines(writeLines(r, callinfoTable(), kLineCount));
 }
 
-void readCallinfoBbs(CallerRecord& r) {
-  parseCallinfoBbs(r, openTextDropFile(r, kDropCallinfoBbs, kCallinfoBbsLocation));
+void readCallinfoBbs(CallerRecord& r, const DropFileReading& reading) {
+  parseCallinfoBbs(r,
+                   openTextDropFile(r, kDropCallinfoBbs, kCallinfoBbsLocation, reading.reporter));
 }
 
 void writeCallinfoBbs(const CallerRecord& r) {

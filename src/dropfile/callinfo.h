@@ -6,12 +6,13 @@
 #include <string_view>
 
 #include "caller/caller_record.h"
+#include "dropfile/require_drop_file.h"
 
 namespace qz {
 
 inline constexpr i16 kCallinfoBbsLocation = 20;
 
-void readCallinfoBbs(CallerRecord& r);
+void readCallinfoBbs(CallerRecord& r, const DropFileReading& reading);
 // Always 36 lines, whatever the file that was read had.
 void writeCallinfoBbs(const CallerRecord& r);
 

@@ -50,8 +50,8 @@ void parseChainTxt(CallerRecord& r, std::string_view bytes) {
   r.nodeNumber = 1;
 }
 
-void readChainTxt(CallerRecord& r) {
-  parseChainTxt(r, openTextDropFile(r, kDropChainTxt, kChainTxtLocation));
+void readChainTxt(CallerRecord& r, const DropFileReading& reading) {
+  parseChainTxt(r, openTextDropFile(r, kDropChainTxt, kChainTxtLocation, reading.reporter));
 }
 
 }  // namespace qz

@@ -4,12 +4,13 @@
 #include <string_view>
 
 #include "caller/caller_record.h"
+#include "dropfile/require_drop_file.h"
 
 namespace qz {
 
 inline constexpr i16 kChainTxtLocation = 130;
 
-void readChainTxt(CallerRecord& r);
+void readChainTxt(CallerRecord& r, const DropFileReading& reading);
 void parseChainTxt(CallerRecord& r, std::string_view bytes);
 
 }  // namespace qz

@@ -68,7 +68,7 @@ void takeCommLine(R& r, const DropLines& lines) {
 
 }  // namespace
 
-void parseDoor32Sys(CallerRecord& r, std::string_view bytes) {
+void parseDoor32Sys(CallerRecord& r, std::string_view bytes, platform::Clock& clock) {
   const DropLines lines(bytes, kLineCount, true);
   r.linesRead = lines.size();
   r.carriedLines.clear();
@@ -77,12 +77,13 @@ void parseDoor32Sys(CallerRecord& r, std::string_view bytes) {
   if (r.userName.empty()) r.userName = r.aliasName;
   if (r.nodeNumber <= 0) r.nodeNumber = 1;
   r.screenDisplay = -1;
-  r.logonTimeText = currentHhMm();
+  r.logonTimeText = currentHhMm(clock);
   r.logonMinute = hhmmMinutes(r.logonTimeText);
 }
 
-void readDoor32Sys(CallerRecord& r) {
-  parseDoor32Sys(r, openTextDropFile(r, kDropDoor32Sys, kDoor32SysLocation));
+void readDoor32Sys(CallerRecord& r, const DropFileReading& reading) {
+  parseDoor32Sys(r, openTextDropFile(r, kDropDoor32Sys, kDoor32SysLocation, reading.reporter),
+                 reading.clock);
 }
 
 }  // namespace qz

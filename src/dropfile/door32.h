@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "caller/caller_record.h"
+#include "dropfile/require_drop_file.h"
+#include "platform/clock.h"
 
 namespace qz {
 
@@ -14,7 +16,7 @@ inline constexpr i16 kDoor32SysLocation = 32;
 // Line 1, the comm type.
 enum Door32CommType : int { kDoor32Local = 0, kDoor32Serial = 1, kDoor32Telnet = 2 };
 
-void readDoor32Sys(CallerRecord& r);
-void parseDoor32Sys(CallerRecord& r, std::string_view bytes);
+void readDoor32Sys(CallerRecord& r, const DropFileReading& reading);
+void parseDoor32Sys(CallerRecord& r, std::string_view bytes, platform::Clock& clock);
 
 }  // namespace qz

@@ -132,11 +132,11 @@ const std::vector<LineField>& doorSysTable() {
 
 }  // namespace
 
-void parseDoorSys(CallerRecord& r, std::string_view bytes) {
+void parseDoorSys(CallerRecord& r, std::string_view bytes, platform::Clock& clock) {
   readTable(r, bytes, kLineCount, doorSysTable());
   takePortLine(r);
   if (r.logonTimeText.empty()) {
-    r.logonTimeText = currentHhMm();
+    r.logonTimeText = currentHhMm(clock);
     r.logonMinute = hhmmMinutes(r.logonTimeText);
   }
 }
@@ -146,8 +146,9 @@ std::string formatDoorSys(const CallerRecord& r) {
   return platform::crlfLines(writeLines(r, doorSysTable(), count));
 }
 
-void readDoorSys(CallerRecord& r) {
-  parseDoorSys(r, openTextDropFile(r, kDropDoorSys, kDoorSysLocation));
+void readDoorSys(CallerRecord& r, const DropFileReading& reading) {
+  parseDoorSys(r, openTextDropFile(r, kDropDoorSys, kDoorSysLocation, reading.reporter),
+               reading.clock);
 }
 
 void writeDoorSys(const CallerRecord& r) {

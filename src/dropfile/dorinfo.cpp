@@ -73,7 +73,7 @@ i16 nodeDigit(const std::string& path) {
 
 }  // namespace
 
-void parseDorinfoDef(CallerRecord& r, std::string_view bytes) {
+void parseDorinfoDef(CallerRecord& r, std::string_view bytes, platform::Clock& clock) {
   readTable(r, bytes, kLineCount, dorinfoTable());
   // The format names the caller only by first and last name; without a full name every caller
   // would be the same nameless player.
@@ -81,7 +81,7 @@ void parseDorinfoDef(CallerRecord& r, std::string_view bytes) {
   r.nodeNumber = nodeDigit(r.dropFilePath);
   r.screenDisplay = -1;
   r.portSpeed = r.connectSpeed;
-  r.logonTimeText = currentHhMm();
+  r.logonTimeText = currentHhMm(clock);
   r.logonMinute = hhmmMinutes(r.logonTimeText);
   r.timesOn = 1;
   r.lastDateOn = "01-01-80";
@@ -93,8 +93,9 @@ std::string formatDorinfoDef(const CallerRecord& r) {
   return platform::crlfLines(lines);
 }
 
-void readDorinfoDef(CallerRecord& r) {
-  parseDorinfoDef(r, openTextDropFile(r, kDropDorinfoDef, kDorinfoDefLocation));
+void readDorinfoDef(CallerRecord& r, const DropFileReading& reading) {
+  parseDorinfoDef(r, openTextDropFile(r, kDropDorinfoDef, kDorinfoDefLocation, reading.reporter),
+                  reading.clock);
 }
 
 void writeDorinfoDef(const CallerRecord& r) {

@@ -30,47 +30,48 @@ bool namesDorinfo(std::string_view path) {
 
 // USERINFO.DAT comes with a DOOR.SYS in its directory; that is read first, and what USERINFO.DAT
 // gives replaces it.
-void readUserinfoWithDoorSys(CallerRecord& r) {
+void readUserinfoWithDoorSys(CallerRecord& r, const DropFileReading& reading) {
   const std::string path = r.dropFilePath;
   r.dropFilePath = path.substr(0, path.size() - 12) + "DOOR.SYS";
   try {
-    readDoorSys(r);
+    readDoorSys(r, reading);
   } catch (...) {
     r.dropFilePath = path;
     throw;
   }
   r.dropFilePath = path;
-  readUserinfoDat(r);
+  readUserinfoDat(r, reading);
 }
 
 struct Format {
   DropFileKind kind;
   bool (*matches)(std::string_view path);
-  void (*read)(CallerRecord&);
-  void (*write)(const CallerRecord&);  // null: not written back
+  void (*read)(CallerRecord&, const DropFileReading&);
+  void (*write)(const CallerRecord&, platform::Clock&);  // null: not written back
 };
 
 // In the order the tests run.
 constexpr Format kFormats[] = {
     {kDropPcboardSys, [](std::string_view p) { return endsWith(p, "PCBOARD.SYS"); }, readPcboardSys,
-     writePcboardSys},
+     [](const CallerRecord& r, platform::Clock&) { writePcboardSys(r); }},
     {kDropUsersSys, [](std::string_view p) { return endsWith(p, "USERS.SYS"); }, readUsersSys,
      writeUsersSys},
     {kDropDoorSys, [](std::string_view p) { return endsWith(p, "DOOR.SYS"); }, readDoorSys,
-     writeDoorSys},
+     [](const CallerRecord& r, platform::Clock&) { writeDoorSys(r); }},
     {kDropCallinfoBbs, [](std::string_view p) { return endsWith(p, "CALLINFO.BBS"); },
-     readCallinfoBbs, writeCallinfoBbs},
+     readCallinfoBbs, [](const CallerRecord& r, platform::Clock&) { writeCallinfoBbs(r); }},
     {kDropChainTxt, [](std::string_view p) { return endsWith(p, "CHAIN.TXT"); }, readChainTxt,
      nullptr},
-    {kDropDorinfoDef, namesDorinfo, readDorinfoDef, writeDorinfoDef},
+    {kDropDorinfoDef, namesDorinfo, readDorinfoDef,
+     [](const CallerRecord& r, platform::Clock&) { writeDorinfoDef(r); }},
     {kDropSfdoorsDat, [](std::string_view p) { return endsWith(p, "SFDOORS.DAT"); }, readSfdoorsDat,
-     writeSfdoorsDat},
+     [](const CallerRecord& r, platform::Clock&) { writeSfdoorsDat(r); }},
     {kDropUserinfoDat, [](std::string_view p) { return endsWith(p, "USERINFO.DAT"); },
-     readUserinfoWithDoorSys, writeUserinfoDat},
+     readUserinfoWithDoorSys, [](const CallerRecord& r, platform::Clock&) { writeUserinfoDat(r); }},
     {kDropGtuserBbs, [](std::string_view p) { return endsWith(p, "GTUSER.BBS"); }, readGtuserBbs,
      nullptr},
     {kDropTribbsSys, [](std::string_view p) { return endsWith(p, "TRIBBS.SYS"); }, readTribbsSys,
-     writeTribbsSys},
+     [](const CallerRecord& r, platform::Clock&) { writeTribbsSys(r); }},
     {kDropDoor32Sys, [](std::string_view p) { return endsWith(p, "DOOR32.SYS"); }, readDoor32Sys,
      nullptr},
 };
@@ -96,26 +97,18 @@ DropFileKind dropFileKindFor(const std::string& upperPath) {
   return format != nullptr ? format->kind : kDropNone;
 }
 
-bool readDropFile(CallerRecord& r) {
+bool readDropFile(CallerRecord& r, const DropFileReading& reading) {
   const Format* format = formatNamedBy(dropfile::upperCase(r.dropFilePath));
   if (format == nullptr) return false;
-  format->read(r);
+  format->read(r, reading);
   return true;
 }
 
-bool readDropFile() {
-  return readDropFile(Caller);
-}
-
-bool writeDropFile(const CallerRecord& r) {
+bool writeDropFile(const CallerRecord& r, platform::Clock& clock) {
   const Format* format = formatOfKind(r.dropFileKind);
   if (format == nullptr) return false;
-  if (format->write != nullptr) format->write(r);
+  if (format->write != nullptr) format->write(r, clock);
   return true;
-}
-
-bool writeDropFile() {
-  return writeDropFile(Caller);
 }
 
 }  // namespace qz

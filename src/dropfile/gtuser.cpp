@@ -40,7 +40,7 @@ bool findBlanks(const std::string& line, std::array<std::size_t, kBlanks + 1>& b
 
 }  // namespace
 
-void parseGtuserBbs(CallerRecord& r, std::string_view bytes) {
+void parseGtuserBbs(CallerRecord& r, std::string_view bytes, platform::Clock& clock) {
   DropLines lines(bytes, 1, true);
   r.linesRead = lines.size();
   const std::string& line = lines[1];
@@ -73,14 +73,15 @@ void parseGtuserBbs(CallerRecord& r, std::string_view bytes) {
   r.logonMinute = hhmmMinutes(r.logonTimeText);
 
   // Minutes since logon, across midnight too.
-  std::int64_t online = currentMinuteOfDay() - r.logonMinute;
+  std::int64_t online = currentMinuteOfDay(clock) - r.logonMinute;
   if (online < 0) online += kMinutesPerDay;
   r.minutesLeft = saturate<i16>(limit - online);
   r.screenDisplay = -1;
 }
 
-void readGtuserBbs(CallerRecord& r) {
-  parseGtuserBbs(r, openTextDropFile(r, kDropGtuserBbs, kGtuserBbsLocation));
+void readGtuserBbs(CallerRecord& r, const DropFileReading& reading) {
+  parseGtuserBbs(r, openTextDropFile(r, kDropGtuserBbs, kGtuserBbsLocation, reading.reporter),
+                 reading.clock);
 }
 
 }  // namespace qz

@@ -7,7 +7,6 @@
 #include "dropfile/line_fields.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/platform.h"
 
 namespace qz {
 
@@ -90,11 +89,11 @@ const std::vector<LineField>& sfdoorsTable() {
 
 }  // namespace
 
-void parseSfdoorsDat(CallerRecord& r, std::string_view bytes) {
+void parseSfdoorsDat(CallerRecord& r, std::string_view bytes, platform::Clock& clock) {
   r.screenDisplay = -1;
-  std::string today = platform::dateText(platform::current().clock->now());  // MM-DD-YYYY
+  std::string today = platform::dateText(clock.now());  // MM-DD-YYYY
   r.lastDateOn = leftPart(today, 6) + rightPart(today, 2);
-  r.logonTimeText = currentHhMm();
+  r.logonTimeText = currentHhMm(clock);
   // Line 15 replaces the logon time's text, not the minute it is counted from.
   r.logonMinute = hhmmMinutes(r.logonTimeText);
   r.timesOn = 1;
@@ -108,8 +107,9 @@ std::string formatSfdoorsDat(const CallerRecord& r) {
   return platform::crlfLines(lines);
 }
 
-void readSfdoorsDat(CallerRecord& r) {
-  parseSfdoorsDat(r, openTextDropFile(r, kDropSfdoorsDat, kSfdoorsDatLocation));
+void readSfdoorsDat(CallerRecord& r, const DropFileReading& reading) {
+  parseSfdoorsDat(r, openTextDropFile(r, kDropSfdoorsDat, kSfdoorsDatLocation, reading.reporter),
+                  reading.clock);
 }
 
 void writeSfdoorsDat(const CallerRecord& r) {

@@ -61,10 +61,10 @@ const std::vector<LineField>& tribbsTable() {
 
 }  // namespace
 
-void parseTribbsSys(CallerRecord& r, std::string_view bytes) {
+void parseTribbsSys(CallerRecord& r, std::string_view bytes, platform::Clock& clock) {
   readTable(r, bytes, kLineCount, tribbsTable(), false);
   r.screenDisplay = -1;
-  r.logonTimeText = currentHhMm();
+  r.logonTimeText = currentHhMm(clock);
   r.logonMinute = hhmmMinutes(r.logonTimeText);
   r.timesOn = 1;
   r.lastDateOn = "01-01-80";
@@ -74,8 +74,9 @@ std::string formatTribbsSys(const CallerRecord& r) {
   return platform::crlfLines(writeLines(r, tribbsTable(), kLineCount));
 }
 
-void readTribbsSys(CallerRecord& r) {
-  parseTribbsSys(r, openTextDropFile(r, kDropTribbsSys, kTribbsSysLocation));
+void readTribbsSys(CallerRecord& r, const DropFileReading& reading) {
+  parseTribbsSys(r, openTextDropFile(r, kDropTribbsSys, kTribbsSysLocation, reading.reporter),
+                 reading.clock);
 }
 
 void writeTribbsSys(const CallerRecord& r) {

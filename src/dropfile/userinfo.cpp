@@ -57,8 +57,9 @@ std::string formatUserinfoDat(const CallerRecord& r) {
   return platform::crlfLines(writeLines(r, userinfoTable(), kLineCount));
 }
 
-void readUserinfoDat(CallerRecord& r) {
-  parseUserinfoDat(r, openTextDropFile(r, kDropUserinfoDat, kUserinfoDatLocation));
+void readUserinfoDat(CallerRecord& r, const DropFileReading& reading) {
+  parseUserinfoDat(r,
+                   openTextDropFile(r, kDropUserinfoDat, kUserinfoDatLocation, reading.reporter));
 }
 
 void writeUserinfoDat(const CallerRecord& r) {

@@ -7,12 +7,13 @@
 #include <string_view>
 
 #include "caller/caller_record.h"
+#include "dropfile/require_drop_file.h"
 
 namespace qz {
 
 inline constexpr i16 kUserinfoDatLocation = 75;
 
-void readUserinfoDat(CallerRecord& r);
+void readUserinfoDat(CallerRecord& r, const DropFileReading& reading);
 void writeUserinfoDat(const CallerRecord& r);
 
 void parseUserinfoDat(CallerRecord& r, std::string_view bytes);

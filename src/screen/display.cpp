@@ -9,6 +9,7 @@
 #include "screen/color_markup.h"
 #include "screen/screen_io.h"
 #include "screen/screen_state.h"
+#include "screen/screen_visit.h"
 #include "screen/status_line.h"
 
 namespace qz {
@@ -38,111 +39,111 @@ std::string cursorPosition(std::int16_t row, std::int16_t col) {
 }
 
 // Empty text, colour 0 on 0, no flags: the door's way of moving both cursors.
-void moveBothCursors(std::int16_t row, std::int16_t col) {
-  Display("", {.row = row, .col = col});
+void moveBothCursors(ScreenVisit& v, std::int16_t row, std::int16_t col) {
+  Display(v, "", {.row = row, .col = col});
 }
 
 }  // namespace
 
-void Display(std::string_view text, const DisplayOptions& options) {
+void Display(ScreenVisit& v, std::string_view text, const DisplayOptions& options) {
   const std::int16_t fg = options.fg.number();
   const std::int16_t bg = options.bg.number();
-  if (options.row != 0) Screen.CurRow = options.row;
-  if (options.col != 0) Screen.CurCol = options.col;
+  if (options.row != 0) v.screen.CurRow = options.row;
+  if (options.col != 0) v.screen.CurCol = options.col;
 
   std::string shown(text);
   applyCase(shown, options.textCase);
 
-  std::string coloured = AnsiColor(fg, bg).joined() + shown;
+  std::string coloured = AnsiColor(v, fg, bg).joined() + shown;
   if (options.blink) applyBlink(coloured, fg);
   std::string plain = shown;
 
   if (options.markup) {
     if (shown.find_first_of("*%") != std::string::npos) plain = StripModifiers(plain);
-    if (Screen.RawText != 1) applyMarkup(coloured, plain, fg, bg, options.blink);
+    if (v.screen.RawText != 1) applyMarkup(v, coloured, plain, fg, bg, options.blink);
   }
 
-  Screen.CurRow = clamp(Screen.CurRow, 1, kLastRow);
-  Screen.CurCol = clamp(Screen.CurCol, 1, kLastCol);
+  v.screen.CurRow = clamp(v.screen.CurRow, 1, kLastRow);
+  v.screen.CurCol = clamp(v.screen.CurCol, 1, kLastCol);
   if (options.center && plain.size() < 81) {
     int spare = 80 - static_cast<int>(plain.size());
-    Screen.CurCol = static_cast<std::int16_t>(spare < 2 ? 1 : spare / 2);
+    v.screen.CurCol = static_cast<std::int16_t>(spare < 2 ? 1 : spare / 2);
   }
 
   std::string out;
-  if (Caller.ansiTerminal == -1) {
-    out = cursorPosition(Screen.CurRow, Screen.CurCol);
-    out += Caller.colorGraphics == -1 ? coloured : plain;
+  if (v.caller.ansiTerminal == -1) {
+    out = cursorPosition(v.screen.CurRow, v.screen.CurCol);
+    out += v.caller.colorGraphics == -1 ? coloured : plain;
     out += "\x1b[0m";
   } else {
     out = plain;
   }
 
-  if (localDisplayOn()) {
-    localConsole()->moveCursor(Screen.CurRow, Screen.CurCol);
-    localConsole()->write(out);
+  if (localDisplayOn(v)) {
+    localConsole(v)->moveCursor(v.screen.CurRow, v.screen.CurCol);
+    localConsole(v)->write(out);
   }
   if (options.beep) out += '\a';
-  sendToCaller(out);
+  sendToCaller(v, out);
 
-  Screen.CurCol =
-      static_cast<std::int16_t>(std::min<std::size_t>(kLastCol, Screen.CurCol + plain.size()));
-  if (options.newline) NewLines(1);
+  v.screen.CurCol =
+      static_cast<std::int16_t>(std::min<std::size_t>(kLastCol, v.screen.CurCol + plain.size()));
+  if (options.newline) NewLines(v, 1);
 
-  if (localDisplayOn()) localConsole()->setColor(15, 0);
-  Screen.RawText = 0;
+  if (localDisplayOn(v)) localConsole(v)->setColor(15, 0);
+  v.screen.RawText = 0;
 }
 
-void NewLines(std::int16_t count) {
+void NewLines(ScreenVisit& v, std::int16_t count) {
   if (count < 1) return;
   for (std::int16_t n = 0; n < count; ++n) {
-    sendToCaller("\r\n");
-    if (localDisplayOn()) localConsole()->lineEnd();
-    if (++Screen.CurRow > kLastRow) {
+    sendToCaller(v, "\r\n");
+    if (localDisplayOn(v)) localConsole(v)->lineEnd();
+    if (++v.screen.CurRow > kLastRow) {
       // One more line for the caller, so that a 24-line screen scrolls and row 23 is fresh.
-      if (Screen.InputLine != "\r") sendToCaller("\r\n");
-      Screen.CurRow = kLastRow;
+      if (!v.screen.lastInputLoneCr) sendToCaller(v, "\r\n");
+      v.screen.CurRow = kLastRow;
     }
   }
-  Screen.CurCol = 1;
+  v.screen.CurCol = 1;
 }
 
-void ClearScreen(Color background) {
+void ClearScreen(ScreenVisit& v, Color background) {
   std::int16_t bg = background.number();
-  Screen.CurRow = 1;
-  Screen.CurCol = 1;
+  v.screen.CurRow = 1;
+  v.screen.CurCol = 1;
   if (bg >= 32) {
     bg = 0;
   } else if (bg >= 8) {
     bg = static_cast<std::int16_t>(bg % 8);
   }
-  std::string clear = AnsiColor(15, bg).joined() + "\x1b[2J";
+  std::string clear = AnsiColor(v, 15, bg).joined() + "\x1b[2J";
   // Only ANSI-BBS terminals home the cursor on the clear; VT100-rule ones (xterm, PuTTY) leave
   // it where it was, so the caller gets the home as well.
-  sendToCaller(Caller.ansiTerminal == -1 ? clear + "\x1b[H" : std::string("\f"));
-  if (localDisplayOn()) {
-    localConsole()->moveCursor(1, 1);
-    localConsole()->write(clear);
-    localConsole()->lineEnd();
-    StatusLine();
+  sendToCaller(v, v.caller.ansiTerminal == -1 ? clear + "\x1b[H" : std::string("\f"));
+  if (localDisplayOn(v)) {
+    localConsole(v)->moveCursor(1, 1);
+    localConsole(v)->write(clear);
+    localConsole(v)->lineEnd();
+    StatusLine(v);
   }
 }
 
-void ClrEol(std::int16_t row, std::int16_t col, Color bg) {
+void ClrEol(ScreenVisit& v, std::int16_t row, std::int16_t col, Color bg) {
   if (row < 1 || row > kLastRow || col < 1 || col > kLastCol) return;
-  std::string erase = AnsiColor(15, bg.number()).joined() + "\x1b[0K";
-  if (localDisplayOn()) {
+  std::string erase = AnsiColor(v, 15, bg.number()).joined() + "\x1b[0K";
+  if (localDisplayOn(v)) {
     // No line end after it: on row 23 that would scroll the sysop's text window away from what
     // the caller sees.
-    localConsole()->moveCursor(row, col);
-    localConsole()->write(erase);
+    localConsole(v)->moveCursor(row, col);
+    localConsole(v)->write(erase);
   }
-  if (Caller.localMode != 1) {
-    moveBothCursors(row, col);
-    sendToCaller(erase);
+  if (v.caller.localMode != 1) {
+    moveBothCursors(v, row, col);
+    sendToCaller(v, erase);
   }
-  moveBothCursors(Screen.CurRow, Screen.CurCol);
-  if (localDisplayOn()) localConsole()->moveCursor(Screen.CurRow, Screen.CurCol);
+  moveBothCursors(v, v.screen.CurRow, v.screen.CurCol);
+  if (localDisplayOn(v)) localConsole(v)->moveCursor(v.screen.CurRow, v.screen.CurCol);
 }
 
 }  // namespace qz

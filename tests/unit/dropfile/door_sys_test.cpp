@@ -13,9 +13,10 @@ using test::fixture;
 using test::TempDir;
 
 CallerRecord readFixture(const std::string& name) {
+  test::FixedClock clock;
   CallerRecord r;
   r.dropFilePath = "DOOR.SYS";
-  parseDoorSys(r, fixture(name));
+  parseDoorSys(r, fixture(name), clock);
   return r;
 }
 
@@ -118,7 +119,7 @@ TEST(DoorSys, EmptyDirectoryLinesCutTheFileShort) {
   };
   for (const auto& c : cases) {
     CallerRecord r;
-    parseDoorSys(r, test::withLines(full, c.edit));
+    parseDoorSys(r, test::withLines(full, c.edit), clock);
     EXPECT_EQ(test::linesOf(formatDoorSys(r)).size(), c.lines);
   }
 }
@@ -150,7 +151,7 @@ TEST(DoorSys, PortLineChoosesTheCallersLine) {
   };
   for (const auto& c : cases) {
     CallerRecord r;
-    parseDoorSys(r, test::withLines(fixture("door52.sys"), {{1, c.line1}}));
+    parseDoorSys(r, test::withLines(fixture("door52.sys"), {{1, c.line1}}), clock);
     EXPECT_EQ(r.comPort, c.comPort) << c.line1;
     EXPECT_EQ(r.localMode, c.localMode) << c.line1;
     EXPECT_EQ(r.connectSpeed, c.connectSpeed) << c.line1;
@@ -204,7 +205,7 @@ TEST(DoorSys, LfLinesReadAlikeAndAreWrittenWithCrLf) {
   }
   CallerRecord a = readFixture("door52.sys");
   CallerRecord b;
-  parseDoorSys(b, lfText);
+  parseDoorSys(b, lfText, clock);
   b.minutesLeftNow = b.minutesLeft;
   EXPECT_EQ(formatDoorSys(b), test::withLines(crlfText, {{17, "12-31-94"}}));
   a.minutesLeftNow = a.minutesLeft;
@@ -214,7 +215,7 @@ TEST(DoorSys, LfLinesReadAlikeAndAreWrittenWithCrLf) {
 TEST(DoorSys, ShortFileLeavesTheRestEmpty) {
   FixedClock clock;
   CallerRecord r;
-  parseDoorSys(r, "COM1:\r\n9600\r\n");
+  parseDoorSys(r, "COM1:\r\n9600\r\n", clock);
   EXPECT_EQ(r.linesRead, 2);
   EXPECT_EQ(r.comPort, 1);
   EXPECT_EQ(r.userName, "");
@@ -231,11 +232,11 @@ TEST(DoorSys, FoundAndWrittenBackUnderItsOwnName) {
   CallerRecord r;
   r.dropFilePath = test::asText(dir.path()) + "/NODE1/DOOR.SYS";
   for (char& c : r.dropFilePath) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  ASSERT_TRUE(readDropFile(r));
+  ASSERT_TRUE(readDropFile(r, {clock}));
   EXPECT_EQ(r.dropFileKind, kDropDoorSys);
   EXPECT_EQ(r.userName, "JOHN SMITH");
   test::visit(r);
-  ASSERT_TRUE(writeDropFile(r));
+  ASSERT_TRUE(writeDropFile(r, clock));
   EXPECT_EQ(dir.read("Node1/Door.Sys"),
             test::withLines(fixture("door52.sys"),
                             {{7, "Y"}, {8, "N"}, {15, "20"}, {17, "12-31-94"}, {19, "45"}}));

@@ -10,12 +10,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "caller/caller_record.h"
 #include "dropfile/drop_file.h"
 #include "platform/clock.h"
-#include "platform/platform.h"
 #include "platform/runtime_error.h"
 #include "support/temp_dir.h"
 
@@ -28,11 +28,10 @@ inline std::string fixture(const std::string& name) {
 // The clock stands at 10:10:00 on 20 December 2026 for every drop-file test.
 class FixedClock {
  public:
-  FixedClock() : clock_({2026, 12, 20, 10, 10, 0}) {
-    platform::install({&clock_, nullptr, nullptr, nullptr});
-  }
-  ~FixedClock() { platform::install({}); }
+  FixedClock() : clock_({2026, 12, 20, 10, 10, 0}) {}
   platform::FakeClock& clock() { return clock_; }
+  // What the readers and writers that need the time take.
+  operator platform::Clock&() { return clock_; }
 
  private:
   platform::FakeClock clock_;
@@ -97,13 +96,24 @@ inline void expectFields(const CallerRecord& r, const std::vector<Expect>& table
   for (const auto& e : table) EXPECT_EQ(e.actual(r), e.expected) << e.name;
 }
 
-using Parse = void (*)(CallerRecord&, std::string_view);
 using Format = std::string (*)(const CallerRecord&);
 
-inline CallerRecord parsedBy(Parse parse, const std::string& bytes, const std::string& path = "") {
+// Runs a parser (with the fixed clock, for one that takes the time).
+template <class Parse>
+void parseWith(Parse parse, CallerRecord& r, std::string_view bytes) {
+  FixedClock clock;
+  if constexpr (std::is_invocable_v<Parse, CallerRecord&, std::string_view, platform::Clock&>) {
+    parse(r, bytes, clock);
+  } else {
+    parse(r, bytes);
+  }
+}
+
+template <class Parse>
+CallerRecord parsedBy(Parse parse, const std::string& bytes, const std::string& path = "") {
   CallerRecord r;
   r.dropFilePath = path;
-  parse(r, bytes);
+  parseWith(parse, r, bytes);
   return r;
 }
 
@@ -116,8 +126,9 @@ struct LineCase {
   std::optional<std::string> writtenBack;  // not checked when absent
 };
 
-inline void expectLineCases(Parse parse, Format format, const std::string& fixtureName,
-                            const std::vector<LineCase>& cases) {
+template <class Parse>
+void expectLineCases(Parse parse, Format format, const std::string& fixtureName,
+                     const std::vector<LineCase>& cases) {
   for (const auto& c : cases) {
     CallerRecord r = parsedBy(parse, withLines(fixture(fixtureName), {{c.line, c.text}}));
     EXPECT_EQ(c.field(r), c.value) << "line " << c.line << " [" << c.text << "]";
@@ -130,12 +141,14 @@ inline void expectLineCases(Parse parse, Format format, const std::string& fixtu
   }
 }
 
-// Reads the drop file at `path`; the exit code the program ends with, -1 when it does not end.
-inline int exitCodeOfRead(const std::string& path) {
+// Reads the drop file at `path`, telling `reporter`; the exit code the program ends with, -1 when
+// it does not end.
+inline int exitCodeOfRead(const std::string& path, DropFileReporter* reporter = nullptr) {
   CallerRecord r;
   r.dropFilePath = path;
+  FixedClock clock;
   try {
-    readDropFile(r);
+    readDropFile(r, {clock, reporter});
   } catch (const ProgramEnd& end) {
     return end.exitCode;
   }

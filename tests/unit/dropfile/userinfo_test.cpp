@@ -27,8 +27,9 @@ struct UserinfoVisit {
 };
 
 TEST(UserinfoDat, ReadAfterTheDoorSysBesideIt) {
+  test::FixedClock clock;
   UserinfoVisit v;
-  ASSERT_TRUE(readDropFile(v.r));
+  ASSERT_TRUE(readDropFile(v.r, {clock}));
   EXPECT_EQ(v.r.dropFilePath, "USERINFO.DAT");
   test::expectFields(v.r, {
                               QZ_FIELD(dropFileKind, kDropUserinfoDat),
@@ -52,11 +53,12 @@ TEST(UserinfoDat, ReadAfterTheDoorSysBesideIt) {
 }
 
 TEST(UserinfoDat, OnlyUserinfoIsWrittenBack) {
+  test::FixedClock clock;
   UserinfoVisit v;
-  ASSERT_TRUE(readDropFile(v.r));
+  ASSERT_TRUE(readDropFile(v.r, {clock}));
   test::visit(v.r);
   v.r.errorCorrected = 0;
-  ASSERT_TRUE(writeDropFile(v.r));
+  ASSERT_TRUE(writeDropFile(v.r, clock));
   EXPECT_EQ(v.dir.read("userinfo.dat"),
             test::withLines(fixture("userinfo.dat"), {{5, "N"}, {8, "45"}}));
   EXPECT_EQ(v.dir.read("door.sys"), test::withLines(fixture("door52.sys"), {{38, "N"}}));
@@ -65,7 +67,7 @@ TEST(UserinfoDat, OnlyUserinfoIsWrittenBack) {
 TEST(UserinfoDat, MissingLinesReplaceDoorSysValues) {
   FixedClock clock;
   CallerRecord r;
-  parseDoorSys(r, fixture("door52.sys"));
+  parseDoorSys(r, fixture("door52.sys"), clock);
   parseUserinfoDat(r, "JOHN SMITH\r\n");
   EXPECT_EQ(r.connectSpeed, "");
   EXPECT_EQ(r.minutesLeft, 0);
