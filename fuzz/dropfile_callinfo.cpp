@@ -1,8 +1,7 @@
 // Seeds: tests/fixtures/dropfile/callinfo*.bbs
-#include "dropfile/callinfo.h"
 #include "text_round_trip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  qz::fuzz::roundTrip(data, size, qz::parseCallinfoBbs, qz::formatCallinfoBbs);
+  qz::fuzz::roundTrip(data, size, qz::kDropCallinfoBbs);
   return 0;
 }

@@ -1,8 +1,7 @@
 // Seeds: tests/fixtures/dropfile/door*.sys
-#include "dropfile/door_sys.h"
 #include "text_round_trip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  qz::fuzz::roundTrip(data, size, qz::parseDoorSys, qz::formatDoorSys);
+  qz::fuzz::roundTrip(data, size, qz::kDropDoorSys);
   return 0;
 }

@@ -1,8 +1,7 @@
 // Seeds: tests/fixtures/dropfile/sfdoors.dat
-#include "dropfile/sfdoors.h"
 #include "text_round_trip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  qz::fuzz::roundTrip(data, size, qz::parseSfdoorsDat, qz::formatSfdoorsDat);
+  qz::fuzz::roundTrip(data, size, qz::kDropSfdoorsDat);
   return 0;
 }

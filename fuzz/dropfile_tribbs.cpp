@@ -1,8 +1,7 @@
 // Seeds: tests/fixtures/dropfile/tribbs.sys
-#include "dropfile/tribbs.h"
 #include "text_round_trip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  qz::fuzz::roundTrip(data, size, qz::parseTribbsSys, qz::formatTribbsSys);
+  qz::fuzz::roundTrip(data, size, qz::kDropTribbsSys);
   return 0;
 }

@@ -1,8 +1,7 @@
 // Seeds: tests/fixtures/dropfile/userinfo.dat
-#include "dropfile/userinfo.h"
 #include "text_round_trip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  qz::fuzz::roundTrip(data, size, qz::parseUserinfoDat, qz::formatUserinfoDat);
+  qz::fuzz::roundTrip(data, size, qz::kDropUserinfoDat);
   return 0;
 }

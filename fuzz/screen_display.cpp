@@ -1,50 +1,40 @@
 // Seeds: tests/fixtures/fuzz/display*.bin
-// Display and its friends on both screens (a console without a terminal and a caller's line that
-// keeps what it is sent), with any text and mark-up, any arguments and any caller switches: the
-// tracked cursor always stays inside the text window.
+// The painting of Display and its friends, straight on the Painter (no console, no line), with any
+// text and mark-up, any arguments and any caller switches, the screen state handed from one call
+// to the next: the tracked cursor always stays inside the text window, the console is given
+// nothing while the local display is off, and a local visit sends the caller nothing. The seeds
+// are read in the order of the shell's target, screen_display_shell.cpp.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
-#include <memory>
 #include <string>
 
-#include "caller/caller_record.h"
-#include "platform/clock.h"
-#include "platform/platform.h"
-#include "screen/display.h"
-#include "screen/screen_visit.h"
-#include "support/fake_console.h"
-#include "support/fake_line.h"
+#include "screen/paint.h"
 
 namespace {
 
-using qz::i16;
+using i16 = std::int16_t;
 
 i16 anyInt16(FuzzedDataProvider& p) {
   return p.ConsumeIntegral<i16>();
 }
 
-// -1 (yes) or 0 (no), as the caller record's switches are.
-i16 yesNo(FuzzedDataProvider& p) {
-  return p.ConsumeBool() ? -1 : 0;
-}
-
-void oneCall(qz::ScreenVisit& v, FuzzedDataProvider& p) {
-  switch (p.ConsumeIntegralInRange(0, 7)) {
+void oneCall(FuzzedDataProvider& p, qz::PaintState& state) {
+  qz::Painter painter(state);
+  switch (p.ConsumeIntegralInRange(0, 8)) {
     case 0:
-      qz::NewLines(v, p.ConsumeIntegralInRange<i16>(-2, 30));
+      painter.newLines(p.ConsumeIntegralInRange<i16>(-2, 30));
       break;
     case 1:
-      qz::ClearScreen(v, qz::Color::fromNumber(anyInt16(p)));
+      painter.clearScreen(qz::Color::fromNumber(anyInt16(p)));
       break;
     case 2:
-      qz::ClrEol(v, anyInt16(p), anyInt16(p), qz::Color::fromNumber(anyInt16(p)));
+      painter.clrEol(anyInt16(p), anyInt16(p), qz::Color::fromNumber(anyInt16(p)));
       break;
     case 3:
-      v.screen.RawText = 1;  // as the input echo leaves it
+      painter.state().rawText = 1;  // as the input echo leaves it
       [[fallthrough]];
     default: {
-      // The order of these reads is the layout of the seed files.
       const qz::Color fg = qz::Color::fromNumber(anyInt16(p));
       const qz::Color bg = qz::Color::fromNumber(anyInt16(p));
       const bool blink = p.ConsumeBool(), beep = p.ConsumeBool();
@@ -54,37 +44,39 @@ void oneCall(qz::ScreenVisit& v, FuzzedDataProvider& p) {
           p.PickValueInArray({qz::TextCase::Lower, qz::TextCase::Keep, qz::TextCase::Upper});
       const bool markup = p.ConsumeBool();
       const std::string text = p.ConsumeRandomLengthString(300);
-      qz::Display(v, text,
-                  {.fg = fg,
-                   .bg = bg,
-                   .blink = blink,
-                   .beep = beep,
-                   .row = row,
-                   .col = col,
-                   .newline = newline,
-                   .center = center,
-                   .textCase = textCase,
-                   .markup = markup});
+      painter.display(text, {.fg = fg,
+                             .bg = bg,
+                             .blink = blink,
+                             .beep = beep,
+                             .row = row,
+                             .col = col,
+                             .newline = newline,
+                             .center = center,
+                             .textCase = textCase,
+                             .markup = markup});
+      if (painter.state().rawText != 0) std::abort();
+      break;
     }
+    case 8:
+      painter.eraseLeft();
+      break;
   }
-  if (v.screen.CurRow < 1 || v.screen.CurRow > 23 || v.screen.CurCol < 1 || v.screen.CurCol > 80)
-    std::abort();
+  state = painter.state();
+  if (state.curRow < 1 || state.curRow > 23 || state.curCol < 1 || state.curCol > 80) std::abort();
+  if (!state.localDisplay && !painter.painting().console.empty()) std::abort();
+  if (!state.remoteCaller && !painter.painting().caller.empty()) std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider p(data, size);
-  auto clock = std::make_unique<qz::platform::FakeClock>();
-  auto line = std::make_unique<qz::test::FakeLine>(*clock);
-  line->open();
-  qz::ScreenVisit v(qz::platform::Machine(std::move(clock), std::move(line),
-                                          std::make_unique<qz::test::FakeConsole>(), nullptr));
-  v.caller.ansiTerminal = yesNo(p);
-  v.caller.colorGraphics = yesNo(p);
-  v.caller.screenDisplay = yesNo(p);
-  v.caller.localMode = p.ConsumeBool() ? 1 : 0;
-  v.caller.minutesLeft = 60;
-  for (int calls = 0; calls < 64 && p.remaining_bytes() > 0; ++calls) oneCall(v, p);
+  qz::PaintState state;
+  state.ansiCaller = p.ConsumeBool();
+  state.colorCaller = p.ConsumeBool();
+  state.localDisplay = p.ConsumeBool();
+  state.remoteCaller = !p.ConsumeBool();
+  state.lastInputLoneCr = p.ConsumeBool();
+  for (int calls = 0; calls < 64 && p.remaining_bytes() > 0; ++calls) oneCall(p, state);
   return 0;
 }

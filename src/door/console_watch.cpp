@@ -7,6 +7,7 @@
 #include "door/get_input.h"
 #include "door/time_guard.h"
 #include "door/visit.h"
+#include "platform/scan_code.h"
 #include "screen/screen_state.h"
 #include "screen/time_counters.h"
 
@@ -14,7 +15,6 @@ namespace qz {
 
 namespace {
 
-constexpr char kShellScanCode = 0x3F;
 constexpr char kShellRefused[] =
     " F5: the sysop's shell needs the door's own terminal; it does not run from WATCH.";
 
@@ -46,7 +46,7 @@ std::string watchStatusFields(Visit& v) {
 }
 
 std::string shellKey() {
-  return std::string{'\0', kShellScanCode};
+  return std::string{'\0', static_cast<char>(platform::scanByte(platform::ScanCode::F5))};
 }
 
 std::string shellRefusedNotice() {

@@ -4,7 +4,7 @@
 #include <deque>
 
 #include "door/framework_errors.h"
-#include "door/input_editor.h"
+#include "door/input_step.h"
 #include "door/input_wait.h"
 #include "door/sysop_key.h"
 #include "door/time_guard.h"
@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/hangup_signal.h"
 #include "screen/display.h"
+#include "screen/paint.h"
 #include "screen/screen_io.h"
 #include "screen/screen_state.h"
 #include "screen/status_line.h"
@@ -23,26 +24,8 @@ namespace qz {
 namespace {
 
 constexpr int kNoByte = -1;
-constexpr char kBackspace = 8;
-// What Linux terminals send for their Backspace key.
-constexpr char kDelete = 127;
-constexpr char kEnter = 13;
 
 using EndRequest = InputState::EndRequest;
-
-struct CursorWord {
-  int byte;
-  const char* word;
-};
-// What a terminal sends after a NUL for the cursor keys.
-constexpr CursorWord kCursorWords[] = {{'H', "UP"}, {'P', "DOWN"}, {'K', "LEFT"}, {'M', "RIGHT"}};
-
-const char* cursorWordFor(int byte) {
-  for (const auto& entry : kCursorWords) {
-    if (entry.byte == byte) return entry.word;
-  }
-  return nullptr;
-}
 
 void refreshStatusLineEvery30Seconds(Visit& v) {
   const i32 now = SecondsNow(v);
@@ -76,63 +59,65 @@ std::string localKey(Visit& v) {
   return console != nullptr ? console->nextKey() : std::string();
 }
 
+// The I/O of the input loop around its steps: the keys read, the time guards, the sysop keys.
 class InputLoop {
  public:
   InputLoop(Visit& v, const InputOptions& options)
       : v_(v),
-        maxLen_(options.maxLen),
-        timeoutSecs_(std::abs(options.timeoutSecs)),
-        autoEnter_(options.autoEnter),
-        editor_(v, v.screen.CurCol, options.echoFg, options.echoBg, options.echo) {}
+        step_({.maxLen = options.maxLen,
+               .timeoutSecs = std::abs(options.timeoutSecs),
+               .autoEnter = options.autoEnter,
+               .echo = options.echo,
+               .echoFg = options.echoFg,
+               .echoBg = options.echoBg,
+               .startCol = v.screen.CurCol,
+               .start = SecondsNow(v)}) {}
 
   // One pass; false when the input has ended. `idle` tells whether nothing came.
   bool pass(bool& idle);
   // The input's own time-out, the last step of a pass; false when it has run out.
   bool withinTimeout();
-  // Whether the end needs the closing line break and the wrapped rows joined.
-  bool endsNormally() const { return normalEnd_; }
-  // What the input answers; a line's text is the whole input, wrapped rows joined.
-  InputResult result() const {
-    return result_.kind == InputResult::Kind::Line ? InputResult{result_.kind, editor_.joined()}
-                                                   : result_;
-  }
+  InputEnd end() const { return end_; }
+  // What the input answers: a line's whole text, wrapped rows joined; a word or the chat's Esc
+  // a sysop key asked for; the row as it stands when the caller was gone.
+  InputResult result() const;
   // Whole seconds until a pass has something to do that no input wakes it for.
   i32 secondsToNextDue() const {
-    return qz::secondsToNextDue(dueTimesNow(v_, start_, timeoutSecs_));
+    return qz::secondsToNextDue(dueTimesNow(v_, step_.rules().start, step_.rules().timeoutSecs));
   }
 
  private:
-  bool full() const { return maxLen_ > 0 && editor_.length() >= static_cast<std::size_t>(maxLen_); }
-  // Step 9: a character typed into the line; false when that ends the input.
-  bool typed(char c);
-  bool end(bool normal, InputResult result = {}) {
-    normalEnd_ = normal;
-    result_ = std::move(result);
+  bool ended(InputEnd end, bool asked = false) {
+    end_ = end;
+    asked_ = asked;
     return false;
   }
 
   Visit& v_;
-  i16 maxLen_;
-  i32 timeoutSecs_;
-  bool autoEnter_;
-  i32 start_ = SecondsNow(v_);
-  InputEditor editor_;
-  bool normalEnd_ = true;
-  InputResult result_;
+  InputStep step_;
+  InputEnd end_ = InputEnd::None;
+  bool asked_ = false;  // a sysop key asked for the end
 };
 
-bool InputLoop::typed(char c) {
-  v_.screen.RawText = 1;
-  if (full() && !autoEnter_) {
-    Display(v_, "", {.fg = 15, .beep = true});  // the caller's terminal beeps
-    return true;
+InputResult InputLoop::result() const {
+  using Kind = InputResult::Kind;
+  switch (end_) {
+    case InputEnd::Line:
+      return {Kind::Line, step_.joined()};
+    case InputEnd::Word:
+      return {Kind::CursorWord, asked_ ? v_.input.endText : step_.line()};
+    case InputEnd::AtOnce:
+      return asked_ ? InputResult{Kind::Escape, v_.input.endText}
+                    : InputResult{Kind::VisitEnded, step_.line()};
+    case InputEnd::TimeOut:
+    case InputEnd::None:
+      break;
   }
-  editor_.type(c);
-  return !(full() && autoEnter_);
+  return {Kind::TimedOut, {}};
 }
 
 bool InputLoop::pass(bool& idle) {
-  CheckTime(v_, v_.input.LastKeyTime, start_, timeoutSecs_);
+  CheckTime(v_, v_.input.LastKeyTime, step_.rules().start, step_.rules().timeoutSecs);
   refreshStatusLineEvery30Seconds(v_);
   int r = kNoByte;
   if (v_.caller.localMode != 1) {
@@ -141,8 +126,7 @@ bool InputLoop::pass(bool& idle) {
   } else if (platform::hangupReceived()) {
     CarrierLost(v_);  // the sysop's own terminal has gone
   }
-  if (v_.timing.CarrierGone == 1)
-    return end(false, {InputResult::Kind::VisitEnded, editor_.line()});
+  if (v_.timing.CarrierGone == 1) return ended(InputEnd::AtOnce);
   const std::string l = localKey(v_);
   if (r != kNoByte && !l.empty()) {
     v_.input.heldCallerBytes.push_back({r, v_.input.inputDepth});
@@ -152,36 +136,23 @@ bool InputLoop::pass(bool& idle) {
   // Any key of either side, typed into the line or not, is activity; a new prompt is not.
   if (!idle) v_.input.LastKeyTime = SecondsNow(v_);
 
-  if (v_.input.ArrowKeys == 1 && r != kNoByte) {
-    if (const char* word = cursorWordFor(r))
-      return end(true, {InputResult::Kind::CursorWord, word});
-  }
-  const int typedByte = l.empty() ? r : (l.size() == 1 ? static_cast<unsigned char>(l[0]) : 0);
-  if (typedByte == kBackspace || typedByte == kDelete) {
-    editor_.backspace();
-  } else if (typedByte == kEnter) {
-    return end(true);
-  } else if (typedByte >= 32 && typedByte < kDelete) {
-    if (!typed(static_cast<char>(typedByte))) return end(true);
-  }
+  const InputStepResult result =
+      step_.take({.callerByte = r, .localKey = l, .arrowKeys = v_.input.ArrowKeys == 1},
+                 CurrentPaintState(v_));
+  ShowPainting(v_, result.echo);
+  if (result.end != InputEnd::None) return ended(result.end);
 
   if (!l.empty()) {
     SysopKey(v_, KeyCode(v_, l));
-    if (v_.input.endRequest == EndRequest::Word) {
-      return end(true, {InputResult::Kind::CursorWord, v_.input.endText});
-    }
-    if (v_.input.endRequest == EndRequest::AtOnce) {
-      return end(false, {InputResult::Kind::Escape, v_.input.endText});
-    }
+    if (v_.input.endRequest == EndRequest::Word) return ended(InputEnd::Word, true);
+    if (v_.input.endRequest == EndRequest::AtOnce) return ended(InputEnd::AtOnce, true);
   }
   return true;
 }
 
 bool InputLoop::withinTimeout() {
-  if (timeoutSecs_ != 0 && secondsSince(start_, SecondsNow(v_)) > timeoutSecs_) {
-    return end(false, {InputResult::Kind::TimedOut, {}});
-  }
-  return true;
+  if (!step_.timeUp(SecondsNow(v_))) return true;
+  return ended(InputEnd::TimeOut);
 }
 
 InputResult getInput(Visit& v, const InputOptions& options) {
@@ -211,7 +182,7 @@ InputResult getInput(Visit& v, const InputOptions& options) {
   v.input.endRequest = EndRequest::None;
   InputResult result = loop.result();
   v.screen.lastInputLoneCr = result.text == "\r";
-  if (!loop.endsNormally()) return result;
+  if (loop.end() != InputEnd::Line && loop.end() != InputEnd::Word) return result;
   if (v.input.SkipNewline == 1) {
     v.input.SkipNewline = 0;
   } else {

@@ -1,27 +1,10 @@
 #include "door/input_editor.h"
 
-#include "door/visit.h"
-#include "platform/console.h"
-#include "screen/display.h"
-#include "screen/screen_io.h"
-#include "screen/screen_state.h"
-
 namespace qz {
 
 namespace {
 
 constexpr i16 kLastCol = 80;
-
-// The tracked cursor one cell back: to column 80 of the row above from column 1, nowhere from
-// row 1, column 1.
-void trackedCursorBack(Visit& v) {
-  if (v.screen.CurCol > 1) {
-    --v.screen.CurCol;
-  } else if (v.screen.CurRow > 1) {
-    --v.screen.CurRow;
-    v.screen.CurCol = kLastCol;
-  }
-}
 
 }  // namespace
 
@@ -35,14 +18,14 @@ std::string InputEditor::joined() const {
   return all + line_;
 }
 
-void InputEditor::type(char c) {
-  if (echo_) Display(v_, std::string(1, c), {.fg = echoFg_, .bg = echoBg_});
-  v_.screen.RawText = 0;
+void InputEditor::type(char c, Painter& painter) {
+  if (echo_) painter.display(std::string(1, c), {.fg = echoFg_, .bg = echoBg_});
+  painter.state().rawText = 0;
   line_ += c;
-  if (echo_ && v_.screen.CurCol >= kLastCol) wrap();
+  if (echo_ && painter.state().curCol >= kLastCol) wrap(painter);
 }
 
-void InputEditor::wrap() {
+void InputEditor::wrap(Painter& painter) {
   const std::size_t blank = line_.rfind(' ');
   if (blank == std::string::npos) return;  // one long word: it stays in column 80
   const std::size_t k = blank + 1;
@@ -54,42 +37,36 @@ void InputEditor::wrap() {
   }
   wrapped_.push_back(line_.substr(0, k));
   wrappedLength_ += k;
-  v_.screen.CurCol =
-      static_cast<i16>(v_.screen.CurCol + static_cast<int>(k) - static_cast<int>(line_.size()));
-  v_.screen.RawText = 1;
-  Display(v_, std::string(tail.size(), ' '),
-          {.fg = echoFg_,
-           .bg = echoBg_,
-           .row = v_.screen.CurRow,
-           .col = v_.screen.CurCol,
-           .newline = true});
-  v_.screen.RawText = 1;
-  Display(v_, tail,
-          {.fg = echoFg_, .bg = echoBg_, .row = v_.screen.CurRow, .col = v_.screen.CurCol});
+  PaintState& screen = painter.state();
+  screen.curCol =
+      static_cast<i16>(screen.curCol + static_cast<int>(k) - static_cast<int>(line_.size()));
+  screen.rawText = 1;
+  // The line break looks at the input line, which is this row, blank and all: no lone CR.
+  screen.lastInputLoneCr = false;
+  painter.display(
+      std::string(tail.size(), ' '),
+      {.fg = echoFg_, .bg = echoBg_, .row = screen.curRow, .col = screen.curCol, .newline = true});
+  screen.rawText = 1;
+  painter.display(tail, {.fg = echoFg_, .bg = echoBg_, .row = screen.curRow, .col = screen.curCol});
   line_ = tail;
 }
 
-void InputEditor::backspace() {
+void InputEditor::backspace(Painter& painter) {
+  PaintState& screen = painter.state();
   if (!line_.empty()) {
-    if (localDisplayOn(v_)) localConsole(v_)->eraseLeft();
-    sendToCaller(v_, "\b \b");
+    painter.eraseLeft();
     line_.pop_back();
-    trackedCursorBack(v_);
-    if (localDisplayOn(v_)) {
-      localConsole(v_)->moveCursor(v_.screen.CurRow, v_.screen.CurCol);
-      localConsole(v_)->showCursor(true);
-    }
   }
   if (line_.empty() && !wrapped_.empty()) {
     const bool firstRow = settled_.empty() && wrapped_.size() == 1;
     line_ = wrapped_.back();
     wrapped_.pop_back();
     wrappedLength_ -= line_.size();
-    --v_.screen.CurRow;
+    --screen.curRow;
     const int col =
         firstRow ? startCol_ + static_cast<int>(line_.size()) : static_cast<int>(line_.size()) + 1;
-    v_.screen.CurCol = static_cast<i16>(col);
-    Display(v_, "", {.fg = 15, .row = v_.screen.CurRow, .col = v_.screen.CurCol});
+    screen.curCol = static_cast<i16>(col);
+    painter.display("", {.fg = 15, .row = screen.curRow, .col = screen.curCol});
   }
 }
 

@@ -8,6 +8,7 @@
 #include "door/sysop_shell.h"
 #include "door/visit.h"
 #include "platform/console.h"
+#include "platform/scan_code.h"
 #include "screen/screen_io.h"
 #include "screen/screen_state.h"
 #include "screen/status_line.h"
@@ -16,27 +17,33 @@ namespace qz {
 
 namespace {
 
+using platform::ScanCode;
+
 // The PC keyboard's scan codes, as KeyCode gives them (scan code x 256).
+constexpr i16 keyCodeOf(ScanCode code) {
+  return static_cast<i16>(platform::scanByte(code) << 8);
+}
+
 enum : i16 {
   kEsc = 27,
-  kAltX = 0x2D00,
-  kAltN = 0x3100,
-  kF3 = 0x3D00,
-  kF4 = 0x3E00,
-  kF5 = 0x3F00,
-  kF7 = 0x4100,
-  kF8 = 0x4200,
-  kF9 = 0x4300,
-  kF10 = 0x4400,
-  kHome = 0x4700,
-  kUp = 0x4800,
-  kPgUp = 0x4900,
-  kLeft = 0x4B00,
-  kRight = 0x4D00,
-  kDown = 0x5000,
-  kPgDn = 0x5100,
-  kIns = 0x5200,
-  kDel = 0x5300,
+  kAltX = keyCodeOf(ScanCode::AltX),
+  kAltN = keyCodeOf(ScanCode::AltN),
+  kF3 = keyCodeOf(ScanCode::F3),
+  kF4 = keyCodeOf(ScanCode::F4),
+  kF5 = keyCodeOf(ScanCode::F5),
+  kF7 = keyCodeOf(ScanCode::F7),
+  kF8 = keyCodeOf(ScanCode::F8),
+  kF9 = keyCodeOf(ScanCode::F9),
+  kF10 = keyCodeOf(ScanCode::F10),
+  kHome = keyCodeOf(ScanCode::Home),
+  kUp = keyCodeOf(ScanCode::Up),
+  kPgUp = keyCodeOf(ScanCode::PgUp),
+  kLeft = keyCodeOf(ScanCode::Left),
+  kRight = keyCodeOf(ScanCode::Right),
+  kDown = keyCodeOf(ScanCode::Down),
+  kPgDn = keyCodeOf(ScanCode::PgDn),
+  kIns = keyCodeOf(ScanCode::Ins),
+  kDel = keyCodeOf(ScanCode::Del),
 };
 
 void adjustTime(Visit& v, int minutes) {

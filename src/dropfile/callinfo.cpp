@@ -1,17 +1,14 @@
-#include "dropfile/callinfo.h"
-
+// CALLINFO.BBS: its lines, the speed codes of line 2, and the lines only newer hosts write.
 #include <string_view>
 #include <vector>
 
-#include "dropfile/drop_file_io.h"
+#include "dropfile/drop_formats.h"
 #include "dropfile/line_fields.h"
-#include "platform/files.h"
 
-namespace qz {
+namespace qz::dropfile {
 
 namespace {
 
-using namespace dropfile;
 using R = CallerRecord;
 
 constexpr int kLineCount = 36;
@@ -92,8 +89,7 @@ const std::vector<LineField>& callinfoTable() {
       {11,
        [](R& r, const std::string& s) {
          r.carriedLines[11] = s;
-         r.logonTimeText = stripBlanks(leftPart(s, 5));
-         r.logonMinute = hhmmMinutes(r.logonTimeText);
+         setLogonTime(r, stripBlanks(leftPart(s, 5)));
        },
        [](const R& r) { return carriedText(r, 11); }},
       textLine(12, &R::conferencesJoined),
@@ -147,26 +143,18 @@ const std::vector<LineField>& callinfoTable() {
   return table;
 }
 
-}  // namespace
-
-void parseCallinfoBbs(CallerRecord& r, std::string_view bytes) {
-  // Lines 31 to 36 may be missing; the node is then 1.
+// Lines 31 to 36 may be missing; the node is then 1.
+void defaultNode(R& r, platform::Clock&) {
   r.nodeNumber = 1;
-  readTable(r, bytes, kLineCount, callinfoTable());
+}
+
+void showScreen(R& r, const DropLines&, platform::Clock&) {
   r.screenDisplay = -1;
 }
 
-std::string formatCallinfoBbs(const CallerRecord& r) {
-  return platform::crlfLines(writeLines(r, callinfoTable(), kLineCount));
-}
+}  // namespace
 
-void readCallinfoBbs(CallerRecord& r, const DropFileReading& reading) {
-  parseCallinfoBbs(r,
-                   openTextDropFile(r, kDropCallinfoBbs, kCallinfoBbsLocation, reading.reporter));
-}
+constinit const LineFormat kCallinfoBbsLines{
+    .lineCount = kLineCount, .table = callinfoTable, .before = defaultNode, .after = showScreen};
 
-void writeCallinfoBbs(const CallerRecord& r) {
-  replaceDropFile(r.dropFilePath, formatCallinfoBbs(r), kCallinfoBbsLocation);
-}
-
-}  // namespace qz
+}  // namespace qz::dropfile

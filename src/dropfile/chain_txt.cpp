@@ -1,15 +1,13 @@
-#include "dropfile/chain_txt.h"
-
+// CHAIN.TXT: the 11 of its 29 lines the door uses.
 #include <vector>
 
-#include "dropfile/drop_file_io.h"
+#include "dropfile/drop_formats.h"
 #include "dropfile/line_fields.h"
 
-namespace qz {
+namespace qz::dropfile {
 
 namespace {
 
-using namespace dropfile;
 using R = CallerRecord;
 
 constexpr int kLineCount = 29;
@@ -42,16 +40,14 @@ const std::vector<LineField>& chainTable() {
   return table;
 }
 
-}  // namespace
-
-void parseChainTxt(CallerRecord& r, std::string_view bytes) {
-  readTable(r, bytes, kLineCount, chainTable());
+void screenAndNode(R& r, const DropLines&, platform::Clock&) {
   r.screenDisplay = -1;
   r.nodeNumber = 1;
 }
 
-void readChainTxt(CallerRecord& r, const DropFileReading& reading) {
-  parseChainTxt(r, openTextDropFile(r, kDropChainTxt, kChainTxtLocation, reading.reporter));
-}
+}  // namespace
 
-}  // namespace qz
+constinit const LineFormat kChainTxtLines{
+    .lineCount = kLineCount, .table = chainTable, .after = screenAndNode};
+
+}  // namespace qz::dropfile

@@ -1,18 +1,19 @@
-#include "dropfile/door32.h"
-
+// DOOR32.SYS: its eleven lines, and the comm type and handle of lines 1 and 2.
 #include <vector>
 
-#include "dropfile/drop_file_io.h"
+#include "dropfile/drop_formats.h"
 #include "dropfile/line_fields.h"
 
-namespace qz {
+namespace qz::dropfile {
 
 namespace {
 
-using namespace dropfile;
 using R = CallerRecord;
 
 constexpr int kLineCount = 11;
+
+// Line 1, the comm type.
+enum CommType : int { kLocal = 0, kSerial = 1, kTelnet = 2 };
 
 // Line 10: 0 ASCII, 1 ANSI, 2 Avatar, 3 RIP, 4 the most the terminal has. Only ASCII is a plain
 // caller.
@@ -49,14 +50,14 @@ void takeCommLine(R& r, const DropLines& lines) {
   const int handle = saturate<int>(numericValue(lines[2]));
   r.comPortText = lines[1];
   r.comPort = 0;
-  if (type == kDoor32Telnet) {
+  if (type == kTelnet) {
     if (handle == 0 || handle == -1) {
       r.hostLine = HostLine::Stdio;
     } else {
       r.hostLine = HostLine::Socket;
       r.socketDescriptor = handle;
     }
-  } else if (type == kDoor32Serial) {
+  } else if (type == kSerial) {
     r.comPort = 1;
     r.hostLine = HostLine::SerialDescriptor;
     r.socketDescriptor = handle;
@@ -66,24 +67,17 @@ void takeCommLine(R& r, const DropLines& lines) {
   }
 }
 
-}  // namespace
-
-void parseDoor32Sys(CallerRecord& r, std::string_view bytes, platform::Clock& clock) {
-  const DropLines lines(bytes, kLineCount, true);
-  r.linesRead = lines.size();
-  r.carriedLines.clear();
-  readLines(r, lines, door32Table());
+void commLineAndDefaults(R& r, const DropLines& lines, platform::Clock& clock) {
   takeCommLine(r, lines);
   if (r.userName.empty()) r.userName = r.aliasName;
   if (r.nodeNumber <= 0) r.nodeNumber = 1;
   r.screenDisplay = -1;
-  r.logonTimeText = currentHhMm(clock);
-  r.logonMinute = hhmmMinutes(r.logonTimeText);
+  setLogonTime(r, currentHhMm(clock));
 }
 
-void readDoor32Sys(CallerRecord& r, const DropFileReading& reading) {
-  parseDoor32Sys(r, openTextDropFile(r, kDropDoor32Sys, kDoor32SysLocation, reading.reporter),
-                 reading.clock);
-}
+}  // namespace
 
-}  // namespace qz
+constinit const LineFormat kDoor32SysLines{
+    .lineCount = kLineCount, .table = door32Table, .after = commLineAndDefaults};
+
+}  // namespace qz::dropfile

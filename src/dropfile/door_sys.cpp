@@ -1,16 +1,13 @@
-#include "dropfile/door_sys.h"
-
+// DOOR.SYS: its 52 lines, and line 1, which names the caller's line.
 #include <vector>
 
-#include "dropfile/drop_file_io.h"
+#include "dropfile/drop_formats.h"
 #include "dropfile/line_fields.h"
-#include "platform/files.h"
 
-namespace qz {
+namespace qz::dropfile {
 
 namespace {
 
-using namespace dropfile;
 using R = CallerRecord;
 
 constexpr int kLineCount = 52;
@@ -112,11 +109,7 @@ const std::vector<LineField>& doorSysTable() {
       numberLine(41, &R::defaultColor),
       numberLine(42, &R::timeCredits),
       textLine(43, &R::lastNewFilesScanDate),
-      {44,
-       [](R& r, const std::string& s) {
-         r.logonTimeText = s;
-         r.logonMinute = hhmmMinutes(s);
-       },
+      {44, [](R& r, const std::string& s) { setLogonTime(r, s); },
        [](const R& r) { return r.logonTimeText; }},
       textLine(45, &R::lastCallTime),
       numberLine(46, &R::maxDailyFiles),
@@ -130,29 +123,22 @@ const std::vector<LineField>& doorSysTable() {
   return table;
 }
 
-}  // namespace
-
-void parseDoorSys(CallerRecord& r, std::string_view bytes, platform::Clock& clock) {
-  readTable(r, bytes, kLineCount, doorSysTable());
+void takePortAndLogon(R& r, const DropLines&, platform::Clock& clock) {
   takePortLine(r);
   if (r.logonTimeText.empty()) {
-    r.logonTimeText = currentHhMm(clock);
-    r.logonMinute = hhmmMinutes(r.logonTimeText);
+    setLogonTime(r, currentHhMm(clock));
   }
 }
 
-std::string formatDoorSys(const CallerRecord& r) {
-  int count = r.mainDirectoryPath.empty() ? 32 : r.genDirectoryPath.empty() ? 33 : kLineCount;
-  return platform::crlfLines(writeLines(r, doorSysTable(), count));
+int linesWritten(const R& r) {
+  return r.mainDirectoryPath.empty() ? 32 : r.genDirectoryPath.empty() ? 33 : kLineCount;
 }
 
-void readDoorSys(CallerRecord& r, const DropFileReading& reading) {
-  parseDoorSys(r, openTextDropFile(r, kDropDoorSys, kDoorSysLocation, reading.reporter),
-               reading.clock);
-}
+}  // namespace
 
-void writeDoorSys(const CallerRecord& r) {
-  replaceDropFile(r.dropFilePath, formatDoorSys(r), kDoorSysLocation);
-}
+constinit const LineFormat kDoorSysLines{.lineCount = kLineCount,
+                                         .table = doorSysTable,
+                                         .after = takePortAndLogon,
+                                         .linesWritten = linesWritten};
 
-}  // namespace qz
+}  // namespace qz::dropfile

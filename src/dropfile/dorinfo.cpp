@@ -1,16 +1,13 @@
-#include "dropfile/dorinfo.h"
-
+// DORINFOx.DEF: its 13 lines, the node digit of its name, and the defaults of a visit.
 #include <vector>
 
-#include "dropfile/drop_file_io.h"
+#include "dropfile/drop_formats.h"
 #include "dropfile/line_fields.h"
-#include "platform/files.h"
 
-namespace qz {
+namespace qz::dropfile {
 
 namespace {
 
-using namespace dropfile;
 using R = CallerRecord;
 
 constexpr int kLineCount = 13;
@@ -71,35 +68,23 @@ i16 nodeDigit(const std::string& path) {
   return node > 0 ? node : 1;
 }
 
-}  // namespace
-
-void parseDorinfoDef(CallerRecord& r, std::string_view bytes, platform::Clock& clock) {
-  readTable(r, bytes, kLineCount, dorinfoTable());
+void nameNodeAndDefaults(R& r, const DropLines&, platform::Clock& clock) {
   // The format names the caller only by first and last name; without a full name every caller
   // would be the same nameless player.
   if (r.userName.empty()) r.userName = stripBlanks(r.firstName + " " + r.lastName);
   r.nodeNumber = nodeDigit(r.dropFilePath);
   r.screenDisplay = -1;
   r.portSpeed = r.connectSpeed;
-  r.logonTimeText = currentHhMm(clock);
-  r.logonMinute = hhmmMinutes(r.logonTimeText);
+  setLogonTime(r, currentHhMm(clock));
   r.timesOn = 1;
   r.lastDateOn = "01-01-80";
 }
 
-std::string formatDorinfoDef(const CallerRecord& r) {
-  std::vector<std::string> lines = writeLines(r, dorinfoTable(), kLineCount);
-  if (lines.back().empty()) lines.pop_back();
-  return platform::crlfLines(lines);
-}
+}  // namespace
 
-void readDorinfoDef(CallerRecord& r, const DropFileReading& reading) {
-  parseDorinfoDef(r, openTextDropFile(r, kDropDorinfoDef, kDorinfoDefLocation, reading.reporter),
-                  reading.clock);
-}
+constinit const LineFormat kDorinfoDefLines{.lineCount = kLineCount,
+                                            .table = dorinfoTable,
+                                            .after = nameNodeAndDefaults,
+                                            .emptyLastLineDropped = true};
 
-void writeDorinfoDef(const CallerRecord& r) {
-  replaceDropFile(r.dropFilePath, formatDorinfoDef(r), kDorinfoDefLocation);
-}
-
-}  // namespace qz
+}  // namespace qz::dropfile

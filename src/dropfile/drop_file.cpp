@@ -1,113 +1,68 @@
 #include "dropfile/drop_file.h"
 
-#include <string_view>
-
-#include "dropfile/callinfo.h"
-#include "dropfile/chain_txt.h"
-#include "dropfile/door32.h"
-#include "dropfile/door_sys.h"
-#include "dropfile/dorinfo.h"
+#include "dropfile/drop_file_io.h"
+#include "dropfile/drop_formats.h"
 #include "dropfile/drop_lines.h"
-#include "dropfile/gtuser.h"
-#include "dropfile/pcboard.h"
-#include "dropfile/sfdoors.h"
-#include "dropfile/tribbs.h"
-#include "dropfile/userinfo.h"
 
 namespace qz {
 
 namespace {
 
-bool endsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
+void readFormat(CallerRecord& r, const DropFormat& format, const DropFileReading& reading);
 
-// DORINFO1.DEF, DORINFO.DEF and every other node's name.
-bool namesDorinfo(std::string_view path) {
-  std::string_view last = path.size() > 12 ? path.substr(path.size() - 12) : path;
-  return last.find("DORINFO") != std::string_view::npos;
-}
-
-// USERINFO.DAT comes with a DOOR.SYS in its directory; that is read first, and what USERINFO.DAT
-// gives replaces it.
-void readUserinfoWithDoorSys(CallerRecord& r, const DropFileReading& reading) {
+// The file of `first` in the drop file's directory, read under its own name; the record keeps
+// the drop file's path whatever happens.
+void readBeside(CallerRecord& r, const DropFormat& format, const DropFormat& first,
+                const DropFileReading& reading) {
   const std::string path = r.dropFilePath;
-  r.dropFilePath = path.substr(0, path.size() - 12) + "DOOR.SYS";
+  r.dropFilePath =
+      path.substr(0, path.size() - format.fileName.size()) + std::string(first.fileName);
   try {
-    readDoorSys(r, reading);
+    readFormat(r, first, reading);
   } catch (...) {
     r.dropFilePath = path;
     throw;
   }
   r.dropFilePath = path;
-  readUserinfoDat(r, reading);
 }
 
-struct Format {
-  DropFileKind kind;
-  bool (*matches)(std::string_view path);
-  void (*read)(CallerRecord&, const DropFileReading&);
-  void (*write)(const CallerRecord&, platform::Clock&);  // null: not written back
-};
-
-// In the order the tests run.
-constexpr Format kFormats[] = {
-    {kDropPcboardSys, [](std::string_view p) { return endsWith(p, "PCBOARD.SYS"); }, readPcboardSys,
-     [](const CallerRecord& r, platform::Clock&) { writePcboardSys(r); }},
-    {kDropUsersSys, [](std::string_view p) { return endsWith(p, "USERS.SYS"); }, readUsersSys,
-     writeUsersSys},
-    {kDropDoorSys, [](std::string_view p) { return endsWith(p, "DOOR.SYS"); }, readDoorSys,
-     [](const CallerRecord& r, platform::Clock&) { writeDoorSys(r); }},
-    {kDropCallinfoBbs, [](std::string_view p) { return endsWith(p, "CALLINFO.BBS"); },
-     readCallinfoBbs, [](const CallerRecord& r, platform::Clock&) { writeCallinfoBbs(r); }},
-    {kDropChainTxt, [](std::string_view p) { return endsWith(p, "CHAIN.TXT"); }, readChainTxt,
-     nullptr},
-    {kDropDorinfoDef, namesDorinfo, readDorinfoDef,
-     [](const CallerRecord& r, platform::Clock&) { writeDorinfoDef(r); }},
-    {kDropSfdoorsDat, [](std::string_view p) { return endsWith(p, "SFDOORS.DAT"); }, readSfdoorsDat,
-     [](const CallerRecord& r, platform::Clock&) { writeSfdoorsDat(r); }},
-    {kDropUserinfoDat, [](std::string_view p) { return endsWith(p, "USERINFO.DAT"); },
-     readUserinfoWithDoorSys, [](const CallerRecord& r, platform::Clock&) { writeUserinfoDat(r); }},
-    {kDropGtuserBbs, [](std::string_view p) { return endsWith(p, "GTUSER.BBS"); }, readGtuserBbs,
-     nullptr},
-    {kDropTribbsSys, [](std::string_view p) { return endsWith(p, "TRIBBS.SYS"); }, readTribbsSys,
-     [](const CallerRecord& r, platform::Clock&) { writeTribbsSys(r); }},
-    {kDropDoor32Sys, [](std::string_view p) { return endsWith(p, "DOOR32.SYS"); }, readDoor32Sys,
-     nullptr},
-};
-
-const Format* formatNamedBy(const std::string& upperPath) {
-  for (const auto& format : kFormats) {
-    if (format.matches(upperPath)) return &format;
+void readFormat(CallerRecord& r, const DropFormat& format, const DropFileReading& reading) {
+  if (format.readFirst != kDropNone) {
+    readBeside(r, format, *dropFormatOfKind(format.readFirst), reading);
   }
-  return nullptr;
-}
-
-const Format* formatOfKind(i16 kind) {
-  for (const auto& format : kFormats) {
-    if (format.kind == kind) return &format;
+  if (format.read != nullptr) {
+    format.read(r, reading);
+  } else {
+    dropfile::parseLines(
+        *format.lines, r,
+        dropfile::openTextDropFile(r, format.kind, format.location, reading.reporter),
+        reading.clock);
   }
-  return nullptr;
 }
 
 }  // namespace
 
 DropFileKind dropFileKindFor(const std::string& upperPath) {
-  const Format* format = formatNamedBy(upperPath);
+  const DropFormat* format = dropFormatNamedBy(upperPath);
   return format != nullptr ? format->kind : kDropNone;
 }
 
 bool readDropFile(CallerRecord& r, const DropFileReading& reading) {
-  const Format* format = formatNamedBy(dropfile::upperCase(r.dropFilePath));
+  const DropFormat* format = dropFormatNamedBy(dropfile::upperCase(r.dropFilePath));
   if (format == nullptr) return false;
-  format->read(r, reading);
+  readFormat(r, *format, reading);
   return true;
 }
 
 bool writeDropFile(const CallerRecord& r, platform::Clock& clock) {
-  const Format* format = formatOfKind(r.dropFileKind);
+  const DropFormat* format = dropFormatOfKind(r.dropFileKind);
   if (format == nullptr) return false;
-  if (format->write != nullptr) format->write(r, clock);
+  if (format->write != nullptr) {
+    format->write(r, clock);
+  } else if (format->writtenBack) {
+    dropfile::replaceDropFile(r.dropFilePath, dropfile::formatLines(*format->lines, r),
+                              format->location);
+  }
   return true;
 }
 

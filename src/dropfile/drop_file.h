@@ -17,8 +17,8 @@ DropFileKind dropFileKindFor(const std::string& upperPath);
 // it first). False, with nothing read, when the path names no format.
 bool readDropFile(CallerRecord& r, const DropFileReading& reading);
 
-// Runs the writer of r.dropFileKind; CHAIN.TXT, GTUSER.BBS and DOOR32.SYS are left as they are.
-// False for a kind no reader sets (nothing written).
+// Writes back the file of r.dropFileKind; CHAIN.TXT, GTUSER.BBS and DOOR32.SYS are left as they
+// are. False for a kind no reader sets (nothing written).
 bool writeDropFile(const CallerRecord& r, platform::Clock& clock);
 
 }  // namespace qz

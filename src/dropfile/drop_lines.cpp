@@ -75,6 +75,11 @@ i16 hhmmMinutes(std::string_view text) {
   return saturate<i16>(numericValue(leftPart(text, 2)) * 60 + numericValue(rightPart(text, 2)));
 }
 
+void setLogonTime(CallerRecord& r, const std::string& hhmm) {
+  r.logonTimeText = hhmm;
+  r.logonMinute = hhmmMinutes(hhmm);
+}
+
 std::string numberText(std::int64_t value) {
   return std::to_string(value);
 }

@@ -62,6 +62,8 @@ std::int64_t floorDivide(std::int64_t value, std::int64_t by);
 // HH:MM as minutes since midnight: the number of the first two characters x 60 + the number of
 // the last two.
 i16 hhmmMinutes(std::string_view text);
+// The logon time: its HH:MM text, and the minute of the day it is counted from.
+void setLogonTime(CallerRecord& r, const std::string& hhmm);
 
 // A number as the drop files write it: decimal, no blanks; with a sign blank, one blank before a
 // value that is not negative.

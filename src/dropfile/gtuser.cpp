@@ -1,17 +1,14 @@
-#include "dropfile/gtuser.h"
-
+// GTUSER.BBS: one line cut into blank-separated parts.
 #include <algorithm>
 #include <array>
 
-#include "dropfile/drop_file_io.h"
+#include "dropfile/drop_formats.h"
 #include "dropfile/drop_lines.h"
 #include "platform/runtime_error.h"
 
-namespace qz {
+namespace qz::dropfile {
 
 namespace {
-
-using namespace dropfile;
 
 constexpr int kBlanks = 9;
 constexpr i16 kMinutesPerDay = 24 * 60;
@@ -38,16 +35,13 @@ bool findBlanks(const std::string& line, std::array<std::size_t, kBlanks + 1>& b
   return true;
 }
 
-}  // namespace
-
-void parseGtuserBbs(CallerRecord& r, std::string_view bytes, platform::Clock& clock) {
-  DropLines lines(bytes, 1, true);
-  r.linesRead = lines.size();
+void cutIntoParts(CallerRecord& r, const DropLines& lines, platform::Clock& clock) {
   const std::string& line = lines[1];
   std::array<std::size_t, kBlanks + 1> b{};
   // The parts cannot be cut out of the line: the error the cut itself would raise.
   if (!findBlanks(line, b))
-    throw RuntimeError{kErrIllegalFunctionCall, kGtuserBbsLocation, r.dropFilePath};
+    throw RuntimeError{kErrIllegalFunctionCall, dropFormatOfKind(kDropGtuserBbs)->location,
+                       r.dropFilePath};
   auto field = [&](int k) { return stripBlanks(line.substr(b[k] + 1, b[k + 1] - b[k] - 1)); };
 
   r.securityLevel = levelOf(line);
@@ -69,8 +63,7 @@ void parseGtuserBbs(CallerRecord& r, std::string_view bytes, platform::Clock& cl
   r.colorGraphics = field(5) == "ANSI" ? -1 : 0;
   r.lastDateOn = field(6);
   std::int64_t limit = std::min(numericValue(field(7)), numericValue(field(8)));
-  r.logonTimeText = rightPart(line, 5);
-  r.logonMinute = hhmmMinutes(r.logonTimeText);
+  setLogonTime(r, rightPart(line, 5));
 
   // Minutes since logon, across midnight too.
   std::int64_t online = currentMinuteOfDay(clock) - r.logonMinute;
@@ -79,9 +72,8 @@ void parseGtuserBbs(CallerRecord& r, std::string_view bytes, platform::Clock& cl
   r.screenDisplay = -1;
 }
 
-void readGtuserBbs(CallerRecord& r, const DropFileReading& reading) {
-  parseGtuserBbs(r, openTextDropFile(r, kDropGtuserBbs, kGtuserBbsLocation, reading.reporter),
-                 reading.clock);
-}
+}  // namespace
 
-}  // namespace qz
+constinit const LineFormat kGtuserBbsLines{.lineCount = 1, .after = cutIntoParts};
+
+}  // namespace qz::dropfile

@@ -3,6 +3,8 @@
 #include <type_traits>
 #include <variant>
 
+#include "platform/files.h"
+
 namespace qz::dropfile {
 
 namespace {
@@ -67,29 +69,32 @@ std::string carriedText(const CallerRecord& r, int line) {
   return numberText(std::get<i32>(it->second));
 }
 
-void readLines(CallerRecord& r, const DropLines& lines, const std::vector<LineField>& table) {
-  for (const auto& field : table) {
-    if (field.read) field.read(r, lines[field.line]);
-  }
-}
-
-std::vector<std::string> writeLines(const CallerRecord& r, const std::vector<LineField>& table,
-                                    int count) {
-  std::vector<std::string> out(static_cast<std::size_t>(count));
-  for (const auto& field : table) {
-    if (field.write && field.line >= 1 && field.line <= count) {
-      out[static_cast<std::size_t>(field.line - 1)] = field.write(r);
-    }
-  }
-  return out;
-}
-
-void readTable(CallerRecord& r, std::string_view bytes, int count,
-               const std::vector<LineField>& table, bool strip) {
-  DropLines lines(bytes, count, strip);
+void parseLines(const LineFormat& format, CallerRecord& r, std::string_view bytes,
+                platform::Clock& clock) {
+  if (format.before != nullptr) format.before(r, clock);
+  DropLines lines(bytes, format.lineCount, format.strip);
   r.linesRead = lines.size();
   r.carriedLines.clear();
-  readLines(r, lines, table);
+  if (format.table != nullptr) {
+    for (const auto& field : format.table()) {
+      if (field.read) field.read(r, lines[field.line]);
+    }
+  }
+  if (format.after != nullptr) format.after(r, lines, clock);
+}
+
+std::string formatLines(const LineFormat& format, const CallerRecord& r) {
+  const int count = format.linesWritten != nullptr ? format.linesWritten(r) : format.lineCount;
+  std::vector<std::string> out(static_cast<std::size_t>(count));
+  if (format.table != nullptr) {
+    for (const auto& field : format.table()) {
+      if (field.write && field.line >= 1 && field.line <= count) {
+        out[static_cast<std::size_t>(field.line - 1)] = field.write(r);
+      }
+    }
+  }
+  if (format.emptyLastLineDropped && !out.empty() && out.back().empty()) out.pop_back();
+  return platform::crlfLines(out);
 }
 
 }  // namespace qz::dropfile

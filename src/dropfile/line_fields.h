@@ -9,6 +9,7 @@
 
 #include "caller/caller_record.h"
 #include "dropfile/drop_lines.h"
+#include "platform/clock.h"
 
 namespace qz::dropfile {
 
@@ -42,15 +43,23 @@ LineField carriedLongLine(int line);   // a 32-bit number
 // The carried value of a line as the writer writes it (empty when none was kept).
 std::string carriedText(const CallerRecord& r, int line);
 
-// Runs the readers of the table in its order.
-void readLines(CallerRecord& r, const DropLines& lines, const std::vector<LineField>& table);
-// Lines 1 to `count` as the table's writers give them.
-std::vector<std::string> writeLines(const CallerRecord& r, const std::vector<LineField>& table,
-                                    int count);
+// A text drop file: its line table and the few rules a format has beyond its lines.
+struct LineFormat {
+  int lineCount = 0;  // the lines read, and written back
+  const std::vector<LineField>& (*table)() = nullptr;
+  bool strip = true;  // each line read without the blanks at both ends
+  void (*before)(CallerRecord&, platform::Clock&) = nullptr;  // values the lines may replace
+  // Rules over more than one line.
+  void (*after)(CallerRecord&, const DropLines&, platform::Clock&) = nullptr;
+  int (*linesWritten)(const CallerRecord&) = nullptr;  // when not always lineCount
+  bool emptyLastLineDropped = false;                   // an empty last line not written
+};
 
-// A whole text drop file through its table: its first `count` lines (stripped unless `strip` is
-// false); the record keeps how many lines there were and only this file's carried lines.
-void readTable(CallerRecord& r, std::string_view bytes, int count,
-               const std::vector<LineField>& table, bool strip = true);
+// The file's first lineCount lines into the record through the table; the record keeps how many
+// lines there were and only this file's carried lines.
+void parseLines(const LineFormat& format, CallerRecord& r, std::string_view bytes,
+                platform::Clock& clock);
+// The lines as the table's writers give them, as DOS text.
+std::string formatLines(const LineFormat& format, const CallerRecord& r);
 
 }  // namespace qz::dropfile

@@ -377,7 +377,7 @@ void readUsersSys(CallerRecord& r, const DropFileReading& reading) {
   parseUsersSysRecord(r, readRecord(r.dropFilePath, 0, kUsersSysSize));
 }
 
-void writePcboardSys(const CallerRecord& r) {
+void writePcboardSys(const CallerRecord& r, platform::Clock&) {
   writeUserAndPcboardSys(r);
 }
 

@@ -26,7 +26,7 @@ inline constexpr int kPcboardDatLines = 119;
 void readPcboardSys(CallerRecord& r, const DropFileReading& reading);
 void readUsersSys(CallerRecord& r, const DropFileReading& reading);
 // The user file's record, then PCBOARD.SYS, then (kind 2) USERS.SYS.
-void writePcboardSys(const CallerRecord& r);
+void writePcboardSys(const CallerRecord& r, platform::Clock& clock);
 void writeUsersSys(const CallerRecord& r, platform::Clock& clock);
 
 // The steps on bytes. The parse functions keep the record as read; `kind` is 1 or 2.

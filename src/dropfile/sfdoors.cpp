@@ -1,18 +1,15 @@
-#include "dropfile/sfdoors.h"
-
+// SFDOORS.DAT: its 33 lines; the date and logon time come from the clock unless line 15 says.
 #include <cstdint>
 #include <vector>
 
-#include "dropfile/drop_file_io.h"
+#include "dropfile/drop_formats.h"
 #include "dropfile/line_fields.h"
 #include "platform/clock.h"
-#include "platform/files.h"
 
-namespace qz {
+namespace qz::dropfile {
 
 namespace {
 
-using namespace dropfile;
 using R = CallerRecord;
 
 constexpr int kLineCount = 33;
@@ -87,33 +84,20 @@ const std::vector<LineField>& sfdoorsTable() {
   return table;
 }
 
-}  // namespace
-
-void parseSfdoorsDat(CallerRecord& r, std::string_view bytes, platform::Clock& clock) {
+void defaultsOfAVisit(R& r, platform::Clock& clock) {
   r.screenDisplay = -1;
   std::string today = platform::dateText(clock.now());  // MM-DD-YYYY
   r.lastDateOn = leftPart(today, 6) + rightPart(today, 2);
-  r.logonTimeText = currentHhMm(clock);
   // Line 15 replaces the logon time's text, not the minute it is counted from.
-  r.logonMinute = hhmmMinutes(r.logonTimeText);
+  setLogonTime(r, currentHhMm(clock));
   r.timesOn = 1;
-
-  readTable(r, bytes, kLineCount, sfdoorsTable());
 }
 
-std::string formatSfdoorsDat(const CallerRecord& r) {
-  std::vector<std::string> lines = writeLines(r, sfdoorsTable(), kLineCount);
-  if (lines.back().empty()) lines.pop_back();
-  return platform::crlfLines(lines);
-}
+}  // namespace
 
-void readSfdoorsDat(CallerRecord& r, const DropFileReading& reading) {
-  parseSfdoorsDat(r, openTextDropFile(r, kDropSfdoorsDat, kSfdoorsDatLocation, reading.reporter),
-                  reading.clock);
-}
+constinit const LineFormat kSfdoorsDatLines{.lineCount = kLineCount,
+                                            .table = sfdoorsTable,
+                                            .before = defaultsOfAVisit,
+                                            .emptyLastLineDropped = true};
 
-void writeSfdoorsDat(const CallerRecord& r) {
-  replaceDropFile(r.dropFilePath, formatSfdoorsDat(r), kSfdoorsDatLocation);
-}
-
-}  // namespace qz
+}  // namespace qz::dropfile

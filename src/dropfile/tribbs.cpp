@@ -1,16 +1,13 @@
-#include "dropfile/tribbs.h"
-
+// TRIBBS.SYS: its 18 lines, blanks kept unless a line says otherwise.
 #include <vector>
 
-#include "dropfile/drop_file_io.h"
+#include "dropfile/drop_formats.h"
 #include "dropfile/line_fields.h"
-#include "platform/files.h"
 
-namespace qz {
+namespace qz::dropfile {
 
 namespace {
 
-using namespace dropfile;
 using R = CallerRecord;
 
 constexpr int kLineCount = 18;
@@ -59,28 +56,16 @@ const std::vector<LineField>& tribbsTable() {
   return table;
 }
 
-}  // namespace
-
-void parseTribbsSys(CallerRecord& r, std::string_view bytes, platform::Clock& clock) {
-  readTable(r, bytes, kLineCount, tribbsTable(), false);
+void defaultsOfAVisit(R& r, const DropLines&, platform::Clock& clock) {
   r.screenDisplay = -1;
-  r.logonTimeText = currentHhMm(clock);
-  r.logonMinute = hhmmMinutes(r.logonTimeText);
+  setLogonTime(r, currentHhMm(clock));
   r.timesOn = 1;
   r.lastDateOn = "01-01-80";
 }
 
-std::string formatTribbsSys(const CallerRecord& r) {
-  return platform::crlfLines(writeLines(r, tribbsTable(), kLineCount));
-}
+}  // namespace
 
-void readTribbsSys(CallerRecord& r, const DropFileReading& reading) {
-  parseTribbsSys(r, openTextDropFile(r, kDropTribbsSys, kTribbsSysLocation, reading.reporter),
-                 reading.clock);
-}
+constinit const LineFormat kTribbsSysLines{
+    .lineCount = kLineCount, .table = tribbsTable, .strip = false, .after = defaultsOfAVisit};
 
-void writeTribbsSys(const CallerRecord& r) {
-  replaceDropFile(r.dropFilePath, formatTribbsSys(r), kTribbsSysLocation);
-}
-
-}  // namespace qz
+}  // namespace qz::dropfile

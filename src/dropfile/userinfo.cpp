@@ -1,16 +1,13 @@
-#include "dropfile/userinfo.h"
-
+// USERINFO.DAT: its 19 lines, most of them carried back as they came.
 #include <vector>
 
-#include "dropfile/drop_file_io.h"
+#include "dropfile/drop_formats.h"
 #include "dropfile/line_fields.h"
-#include "platform/files.h"
 
-namespace qz {
+namespace qz::dropfile {
 
 namespace {
 
-using namespace dropfile;
 using R = CallerRecord;
 
 constexpr int kLineCount = 19;
@@ -26,8 +23,7 @@ const std::vector<LineField>& userinfoTable() {
       {6,
        [](R& r, const std::string& s) {
          r.carriedLines[6] = s;
-         r.logonTimeText = stripBlanks(leftPart(s, 5));
-         r.logonMinute = hhmmMinutes(r.logonTimeText);
+         setLogonTime(r, stripBlanks(leftPart(s, 5)));
        },
        [](const R& r) { return carriedText(r, 6); }},
       carriedTextLine(7),
@@ -49,21 +45,6 @@ const std::vector<LineField>& userinfoTable() {
 
 }  // namespace
 
-void parseUserinfoDat(CallerRecord& r, std::string_view bytes) {
-  readTable(r, bytes, kLineCount, userinfoTable());
-}
+constinit const LineFormat kUserinfoDatLines{.lineCount = kLineCount, .table = userinfoTable};
 
-std::string formatUserinfoDat(const CallerRecord& r) {
-  return platform::crlfLines(writeLines(r, userinfoTable(), kLineCount));
-}
-
-void readUserinfoDat(CallerRecord& r, const DropFileReading& reading) {
-  parseUserinfoDat(r,
-                   openTextDropFile(r, kDropUserinfoDat, kUserinfoDatLocation, reading.reporter));
-}
-
-void writeUserinfoDat(const CallerRecord& r) {
-  replaceDropFile(r.dropFilePath, formatUserinfoDat(r), kUserinfoDatLocation);
-}
-
-}  // namespace qz
+}  // namespace qz::dropfile

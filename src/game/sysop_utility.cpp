@@ -1,12 +1,10 @@
 #include "game/sysop_utility.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <functional>
 
 #include "game/run_report.h"
-#include "game/sysop_utility_input.h"
 #include "gamedata/bulletins.h"
 #include "gamedata/day_files.h"
 #include "gamedata/door_config.h"
@@ -30,37 +28,6 @@ namespace {
 
 using namespace gamedata;
 
-std::string answerLine(PlainConsole& screen, std::string_view prompt) {
-  screen.write(prompt);
-  auto line = screen.readLine();
-  if (!line) throw UtilityInputEnded{};
-  return *line;
-}
-
-float askNumber(PlainConsole& screen, std::string_view prompt) {
-  for (;;) {
-    if (auto value = numberAnswer(answerLine(screen, prompt))) return *value;
-    screen.line("Redo from start");
-  }
-}
-
-std::string askText(PlainConsole& screen, std::string_view prompt) {
-  for (;;) {
-    if (auto value = textAnswer(answerLine(screen, prompt))) return *value;
-    screen.line("Redo from start");
-  }
-}
-
-// A whole number from `least` up; anything else is refused with `reason` and asked again.
-float askWhole(PlainConsole& screen, std::string_view prompt, float least,
-               std::string_view reason) {
-  for (;;) {
-    float value = askNumber(screen, prompt);
-    if (std::floor(value) == value && value >= least) return value;
-    screen.line(reason);
-  }
-}
-
 void show(PlainConsole& screen, const Problems& problems) {
   for (const auto& problem : problems) screen.line(problem);
 }
@@ -82,19 +49,26 @@ void heading(PlainConsole& screen, int fg, std::string_view text) {
   screen.line(text);
 }
 
-void askPrize(PlainConsole& screen, int matches, std::string& line1, std::string& line2) {
-  screen.color(15, 0);
-  screen.line("Enter your prize for hitting " + std::to_string(matches) +
-              " numbers in the daily drawing! You have");
-  screen.line("TWO lines for the information -- it will be automatically centered in");
-  screen.line("the door.");
-  screen.line();
-  screen.color(7, 0);
-  line1 = askText(screen, "LINE 1: ");
-  line2 = askText(screen, "LINE 2: ");
-  screen.line();
-  screen.line();
+// A prize's first line comes with the prize's heading; its second follows on.
+Question prizeLine1(int matches, std::string& into) {
+  return {.heading = {"Enter your prize for hitting " + std::to_string(matches) +
+                          " numbers in the daily drawing! You have",
+                      "TWO lines for the information -- it will be automatically centered in",
+                      "the door.", ""},
+          .prompt = "LINE 1: ",
+          .into = &into,
+          .emptyLinesAfter = 0};
 }
+
+Question prizeLine2(std::string& into) {
+  return {.prompt = "LINE 2: ", .into = &into, .emptyLinesAfter = 2};
+}
+
+// One step of the reset: the line that says it, the step, then what the step could not do.
+struct ResetStep {
+  std::string_view says;
+  std::function<void(Problems&)> run;
+};
 
 }  // namespace
 
@@ -142,28 +116,40 @@ int resetGame(PlainConsole& screen, platform::Clock& clock) {
     platform::Journal journal(
         lock, "reset of " + platform::dateText(started) + " " + platform::timeText(started));
     screen.line("Resetting the Q&Z LOTTO Door -- please wait....");
-    screen.line("Resetting the DAY to DAY Winners....");
-    resetDayFiles(journal);
-    screen.line("Adding a note to the SYSOP.LOG....");
-    appendResetNote(clock.now(), journal);
-    screen.line("Deleting the tickets file....");
-    show(screen, deleteCommand("tickets.dat", journal));
-    screen.line("Deleting the LOTTO.LOG file....");
-    show(screen, deleteCommand(kGameLogName, journal));
-    screen.line("Resetting last nights winner....");
-    saveMatchCounts({}, journal);
-    // A new installation can be played before its first drawing.
-    if (!journal.exists("lnum.dat")) saveWinningNumbers({}, journal);
-    screen.line("Resetting door stats....");
-    saveGameStats({}, journal);
-    screen.line("Resetting player fields....");
-    resetEnteredToday(kResetPlaceholder, journal);
-    screen.line("Making 7-day log....");
-    show(screen, joinSevenDayList(journal));
-    saveBulletinText(false, journal);
-    screen.line("Writing new bulletins....");
-    show(screen, rebuildBulletins(config, journal));
-    saveResetResults(clock.now(), journal);
+    const ResetStep steps[] = {
+        {"Resetting the DAY to DAY Winners....", [&](Problems&) { resetDayFiles(journal); }},
+        {"Adding a note to the SYSOP.LOG....",
+         [&](Problems&) { appendResetNote(clock.now(), journal); }},
+        {"Deleting the tickets file....",
+         [&](Problems& problems) { problems = deleteCommand("tickets.dat", journal); }},
+        {"Deleting the LOTTO.LOG file....",
+         [&](Problems& problems) { problems = deleteCommand(kGameLogName, journal); }},
+        {"Resetting last nights winner....",
+         [&](Problems&) {
+           saveMatchCounts({}, journal);
+           // A new installation can be played before its first drawing.
+           if (!journal.exists("lnum.dat")) saveWinningNumbers({}, journal);
+         }},
+        {"Resetting door stats....", [&](Problems&) { saveGameStats({}, journal); }},
+        {"Resetting player fields....",
+         [&](Problems&) { resetEnteredToday(kResetPlaceholder, journal); }},
+        {"Making 7-day log....",
+         [&](Problems& problems) {
+           problems = joinSevenDayList(journal);
+           saveBulletinText(false, journal);
+         }},
+        {"Writing new bulletins....",
+         [&](Problems& problems) {
+           problems = rebuildBulletins(config, journal);
+           saveResetResults(clock.now(), journal);
+         }},
+    };
+    for (const auto& step : steps) {
+      screen.line(step.says);
+      Problems problems;
+      step.run(problems);
+      show(screen, problems);
+    }
     status = reportBulletins(journal.commit());
   }
   screen.line("Complete!!");
@@ -178,24 +164,21 @@ void writeDoorConfig(PlainConsole& screen) {
   heading(screen, 1, "Now setting up your configuration file!");
   screen.line();
   screen.line();
-  heading(screen, 15, "Enter the complete PATH to your caller information file:");
-  screen.line("(DOOR.SYS, CALLINFO.BBS, etc....)");
-  screen.color(7, 0);
   DoorConfig config;
-  config.dropFilePath = askText(screen, "PATH ---> ");
-  screen.line();
-  heading(screen, 15, "Enter your BBS Name:");
-  screen.color(7, 0);
-  config.bbsName = askText(screen, "BBS ---> ");
-  screen.line();
-  heading(screen, 15, "Enter the SysOp's first name:");
-  screen.color(7, 0);
-  config.sysopFirstName = askText(screen, "BBS ---> ");
-  screen.line();
-  heading(screen, 15, "Enter the SysOp's last name:");
-  screen.color(7, 0);
-  config.sysopLastName = askText(screen, "BBS ---> ");
-  screen.line();
+  const Question questions[] = {
+      {.heading = {"Enter the complete PATH to your caller information file:",
+                   "(DOOR.SYS, CALLINFO.BBS, etc....)"},
+       .prompt = "PATH ---> ",
+       .into = &config.dropFilePath},
+      {.heading = {"Enter your BBS Name:"}, .prompt = "BBS ---> ", .into = &config.bbsName},
+      {.heading = {"Enter the SysOp's first name:"},
+       .prompt = "BBS ---> ",
+       .into = &config.sysopFirstName},
+      {.heading = {"Enter the SysOp's last name:"},
+       .prompt = "BBS ---> ",
+       .into = &config.sysopLastName},
+  };
+  ask(screen, questions);
   saveDoorConfig(config);
 }
 
@@ -206,32 +189,36 @@ void writeSysopConfig(PlainConsole& screen) {
   screen.line();
   heading(screen, 9, "Now setting up your SYSOP configuration file!");
   screen.line();
-  askPrize(screen, 4, config.prize4Line1, config.prize4Line2);
-  askPrize(screen, 5, config.prize5Line1, config.prize5Line2);
-  askPrize(screen, 6, config.prize6Line1, config.prize6Line2);
-  heading(screen, 15, "Enter the complete PATH to your color bulletin:");
-  screen.color(7, 0);
-  config.colorBulletinPath = askText(screen, "PATH ---> ");
-  screen.line();
-  heading(screen, 15, "Enter the complete PATH to your mono bulletin:");
-  screen.color(7, 0);
-  config.monoBulletinPath = askText(screen, "PATH ---> ");
-  screen.line();
-  heading(screen, 9, "Now you must decide what the HIGH NUMBER will be. Please consult");
-  screen.line("the documentation for setting this!");
-  screen.line();
-  screen.color(7, 0);
-  config.highNumber = askWhole(screen, "HIGH NUMBER --->", kLeastHighNumberForTickets,
-                               "The HIGH NUMBER must be a whole number of at least " +
-                                   std::to_string(kLeastHighNumberForTickets) + ".");
-  screen.line();
-  screen.line();
-  heading(screen, 15, "How many tickets per day may a player purchase?");
-  screen.color(7, 0);
-  config.ticketsPerDay =
-      askWhole(screen, "Tickets --->", 0, "Tickets per day must be a whole number of 0 or more.");
-  screen.line();
-  screen.line();
+  const Question questions[] = {
+      prizeLine1(4, config.prize4Line1),
+      prizeLine2(config.prize4Line2),
+      prizeLine1(5, config.prize5Line1),
+      prizeLine2(config.prize5Line2),
+      prizeLine1(6, config.prize6Line1),
+      prizeLine2(config.prize6Line2),
+      {.heading = {"Enter the complete PATH to your color bulletin:"},
+       .prompt = "PATH ---> ",
+       .into = &config.colorBulletinPath},
+      {.heading = {"Enter the complete PATH to your mono bulletin:"},
+       .prompt = "PATH ---> ",
+       .into = &config.monoBulletinPath},
+      {.headingColor = 9,
+       .heading = {"Now you must decide what the HIGH NUMBER will be. Please consult",
+                   "the documentation for setting this!", ""},
+       .prompt = "HIGH NUMBER --->",
+       .into = &config.highNumber,
+       .least = kLeastHighNumberForTickets,
+       .refusal = "The HIGH NUMBER must be a whole number of at least " +
+                  std::to_string(kLeastHighNumberForTickets) + ".",
+       .emptyLinesAfter = 2},
+      {.heading = {"How many tickets per day may a player purchase?"},
+       .prompt = "Tickets --->",
+       .into = &config.ticketsPerDay,
+       .least = 0,
+       .refusal = "Tickets per day must be a whole number of 0 or more.",
+       .emptyLinesAfter = 2},
+  };
+  ask(screen, questions);
   heading(screen, 13, "That's it!");
   heading(screen, 12, "Saving your SYSOP.CFG file.....");
   saveSysopConfig(config);

@@ -3,12 +3,10 @@
 #pragma once
 
 #include "game/plain_console.h"
+#include "game/sysop_utility_input.h"  // UtilityInputEnded
 #include "platform/clock.h"
 
 namespace qz::game {
-
-// Thrown at a prompt when the input has ended; the menu ends the utility then.
-struct UtilityInputEnded {};
 
 // The menu until QUIT or the end of the input; yields the exit status: 0, or 1 when a reset
 // could not write a bulletin. Input that ends inside option 2 or 3 writes nothing and ends the

@@ -81,23 +81,21 @@ std::vector<Visit> runningVisits(std::string& refusal) {
   std::vector<Visit> visits;
   for (int node : platform::offeredNodes()) {
     std::string why;
-    const int fd = platform::connectToNode(node, why);
-    if (fd < 0) {
+    const platform::UniqueFd fd = platform::connectToNode(node, why);
+    if (!fd) {
       // A socket a killed door left behind is no visit; a refusal is the sysop's to read.
       if (why.find("not active") == std::string::npos) refusal = why;
       continue;
     }
     Visit visit{node, {}};
-    writeAll(fd, platform::kStatusRequest);
-    if (std::optional<std::string> line = readLine(fd, kAnswerMillis)) {
+    writeAll(fd.get(), platform::kStatusRequest);
+    if (std::optional<std::string> line = readLine(fd.get(), kAnswerMillis)) {
       if (line->rfind("qzlotto: ", 0) == 0) {
         refusal = line->substr(9);
-        ::close(fd);
         continue;
       }
       visit.fields = splitTabs(*line);
     }
-    ::close(fd);
     visits.push_back(std::move(visit));
   }
   return visits;
@@ -156,23 +154,22 @@ std::string keyBytes(const std::string& key) {
 // and its keys decoded as that console decodes them.
 class Attachment {
  public:
-  Attachment(int socket, int node) : socket_(socket), node_(node) {}
-  ~Attachment() { ::close(socket_); }
+  Attachment(platform::UniqueFd socket, int node) : socket_(std::move(socket)), node_(node) {}
 
   int run() {
     struct sigaction action {};
     action.sa_handler = noteStop;
     sigemptyset(&action.sa_mask);
     for (int sig : {SIGHUP, SIGTERM}) ::sigaction(sig, &action, nullptr);
-    const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (tty < 0) {
+    platform::UniqueFd tty(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (!tty) {
       complain("WATCH needs a terminal");
       return 1;
     }
-    platform::TerminalConsole console(tty, platform::localeIsUtf8());
+    platform::TerminalConsole console(std::move(tty), platform::localeIsUtf8());
     std::string ended;
     while (stopSignal == 0 && ended.empty()) {
-      pollfd fds[2] = {{socket_, POLLIN, 0}, {console.keyboardFd(), POLLIN, 0}};
+      pollfd fds[2] = {{socket_.get(), POLLIN, 0}, {console.keyboardFd(), POLLIN, 0}};
       if (fds[1].fd < 0) break;  // the terminal has gone
       // A signal (SIGWINCH among them) ends the wait; the key read below takes up a new size.
       if (::poll(fds, 2, -1) > 0 && fds[0].revents != 0 && !fromDoor(console)) {
@@ -188,7 +185,7 @@ class Attachment {
  private:
   bool fromDoor(platform::Console& console) {
     char buf[16384];
-    const ssize_t n = ::read(socket_, buf, sizeof buf);
+    const ssize_t n = ::read(socket_.get(), buf, sizeof buf);
     if (n < 0 && errno == EINTR) return true;
     if (n <= 0) return false;
     held_.append(buf, static_cast<std::size_t>(n));
@@ -203,12 +200,12 @@ class Attachment {
   bool sendKeys(platform::Console& console) {
     for (std::string key = console.readKey(); !key.empty(); key = console.readKey()) {
       if (key.size() == 1 && key[0] == kDetachKey) return false;
-      writeAll(socket_, keyBytes(key));
+      writeAll(socket_.get(), keyBytes(key));
     }
     return true;
   }
 
-  int socket_;
+  platform::UniqueFd socket_;
   int node_;
   std::string held_;
 };
@@ -224,14 +221,13 @@ int watchConsole(int node) {
   if (node == 0) node = chooseNode();
   if (node <= 0) return 1;
   std::string why;
-  const int fd = platform::connectToNode(node, why);
-  if (fd < 0) {
+  platform::UniqueFd fd = platform::connectToNode(node, why);
+  if (!fd) {
     complain(why);
     return 1;
   }
-  Attachment attachment(fd, node);
-  writeAll(fd, platform::kWatchRequest);  // a refusal is read all the same
-  const std::optional<std::string> first = readLine(fd, kAnswerMillis);
+  writeAll(fd.get(), platform::kWatchRequest);  // a refusal is read all the same
+  const std::optional<std::string> first = readLine(fd.get(), kAnswerMillis);
   if (!first || *first + "\n" != platform::kWatchAccepted) {
     if (first && first->rfind("qzlotto: ", 0) == 0) {
       std::fprintf(stderr, "%s\n", first->c_str());
@@ -240,7 +236,7 @@ int watchConsole(int node) {
     }
     return 1;
   }
-  return attachment.run();
+  return Attachment(std::move(fd), node).run();
 }
 
 int listVisits(std::FILE* out) {

@@ -25,9 +25,9 @@ std::string temporaryNameBeside(const std::string& path) {
          ".tmp";
 }
 
-int AtomicWriter::openTemporary(const std::string& temp, const std::string& name) {
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
+UniqueFd AtomicWriter::openTemporary(const std::string& temp, const std::string& name) {
+  UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (!fd) {
     const int err = errno;
     throwFileError(err, name);
   }

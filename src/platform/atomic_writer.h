@@ -24,7 +24,7 @@ class AtomicWriter {
   void commit();
 
  private:
-  static int openTemporary(const std::string& temp, const std::string& name);
+  static UniqueFd openTemporary(const std::string& temp, const std::string& name);
 
   std::string name_;
   std::string path_;

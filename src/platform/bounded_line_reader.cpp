@@ -19,16 +19,12 @@ constexpr std::size_t kBufferSize = 1 << 16;
 
 BoundedLineReader::BoundedLineReader(const std::string& name, std::size_t longest)
     : name_(name), longest_(std::min(longest, kBufferSize / 2)), buffer_(kBufferSize) {
-  fd_ = ::open(resolvePath(name).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) {
+  fd_.reset(::open(resolvePath(name).c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd_) {
     const int err = errno;
     if (err != ENOENT) throwFileError(err, name);
     eof_ = true;
   }
-}
-
-BoundedLineReader::~BoundedLineReader() {
-  if (fd_ >= 0) ::close(fd_);
 }
 
 void BoundedLineReader::take(const End& end) {
@@ -104,7 +100,7 @@ bool BoundedLineReader::fill() {
   }
   if (end_ == buffer_.size()) return true;  // a long line: given in pieces from here
   for (;;) {
-    const ssize_t n = ::read(fd_, b + end_, buffer_.size() - end_);
+    const ssize_t n = ::read(fd_.get(), b + end_, buffer_.size() - end_);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int err = errno;

@@ -16,6 +16,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/unique_fd.h"
+
 namespace qz::platform {
 
 struct TextLine {
@@ -28,7 +30,6 @@ class BoundedLineReader {
  public:
   // A missing file reads as an empty one; any other failure throws RuntimeError naming it.
   BoundedLineReader(const std::string& name, std::size_t longest);
-  ~BoundedLineReader();
   BoundedLineReader(const BoundedLineReader&) = delete;
   BoundedLineReader& operator=(const BoundedLineReader&) = delete;
 
@@ -104,7 +105,7 @@ class BoundedLineReader {
 
   std::string name_;
   std::size_t longest_;
-  int fd_ = -1;
+  UniqueFd fd_;
   std::vector<char> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;

@@ -72,13 +72,12 @@ bool parseConnectAddress(std::string_view text, std::string& host, std::string& 
 
 ConnectLine::~ConnectLine() {
   close();
-  if (fd_ >= 0) ::close(fd_);
 }
 
 bool ConnectLine::openDescriptors(int& inFd, int& outFd) {
-  if (fd_ < 0 && !connectOnce()) return false;
-  inFd = fd_;
-  outFd = fd_;
+  if (!fd_ && !connectOnce()) return false;
+  inFd = fd_.get();
+  outFd = fd_.get();
   return true;
 }
 
@@ -99,20 +98,19 @@ bool ConnectLine::connectOnce() {
   std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, ::freeaddrinfo);
   int error = ECONNREFUSED;
   for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
-    const int fd =
-        ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
-    if (fd < 0) {
+    UniqueFd fd(
+        ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol));
+    if (!fd) {
       error = errno;
       continue;
     }
-    error = connectWithin(fd, *a);
+    error = connectWithin(fd.get(), *a);
     if (error == 0) {
       const int on = 1;
-      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);  // keys echo at once
-      fd_ = fd;
+      ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);  // keys echo at once
+      fd_ = std::move(fd);
       return true;
     }
-    ::close(fd);
   }
   return noteOpenFailure(error);
 }

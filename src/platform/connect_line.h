@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/stream_line.h"
+#include "platform/unique_fd.h"
 
 namespace qz::platform {
 
@@ -29,7 +30,7 @@ class ConnectLine final : public StreamLine {
   bool connectOnce();
 
   std::string address_;
-  int fd_ = -1;
+  UniqueFd fd_;
 };
 
 }  // namespace qz::platform

@@ -101,8 +101,9 @@ extern "C" void restoreAndDie(int sig) {
 
 }  // namespace
 
-TerminalConsole::TerminalConsole(int fd, bool utf8Terminal) : Console(utf8Terminal), fd_(fd) {
-  mode_.enterRaw(fd_);
+TerminalConsole::TerminalConsole(UniqueFd fd, bool utf8Terminal)
+    : Console(utf8Terminal), fd_(std::move(fd)) {
+  mode_.enterRaw(fd_.get());
   emit(kWindowBytes);
   catchResizes();
   resizesSeen_ = resizeSignals.load() - 1;  // a first look at the size
@@ -113,11 +114,10 @@ TerminalConsole::~TerminalConsole() {
   Console* self = this;
   signalConsole.compare_exchange_strong(self, nullptr);
   restore();
-  ::close(fd_);
 }
 
 void TerminalConsole::emit(std::string_view bytes) {
-  if (!restored_) writeAll(fd_, bytes.data(), bytes.size());
+  if (!restored_) writeAll(fd_.get(), bytes.data(), bytes.size());
 }
 
 void TerminalConsole::emitScreen(std::string_view bytes) {
@@ -134,7 +134,7 @@ bool TerminalConsole::followSize() {
   const unsigned signals = resizeSignals.load();
   if (signals == resizesSeen_ || restored_) return false;
   resizesSeen_ = signals;
-  auto [rows, cols] = terminalSize(fd_);
+  auto [rows, cols] = terminalSize(fd_.get());
   Fit fit;
   // A terminal that gives no size is taken as the screen's own.
   if (rows > 0 && cols > 0) fit = {std::min(rows, kConsoleRows), std::min(cols, kConsoleCols)};
@@ -221,7 +221,7 @@ bool TerminalConsole::drain() {
   bool any = false;
   unsigned char buf[64];
   while (!keyboardGone_) {
-    ssize_t n = ::read(fd_, buf, sizeof buf);
+    ssize_t n = ::read(fd_.get(), buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EIO) keyboardGone_ = true;
     if (n <= 0) break;
@@ -246,7 +246,7 @@ bool TerminalConsole::waitForKey(int millis) {
   followSize();
   if (decoder_.hasKey()) return true;
   if (keyboardGone_) return false;
-  pollfd pfd{fd_, POLLIN, 0};
+  pollfd pfd{fd_.get(), POLLIN, 0};
   int ready;
   do {
     ready = ::poll(&pfd, 1, millis);
@@ -276,14 +276,14 @@ void TerminalConsole::resume() {
 
 void TerminalConsole::restore() {
   if (restored_) return;
-  writeAll(fd_, kResetBytes, sizeof kResetBytes - 1);
+  writeAll(fd_.get(), kResetBytes, sizeof kResetBytes - 1);
   mode_.restore();
   restored_ = true;
 }
 
 void TerminalConsole::restoreFromSignal() noexcept {
   if (restored_) return;
-  writeAll(fd_, kResetBytes, sizeof kResetBytes - 1);
+  writeAll(fd_.get(), kResetBytes, sizeof kResetBytes - 1);
   mode_.restoreFromSignal();
 }
 
@@ -295,16 +295,15 @@ bool sameTerminal(int a, int b) {
 }
 
 std::unique_ptr<Console> openLocalConsole(const std::vector<int>& callerFds, const char* ttyPath) {
-  int fd = ::open(ttyPath, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd >= 0) {
+  UniqueFd fd(::open(ttyPath, O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (fd) {
     struct stat tty {};
-    bool usable = ::fstat(fd, &tty) == 0 && S_ISCHR(tty.st_mode) && ::isatty(fd);
+    bool usable = ::fstat(fd.get(), &tty) == 0 && S_ISCHR(tty.st_mode) && ::isatty(fd.get());
     for (int callerFd : callerFds) {
       // Under a pty host the terminal IS the caller.
-      if (sameDevice(callerFd, tty) || sameTerminal(callerFd, fd)) usable = false;
+      if (sameDevice(callerFd, tty) || sameTerminal(callerFd, fd.get())) usable = false;
     }
-    if (usable) return std::make_unique<TerminalConsole>(fd, localeIsUtf8());
-    ::close(fd);
+    if (usable) return std::make_unique<TerminalConsole>(std::move(fd), localeIsUtf8());
   }
   return std::make_unique<NullConsole>();
 }

@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal_mode.h"
+#include "platform/unique_fd.h"
 
 namespace qz::platform {
 
@@ -21,14 +22,14 @@ namespace qz::platform {
 class TerminalConsole final : public Console {
  public:
   // Takes over `fd` (an open terminal): raw mode and the text window on rows 1 to 23.
-  TerminalConsole(int fd, bool utf8Terminal);
+  TerminalConsole(UniqueFd fd, bool utf8Terminal);
   ~TerminalConsole() override;
 
   bool hasTerminal() const override { return true; }
   std::string readKey() override;
   bool waitForKey(int millis) override;
   // -1 once the terminal has hung up.
-  int keyboardFd() const override { return keyboardGone_ ? -1 : fd_; }
+  int keyboardFd() const override { return keyboardGone_ ? -1 : fd_.get(); }
   void suspend() override;
   void resume() override;
   void restore() override;
@@ -58,7 +59,7 @@ class TerminalConsole final : public Console {
   void paint(bool withCursor);
   std::string notice(int terminalRows, int terminalCols) const;
 
-  int fd_;
+  UniqueFd fd_;
   Fit fit_;
   unsigned resizesSeen_ = 0;
   // Each shadow cell as last drawn (a value no cell has: not drawn yet), when not passing bytes.

@@ -45,20 +45,18 @@ int writeOut(int fd, std::string_view bytes, off_t& written, off_t& startedTo) {
 // the other; a third syncs what is written, a stretch at a time.
 class FileOut::BackgroundWrites {
  public:
-  BackgroundWrites(int fd, Checksum& checksum)
-      : fd_(fd),
-        checksum_(checksum),
-        thread_([this] { run(); }),
-        syncer_([this] { syncBehind(); }) {}
-  ~BackgroundWrites() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
+  // Throws std::system_error when a thread cannot start (a process or thread limit), with
+  // neither left running: the error goes on to the caller, as any other.
+  BackgroundWrites(int fd, Checksum& checksum) : fd_(fd), checksum_(checksum) {
+    thread_ = std::jthread([this] { run(); });
+    try {
+      syncer_ = std::jthread([this] { syncBehind(); });
+    } catch (...) {
+      stop();
+      throw;
     }
-    changed_.notify_all();
-    thread_.join();  // after the buffer in hand is written
-    syncer_.join();
   }
+  ~BackgroundWrites() { stop(); }
   BackgroundWrites(const BackgroundWrites&) = delete;
   BackgroundWrites& operator=(const BackgroundWrites&) = delete;
 
@@ -84,6 +82,17 @@ class FileOut::BackgroundWrites {
   }
 
  private:
+  // Ends the threads that run, the writer after the buffer in hand is written.
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    if (syncer_.joinable()) syncer_.join();
+  }
+
   void run() {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -127,18 +136,18 @@ class FileOut::BackgroundWrites {
   bool busy_ = false;
   bool stop_ = false;
   int error_ = 0;
-  std::thread thread_;  // last, so that they start with everything above in place
-  std::thread syncer_;
+  // Started in the constructor's body, with everything above in place; stop() ends them.
+  std::jthread thread_;
+  std::jthread syncer_;
 };
 
-FileOut::FileOut(int fd, std::string name) : name_(std::move(name)), fd_(fd) {
+FileOut::FileOut(UniqueFd fd, std::string name) : name_(std::move(name)), fd_(std::move(fd)) {
   buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   capacity_ = kBufferSize;
 }
 
 FileOut::~FileOut() {
-  background_.reset();
-  if (fd_ >= 0) ::close(fd_);
+  background_.reset();  // before the descriptor closes: its threads write to it
 }
 
 void FileOut::writeThrough(std::string_view bytes) {
@@ -161,7 +170,8 @@ void FileOut::check(int err) {
 
 void FileOut::flush() {
   if (used_ == 0) return;
-  if (background_ == nullptr) background_ = std::make_unique<BackgroundWrites>(fd_, checksum_);
+  if (background_ == nullptr)
+    background_ = std::make_unique<BackgroundWrites>(fd_.get(), checksum_);
   check(background_->handOver(buffer_, used_));
   if (buffer_ == nullptr) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   used_ = 0;
@@ -178,7 +188,7 @@ void FileOut::writeBuffered() {
   const std::string_view bytes(buffer_.get(), used_);
   checksum_.add(bytes);
   used_ = 0;
-  check(writeOut(fd_, bytes, written, startedTo));
+  check(writeOut(fd_.get(), bytes, written, startedTo));
 }
 
 void FileOut::drain() {

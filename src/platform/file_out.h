@@ -11,16 +11,20 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/checksum.h"
+#include "platform/unique_fd.h"
 
 namespace qz::platform {
 
 class FileOut {
  public:
-  // Writes to `fd` from its current end on; `name` is the file errors name. Takes the
-  // descriptor: it is closed with the FileOut.
-  FileOut(int fd, std::string name);
+  // Writes to `fd` from its current end on; `name` is the file errors name. The descriptor is
+  // closed with the FileOut.
+  FileOut(UniqueFd fd, std::string name);
+  // The same for a bare descriptor (the journal's staged files): the FileOut becomes its owner.
+  FileOut(int fd, std::string name) : FileOut(UniqueFd(fd), std::move(name)) {}
   ~FileOut();
   FileOut(const FileOut&) = delete;
   FileOut& operator=(const FileOut&) = delete;
@@ -45,7 +49,7 @@ class FileOut {
   // Of everything written, once finished.
   std::uint64_t size() const { return checksum_.size(); }
   std::uint64_t checksum() const { return checksum_.value(); }
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   const std::string& name() const { return name_; }
 
  private:
@@ -57,7 +61,7 @@ class FileOut {
   void check(int err);
 
   std::string name_;
-  int fd_;
+  UniqueFd fd_;
   std::unique_ptr<char[]> buffer_;  // not cleared: only what is written to it is ever read
   std::size_t capacity_ = 0;        // 0 once finished, so that a late write reaches the check
   std::size_t used_ = 0;

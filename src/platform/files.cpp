@@ -12,6 +12,7 @@
 
 #include "platform/atomic_writer.h"
 #include "platform/runtime_error.h"
+#include "platform/unique_fd.h"
 
 namespace qz::platform {
 
@@ -72,25 +73,23 @@ bool fileExists(const std::string& name) {
 
 std::string readFile(const std::string& name) {
   std::string path = resolvePath(name);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) {
     int err = errno;
     throwFileError(err, name);
   }
   std::string bytes;
   char chunk[65536];
   for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       int err = errno;
-      ::close(fd);
       throwFileError(err, name);
     }
     if (n == 0) break;
     bytes.append(chunk, static_cast<std::size_t>(n));
   }
-  ::close(fd);
   return bytes;
 }
 
@@ -176,27 +175,21 @@ void writeAllAt(int fd, std::string_view bytes, std::int64_t offset, const std::
 void appendLines(const std::string& name, std::string_view lines) {
   std::string path = resolvePath(name);
   // Not O_APPEND: the lines may go before a final Ctrl-Z. Writers hold the game lock.
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) {
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  if (!fd) fd.reset(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+  if (!fd) {
     int err = errno;
     throwFileError(err, name);
   }
-  try {
-    const AppendPlan plan = appendPlanFor(fd, name);
-    if (plan.prefix.empty() && plan.suffix.empty()) {
-      writeAllAt(fd, lines, plan.position, name);
-    } else {
-      std::string joined = plan.prefix;
-      joined += lines;
-      joined += plan.suffix;
-      writeAllAt(fd, joined, plan.position, name);
-    }
-  } catch (...) {
-    ::close(fd);
-    throw;
+  const AppendPlan plan = appendPlanFor(fd.get(), name);
+  if (plan.prefix.empty() && plan.suffix.empty()) {
+    writeAllAt(fd.get(), lines, plan.position, name);
+  } else {
+    std::string joined = plan.prefix;
+    joined += lines;
+    joined += plan.suffix;
+    writeAllAt(fd.get(), joined, plan.position, name);
   }
-  ::close(fd);
 }
 
 namespace {
@@ -252,15 +245,11 @@ LineReader::LineReader(const std::string& name)
     : path_(resolvePath(name)),
       buffer_(std::make_unique_for_overwrite<char[]>(kLineReaderChunk)),
       capacity_(kLineReaderChunk) {
-  fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) {
+  fd_.reset(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd_) {
     int err = errno;
     throwFileError(err, name);
   }
-}
-
-LineReader::~LineReader() {
-  if (fd_ >= 0) ::close(fd_);
 }
 
 bool LineReader::fill() {
@@ -277,7 +266,7 @@ bool LineReader::fill() {
     capacity_ *= 2;
   }
   for (;;) {
-    ssize_t n = ::read(fd_, buffer_.get() + end_, capacity_ - end_);
+    ssize_t n = ::read(fd_.get(), buffer_.get() + end_, capacity_ - end_);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       int err = errno;

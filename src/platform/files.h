@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/unique_fd.h"
+
 namespace qz::platform {
 
 inline constexpr char kCtrlZ = 26;
@@ -68,7 +70,6 @@ bool removeFile(const std::string& name);
 class LineReader {
  public:
   explicit LineReader(const std::string& name);  // throws RuntimeError when it cannot be opened
-  ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
@@ -92,7 +93,7 @@ class LineReader {
   bool fill();
 
   std::string path_;
-  int fd_ = -1;
+  UniqueFd fd_;
   // Not cleared when made: only the bytes read into it are ever looked at.
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0;

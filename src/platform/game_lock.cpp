@@ -13,29 +13,18 @@ namespace qz::platform {
 
 GameLock::GameLock() {
   const std::string name = resolvePath("qzlotto.lck");
-  fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd_ < 0) {
+  fd_.reset(::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  if (!fd_) {
     int err = errno;
     throwFileError(err, "qzlotto.lck");
   }
-  while (::flock(fd_, LOCK_EX) != 0) {
+  while (::flock(fd_.get(), LOCK_EX) != 0) {
     if (errno != EINTR) {
       int err = errno;
-      ::close(fd_);
-      fd_ = -1;
       throwFileError(err, "qzlotto.lck");
     }
   }
-  try {
-    recovered_ = recoverJournal();
-  } catch (...) {
-    ::close(fd_);
-    throw;
-  }
-}
-
-GameLock::~GameLock() {
-  if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  recovered_ = recoverJournal();
 }
 
 }  // namespace qz::platform

@@ -7,12 +7,13 @@
 
 #include <string>
 
+#include "platform/unique_fd.h"
+
 namespace qz::platform {
 
 class GameLock {
  public:
   GameLock();  // blocks until the lock is held; throws RuntimeError when a recovery fails
-  ~GameLock();
   GameLock(const GameLock&) = delete;
   GameLock& operator=(const GameLock&) = delete;
 
@@ -20,7 +21,7 @@ class GameLock {
   const std::string& recovered() const { return recovered_; }
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;  // closing it releases the lock
   std::string recovered_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/scan_code.h"
+
 namespace qz::platform {
 
 namespace {
@@ -12,62 +14,62 @@ constexpr std::size_t kMaxSequence = 16;
 
 struct KeySequence {
   std::string_view bytes;  // after the Esc
-  unsigned char scanCode;
+  ScanCode scanCode;
 };
 
 // One row a sequence: xterm (normal and application cursor keys), VT220 and the Linux console.
 // The PC scan codes of the keys a terminal has and the PC keyboard too.
 constexpr KeySequence kSequences[] = {
-    {"[A", 0x48},    // Up
-    {"OA", 0x48},    // Up, application mode
-    {"[B", 0x50},    // Down
-    {"OB", 0x50},    // Down, application mode
-    {"[D", 0x4B},    // Left
-    {"OD", 0x4B},    // Left, application mode
-    {"[C", 0x4D},    // Right
-    {"OC", 0x4D},    // Right, application mode
-    {"[H", 0x47},    // Home, xterm
-    {"OH", 0x47},    // Home, xterm application mode
-    {"[1~", 0x47},   // Home, Linux console and VT220
-    {"[7~", 0x47},   // Home, rxvt
-    {"[F", 0x4F},    // End, xterm
-    {"OF", 0x4F},    // End, xterm application mode
-    {"[4~", 0x4F},   // End, Linux console and VT220
-    {"[8~", 0x4F},   // End, rxvt
-    {"[5~", 0x49},   // PgUp
-    {"[6~", 0x51},   // PgDn
-    {"[2~", 0x52},   // Ins
-    {"[3~", 0x53},   // Del
-    {"OP", 0x3B},    // F1, xterm
-    {"[11~", 0x3B},  // F1, VT220
-    {"[[A", 0x3B},   // F1, Linux console
-    {"OQ", 0x3C},    // F2, xterm
-    {"[12~", 0x3C},  // F2, VT220
-    {"[[B", 0x3C},   // F2, Linux console
-    {"OR", 0x3D},    // F3, xterm
-    {"[13~", 0x3D},  // F3, VT220
-    {"[[C", 0x3D},   // F3, Linux console
-    {"OS", 0x3E},    // F4, xterm
-    {"[14~", 0x3E},  // F4, VT220
-    {"[[D", 0x3E},   // F4, Linux console
-    {"[15~", 0x3F},  // F5
-    {"[[E", 0x3F},   // F5, Linux console
-    {"[17~", 0x40},  // F6
-    {"[18~", 0x41},  // F7
-    {"[19~", 0x42},  // F8
-    {"[20~", 0x43},  // F9
-    {"[21~", 0x44},  // F10
-    {"[23~", 0x85},  // F11
-    {"[24~", 0x86},  // F12
+    {"[A", ScanCode::Up},     // Up
+    {"OA", ScanCode::Up},     // Up, application mode
+    {"[B", ScanCode::Down},   // Down
+    {"OB", ScanCode::Down},   // Down, application mode
+    {"[D", ScanCode::Left},   // Left
+    {"OD", ScanCode::Left},   // Left, application mode
+    {"[C", ScanCode::Right},  // Right
+    {"OC", ScanCode::Right},  // Right, application mode
+    {"[H", ScanCode::Home},   // Home, xterm
+    {"OH", ScanCode::Home},   // Home, xterm application mode
+    {"[1~", ScanCode::Home},  // Home, Linux console and VT220
+    {"[7~", ScanCode::Home},  // Home, rxvt
+    {"[F", ScanCode::End},    // End, xterm
+    {"OF", ScanCode::End},    // End, xterm application mode
+    {"[4~", ScanCode::End},   // End, Linux console and VT220
+    {"[8~", ScanCode::End},   // End, rxvt
+    {"[5~", ScanCode::PgUp},  // PgUp
+    {"[6~", ScanCode::PgDn},  // PgDn
+    {"[2~", ScanCode::Ins},   // Ins
+    {"[3~", ScanCode::Del},   // Del
+    {"OP", ScanCode::F1},     // F1, xterm
+    {"[11~", ScanCode::F1},   // F1, VT220
+    {"[[A", ScanCode::F1},    // F1, Linux console
+    {"OQ", ScanCode::F2},     // F2, xterm
+    {"[12~", ScanCode::F2},   // F2, VT220
+    {"[[B", ScanCode::F2},    // F2, Linux console
+    {"OR", ScanCode::F3},     // F3, xterm
+    {"[13~", ScanCode::F3},   // F3, VT220
+    {"[[C", ScanCode::F3},    // F3, Linux console
+    {"OS", ScanCode::F4},     // F4, xterm
+    {"[14~", ScanCode::F4},   // F4, VT220
+    {"[[D", ScanCode::F4},    // F4, Linux console
+    {"[15~", ScanCode::F5},   // F5
+    {"[[E", ScanCode::F5},    // F5, Linux console
+    {"[17~", ScanCode::F6},   // F6
+    {"[18~", ScanCode::F7},   // F7
+    {"[19~", ScanCode::F8},   // F8
+    {"[20~", ScanCode::F9},   // F9
+    {"[21~", ScanCode::F10},  // F10
+    {"[23~", ScanCode::F11},  // F11
+    {"[24~", ScanCode::F12},  // F12
 };
 
 // Alt with a letter or a digit arrives as Esc and that key; the PC gives it a scan code of its
-// own (ALT-X 0x2D and ALT-N 0x31 are the sysop's).
+// own (ALT-X and ALT-N are the sysop's).
 constexpr std::string_view kAltLetterRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
 constexpr unsigned char kAltLetterRowStart[] = {0x10, 0x1E, 0x2C};
 constexpr std::string_view kAltDigits = "1234567890-=";  // 0x78 on
 
-unsigned char altScanCode(char key) {
+constexpr unsigned char altScanCode(char key) {
   const char lower = key >= 'A' && key <= 'Z' ? static_cast<char>(key - 'A' + 'a') : key;
   for (std::size_t row = 0; row < std::size(kAltLetterRows); ++row) {
     if (const std::size_t at = kAltLetterRows[row].find(lower); at != std::string_view::npos) {
@@ -79,6 +81,9 @@ unsigned char altScanCode(char key) {
   }
   return kOtherKeyScanCode;
 }
+
+static_assert(altScanCode('x') == scanByte(ScanCode::AltX));
+static_assert(altScanCode('N') == scanByte(ScanCode::AltN));
 
 bool isCsiFinal(unsigned char b) {
   return b >= 0x40 && b <= 0x7E;
@@ -101,7 +106,7 @@ unsigned char scanCodeFor(const std::string& sequence) {
   if (sequence.size() < 2 || sequence[0] != kEsc) return 0;
   std::string_view rest = std::string_view(sequence).substr(1);
   for (const auto& entry : kSequences) {
-    if (entry.bytes == rest) return entry.scanCode;
+    if (entry.bytes == rest) return scanByte(entry.scanCode);
   }
   if (rest.size() == 1) return altScanCode(rest[0]);
   // Shifted and Ctrl keys, the keypad and whatever else a terminal sends: a key all the same.

@@ -67,14 +67,15 @@ bool SerialLine::openDescriptors(int& inFd, int& outFd) {
     const std::string path = serialDevicePath(comPort_);
     if (path.empty()) return noteOpenFailure("no such port");
     // O_NONBLOCK: without DCD the open would wait for a carrier.
-    fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return noteOpenFailure(errno);
-    if (!setLineMode(fd)) {
+    UniqueFd opened(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!opened) return noteOpenFailure(errno);
+    if (!setLineMode(opened.get())) {
       noteOpenFailure(errno);
-      keepDtrOnClose(fd);
-      ::close(fd);
+      keepDtrOnClose(opened.get());
       return false;
     }
+    device_ = std::move(opened);
+    fd = device_.get();
   }
   inFd = fd;
   outFd = fd;
@@ -83,7 +84,7 @@ bool SerialLine::openDescriptors(int& inFd, int& outFd) {
 
 void SerialLine::closeDescriptors(int inFd, int) {
   keepDtrOnClose(inFd);
-  if (!usingInherited_) ::close(inFd);
+  device_.reset();  // the host's inherited line is not ours to close
 }
 
 bool SerialLine::modemCarrierLost() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/stream_line.h"
+#include "platform/unique_fd.h"
 
 namespace qz::platform {
 
@@ -31,6 +32,7 @@ class SerialLine final : public StreamLine {
   int comPort_;
   int inheritedFd_;
   bool usingInherited_ = false;
+  UniqueFd device_;  // the port's device while the line is open on it
 };
 
 }  // namespace qz::platform

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "platform/unique_fd.h"
+
 namespace qz::platform {
 
 namespace {
@@ -26,16 +28,15 @@ namespace {
 // Waits for the interpreter to end, serving `wait` whenever one of its descriptors is ready. A
 // process descriptor (pidfd) wakes the wait when the interpreter ends.
 void waitServing(pid_t child, int& status, const ShellWait& wait) {
-  const int pidfd = wait.fds ? static_cast<int>(::syscall(SYS_pidfd_open, child, 0)) : -1;
-  if (pidfd >= 0) {
+  const UniqueFd pidfd(wait.fds ? static_cast<int>(::syscall(SYS_pidfd_open, child, 0)) : -1);
+  if (pidfd) {
     for (;;) {
-      std::vector<pollfd> fds{{pidfd, POLLIN, 0}};
+      std::vector<pollfd> fds{{pidfd.get(), POLLIN, 0}};
       wait.fds(fds);
       if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
       if (fds[0].revents != 0) break;
       if (wait.serve) wait.serve();
     }
-    ::close(pidfd);
   }
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }

@@ -26,31 +26,28 @@ constexpr char kRefusedPeer[] =
     "qzlotto: only the account that runs the door (or root) may watch this node\n";
 constexpr char kUnknownRequest[] = "qzlotto: unknown request\n";
 
-int openLock(int node) {
+UniqueFd openLock(int node) {
   const std::string path = watchLockPath(node);
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);  // a live door of this node holds it
-    return -1;
-  }
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (!fd) return {};
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return {};  // a live door of this node holds it
   return fd;
 }
 
-int listenAt(const std::string& path) {
+UniqueFd listenAt(const std::string& path) {
   sockaddr_un addr{};
-  if (path.size() >= sizeof addr.sun_path) return -1;
+  if (path.size() >= sizeof addr.sun_path) return {};
   addr.sun_family = AF_UNIX;
   std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
+  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (!fd) return {};
   // Holding the node's lock, any socket of that name is one a killed door left.
   ::unlink(path.c_str());
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, kBacklog) != 0) {
-    ::close(fd);
+  if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::chmod(path.c_str(), 0600) != 0 || ::listen(fd.get(), kBacklog) != 0) {
+    fd.reset();
     ::unlink(path.c_str());
-    return -1;
+    return {};
   }
   return fd;
 }
@@ -64,25 +61,23 @@ void sendLine(int fd, std::string_view line) {
 
 std::unique_ptr<WatchServer> WatchServer::open(int node) {
   if (::mkdir(kWatchFolder, 0700) != 0 && errno != EEXIST) return nullptr;
-  const int lock = openLock(node);
-  if (lock < 0) return nullptr;
+  UniqueFd lock = openLock(node);
+  if (!lock) return nullptr;
   std::string path = watchSocketPath(node);
-  const int fd = listenAt(path);
-  if (fd < 0) {
-    ::close(lock);
-    return nullptr;
-  }
-  return std::unique_ptr<WatchServer>(new WatchServer(fd, lock, std::move(path)));
+  UniqueFd fd = listenAt(path);
+  if (!fd) return nullptr;
+  return std::unique_ptr<WatchServer>(
+      new WatchServer(std::move(fd), std::move(lock), std::move(path)));
 }
 
-WatchServer::WatchServer(int listenFd, int lockFd, std::string path)
-    : listenFd_(listenFd), lockFd_(lockFd), path_(std::move(path)) {}
+WatchServer::WatchServer(UniqueFd listenFd, UniqueFd lockFd, std::string path)
+    : listenFd_(std::move(listenFd)), lockFd_(std::move(lockFd)), path_(std::move(path)) {}
 
 WatchServer::~WatchServer() {
   for (Connection& c : connections_) close(c);
-  ::close(listenFd_);
+  listenFd_.reset();
   ::unlink(path_.c_str());
-  ::close(lockFd_);  // the lock goes last: until then the socket is this door's
+  lockFd_.reset();  // the lock goes last: until then the socket is this door's
 }
 
 void WatchServer::refuseKey(std::string key, std::string notice) {
@@ -105,11 +100,11 @@ std::string WatchServer::readKey() {
 }
 
 void WatchServer::addPollFds(std::vector<pollfd>& fds) const {
-  fds.push_back({listenFd_, POLLIN, 0});
+  fds.push_back({listenFd_.get(), POLLIN, 0});
   for (const Connection& c : connections_) {
-    if (c.fd < 0) continue;
+    if (!c.fd) continue;
     const bool waitsForRoom = !c.pending.empty() || c.behind;
-    fds.push_back({c.fd, static_cast<short>(POLLIN | (waitsForRoom ? POLLOUT : 0)), 0});
+    fds.push_back({c.fd.get(), static_cast<short>(POLLIN | (waitsForRoom ? POLLOUT : 0)), 0});
   }
 }
 
@@ -137,27 +132,24 @@ void WatchServer::service() {
   const std::size_t before = fds.size() - 1;
   for (std::size_t i = 0; i < connections_.size() && at <= before; ++i) {
     Connection& c = connections_[i];
-    if (c.fd < 0) continue;
+    if (!c.fd) continue;
     const short revents = fds[at++].revents;
     if (revents & (POLLIN | POLLHUP | POLLERR)) readFrom(c);
-    if (c.fd >= 0 && (revents & POLLOUT)) flush(c);
+    if (c.fd && (revents & POLLOUT)) flush(c);
   }
-  std::erase_if(connections_, [](const Connection& c) { return c.fd < 0; });
+  std::erase_if(connections_, [](const Connection& c) { return !c.fd; });
 }
 
 void WatchServer::acceptAll() {
   for (;;) {
-    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) {
+    UniqueFd fd(::accept4(listenFd_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (!fd) {
       if (errno == EINTR) continue;
       return;
     }
-    if (connections_.size() >= kMaxConnections) {
-      ::close(fd);
-      continue;
-    }
+    if (connections_.size() >= kMaxConnections) continue;  // closed at once
     Connection c;
-    c.fd = fd;
+    c.fd = std::move(fd);
     connections_.push_back(std::move(c));
   }
 }
@@ -165,14 +157,14 @@ void WatchServer::acceptAll() {
 void WatchServer::readFrom(Connection& c) {
   char buf[512];
   for (;;) {
-    const ssize_t n = ::read(c.fd, buf, sizeof buf);
+    const ssize_t n = ::read(c.fd.get(), buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
     if (n <= 0) {
       close(c);  // gone, at any moment: nothing of the door depends on it
       return;
     }
-    for (ssize_t i = 0; i < n && c.fd >= 0; ++i) {
+    for (ssize_t i = 0; i < n && c.fd; ++i) {
       const char byte = buf[i];
       if (!c.watching) {
         request(c, byte);
@@ -192,25 +184,25 @@ void WatchServer::request(Connection& c, char byte) {
   c.request.push_back(byte);
   if (byte != '\n') {
     if (c.request.size() > kMaxRequest) {
-      sendLine(c.fd, kUnknownRequest);
+      sendLine(c.fd.get(), kUnknownRequest);
       close(c);
     }
     return;
   }
   // Refused once its request is read, so that the refusal reaches it: a connection closed with
   // bytes unread would reset the peer's side before it could read the line.
-  if (!peerIsOwnerOrRoot(c.fd)) {
-    sendLine(c.fd, kRefusedPeer);
+  if (!peerIsOwnerOrRoot(c.fd.get())) {
+    sendLine(c.fd.get(), kRefusedPeer);
     close(c);
   } else if (c.request == kWatchRequest) {
     c.watching = true;
     send(c, kWatchAccepted);
     if (paint_) send(c, paint_());
   } else if (c.request == kStatusRequest) {
-    sendLine(c.fd, (status_ ? status_() : std::string()) + "\n");
+    sendLine(c.fd.get(), (status_ ? status_() : std::string()) + "\n");
     close(c);
   } else {
-    sendLine(c.fd, kUnknownRequest);
+    sendLine(c.fd.get(), kUnknownRequest);
     close(c);
   }
 }
@@ -231,19 +223,20 @@ void WatchServer::key(Connection& c, std::string key) {
 }
 
 void WatchServer::send(Connection& c, std::string_view bytes) {
-  if (c.fd < 0 || c.behind) return;
+  if (!c.fd || c.behind) return;
   c.pending.append(bytes);
   flush(c);
 }
 
 void WatchServer::flush(Connection& c) {
-  if (c.fd < 0) return;
+  if (!c.fd) return;
   if (c.behind && c.pending.empty()) {
     c.behind = false;
     if (paint_) c.pending = paint_();
   }
   while (!c.pending.empty()) {
-    const ssize_t n = ::send(c.fd, c.pending.data(), c.pending.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    const ssize_t n =
+        ::send(c.fd.get(), c.pending.data(), c.pending.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
       c.pending.erase(0, static_cast<std::size_t>(n));
       continue;
@@ -261,9 +254,8 @@ void WatchServer::flush(Connection& c) {
 }
 
 void WatchServer::close(Connection& c) {
-  if (c.fd < 0) return;
-  ::close(c.fd);
-  c.fd = -1;
+  if (!c.fd) return;
+  c.fd.reset();
   c.watching = false;
 }
 

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/unique_fd.h"
+
 namespace qz::platform {
 
 class WatchServer {
@@ -53,7 +55,7 @@ class WatchServer {
 
  private:
   struct Connection {
-    int fd = -1;
+    UniqueFd fd;
     bool watching = false;      // past its request line
     std::string request;        // the request line so far
     std::string pending;        // output it has not taken yet
@@ -62,7 +64,7 @@ class WatchServer {
     bool extended = false;      // a NUL came: its scan code follows
   };
 
-  WatchServer(int listenFd, int lockFd, std::string path);
+  WatchServer(UniqueFd listenFd, UniqueFd lockFd, std::string path);
   void service();
   void acceptAll();
   void readFrom(Connection& c);
@@ -72,8 +74,8 @@ class WatchServer {
   void send(Connection& c, std::string_view bytes);
   void close(Connection& c);
 
-  int listenFd_;
-  int lockFd_;
+  UniqueFd listenFd_;
+  UniqueFd lockFd_;
   std::string path_;
   std::vector<Connection> connections_;
   std::deque<std::string> keys_;

@@ -50,19 +50,18 @@ std::vector<int> offeredNodes() {
   return nodes;
 }
 
-int connectToNode(int node, std::string& why) {
+UniqueFd connectToNode(int node, std::string& why) {
   const std::string path = watchSocketPath(node);
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
+  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd) {
     why = std::strerror(errno);
-    return -1;
+    return {};
   }
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) return fd;
+  if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) return fd;
   const int err = errno;
-  ::close(fd);
   switch (err) {
     case ENOENT:
     case ECONNREFUSED:
@@ -76,7 +75,7 @@ int connectToNode(int node, std::string& why) {
     default:
       why = "node " + std::to_string(node) + ": " + std::strerror(err);
   }
-  return -1;
+  return {};
 }
 
 bool peerIsOwnerOrRoot(int fd) {

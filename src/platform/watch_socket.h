@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/unique_fd.h"
+
 namespace qz::platform {
 
 inline constexpr char kWatchFolder[] = ".qzwatch";
@@ -20,8 +22,8 @@ std::string watchLockPath(int node);
 // among them: connecting to it is refused).
 std::vector<int> offeredNodes();
 
-// A connection to node `node`'s door, or -1 with the reason in `why` (one line, no newline).
-int connectToNode(int node, std::string& why);
+// A connection to node `node`'s door, or none with the reason in `why` (one line, no newline).
+UniqueFd connectToNode(int node, std::string& why);
 
 // Whether the process at the other end of a connected Unix socket runs as this process's
 // effective user or as root.

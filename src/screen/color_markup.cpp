@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "screen/ansi_color.h"
-#include "screen/screen_visit.h"
 
 namespace qz {
 
@@ -34,9 +33,9 @@ void removeFirstTwo(std::string& plain, char delimiter) {
   }
 }
 
-std::string colouredPart(ScreenVisit& v, std::int16_t fg, std::int16_t bg, std::string_view text,
-                         bool blink) {
-  std::string part = AnsiColor(v, fg, bg).joined();
+// Always in colour: a caller without colour is sent the plain text instead.
+std::string colouredPart(std::int16_t fg, std::int16_t bg, std::string_view text, bool blink) {
+  std::string part = ansiColorParts(fg, bg).joined();
   part += text;
   if (blink) applyBlink(part, fg);
   return part;
@@ -80,8 +79,8 @@ std::string StripModifiers(std::string plain) {
   return plain;
 }
 
-void applyMarkup(ScreenVisit& v, std::string& coloured, std::string& plain, std::int16_t fg,
-                 std::int16_t bg, bool blink) {
+void applyMarkup(std::string& coloured, std::string& plain, std::int16_t fg, std::int16_t bg,
+                 bool blink) {
   std::size_t j = 0;
   for (std::size_t i = findPair(coloured, 0, j); i != std::string::npos;
        i = findPair(coloured, i + 1, j)) {
@@ -102,9 +101,9 @@ void applyMarkup(ScreenVisit& v, std::string& coloured, std::string& plain, std:
       keep = i - 1;
     }
     std::string inner =
-        colouredPart(v, static_cast<std::int16_t>(color), bg,
+        colouredPart(static_cast<std::int16_t>(color), bg,
                      std::string_view(coloured).substr(i + 1, j - i - 1), stretchBlinks);
-    std::string rest = colouredPart(v, fg, bg, std::string_view(coloured).substr(j + 1), blink);
+    std::string rest = colouredPart(fg, bg, std::string_view(coloured).substr(j + 1), blink);
     std::string next = coloured.substr(0, keep);
     next += kReset;
     next += inner;

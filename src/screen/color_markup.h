@@ -8,8 +8,6 @@
 
 namespace qz {
 
-struct ScreenVisit;
-
 // The bright colour a delimiter stands for, or -1 for any other character.
 int markupColor(char ch);
 
@@ -19,7 +17,7 @@ std::string StripModifiers(std::string plain);
 
 // Interprets the colour pairs of `coloured` (which begins with the 10-byte colour sequence of
 // fg on bg) and takes their delimiters out of `plain`.
-void applyMarkup(ScreenVisit& v, std::string& coloured, std::string& plain, std::int16_t fg,
-                 std::int16_t bg, bool blink);
+void applyMarkup(std::string& coloured, std::string& plain, std::int16_t fg, std::int16_t bg,
+                 bool blink);
 
 }  // namespace qz

@@ -43,6 +43,15 @@ struct DisplayOptions {
   bool markup = false;  // colour mark-up in the text
 };
 
+class Painter;
+struct PaintState;  // screen/paint.h
+
+// The screen state a painting starts from: the tracked cursor, the raw-text switch and the
+// caller's and sysop's switches as they stand.
+PaintState CurrentPaintState(ScreenVisit& v);
+// Sends a painting to both screens and keeps the cursor and raw-text switch it ended with.
+void ShowPainting(ScreenVisit& v, const Painter& painter);
+
 // Shows `text` on both screens at the tracked cursor or (row, col), in fg on bg.
 void Display(ScreenVisit& v, std::string_view text, const DisplayOptions& options);
 

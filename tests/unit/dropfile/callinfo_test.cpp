@@ -1,4 +1,4 @@
-#include "dropfile/callinfo.h"
+#include "dropfile/drop_formats.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ using test::FixedClock;
 using test::fixture;
 
 CallerRecord parsed(const std::string& bytes) {
-  return test::parsedBy(parseCallinfoBbs, bytes);
+  return test::parsedBy(kDropCallinfoBbs, bytes);
 }
 
 TEST(CallinfoBbs, FullFileGivesEveryField) {
@@ -59,7 +59,8 @@ TEST(CallinfoBbs, WrittenBackAfterAVisit) {
   FixedClock clock;
   CallerRecord r = parsed(fixture("callinfo.bbs"));
   test::visit(r);
-  EXPECT_EQ(formatCallinfoBbs(r), test::withLines(fixture("callinfo.bbs"), {{4, "20"}, {5, "45"}}));
+  EXPECT_EQ(formatDropText(kDropCallinfoBbs, r),
+            test::withLines(fixture("callinfo.bbs"), {{4, "20"}, {5, "45"}}));
 }
 
 TEST(CallinfoBbs, ThirtyLinesComeBackAsThirtySix) {
@@ -69,7 +70,7 @@ TEST(CallinfoBbs, ThirtyLinesComeBackAsThirtySix) {
   EXPECT_EQ(r.nodeNumber, 1);
   EXPECT_EQ(r.errorCorrected, 0);
   r.minutesLeftNow = 60;
-  EXPECT_EQ(formatCallinfoBbs(r),
+  EXPECT_EQ(formatDropText(kDropCallinfoBbs, r),
             test::withLines(fixture("callinfo30.bbs"),
                             {{31, ""}, {32, ""}, {33, ""}, {34, ""}, {35, "1"}, {36, ""}}));
 }
@@ -89,7 +90,7 @@ TEST(CallinfoBbs, SpeedCodesBothWays) {
     CallerRecord r = parsed(test::withLines(fixture("callinfo.bbs"), {{2, c.code}}));
     EXPECT_EQ(r.connectSpeed, c.speed) << c.code;
     EXPECT_EQ(r.localMode, c.localMode) << c.code;
-    EXPECT_EQ(test::linesOf(formatCallinfoBbs(r))[1], c.code) << c.code;
+    EXPECT_EQ(test::linesOf(formatDropText(kDropCallinfoBbs, r))[1], c.code) << c.code;
   }
 }
 
@@ -113,7 +114,7 @@ TEST(CallinfoBbs, LocalFromLine28OrAPortlessLine29) {
     EXPECT_EQ(r.comPort, c.comPort) << c.line28 << "/" << c.line29;
     EXPECT_EQ(r.localMode, c.localMode) << c.line28 << "/" << c.line29;
     EXPECT_EQ(r.connectSpeed, c.speed) << c.line28 << "/" << c.line29;
-    std::vector<std::string> out = test::linesOf(formatCallinfoBbs(r));
+    std::vector<std::string> out = test::linesOf(formatDropText(kDropCallinfoBbs, r));
     // Carried as read, after the blank stripping.
     EXPECT_EQ(out[27], c.line28 == " local " ? "local" : c.line28);
     EXPECT_EQ(out[28], c.line29);

@@ -1,4 +1,4 @@
-#include "dropfile/chain_txt.h"
+#include "dropfile/drop_formats.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ using test::FixedClock;
 using test::fixture;
 
 CallerRecord parsed(const std::string& bytes) {
-  return test::parsedBy(parseChainTxt, bytes);
+  return test::parsedBy(kDropChainTxt, bytes);
 }
 
 TEST(ChainTxt, FullFileGivesEveryField) {

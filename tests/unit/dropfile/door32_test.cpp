@@ -1,4 +1,4 @@
-#include "dropfile/door32.h"
+#include "dropfile/drop_formats.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ using test::FixedClock;
 using test::fixture;
 
 CallerRecord parsed(const std::string& name) {
-  return test::parsedBy(parseDoor32Sys, fixture("door32/" + name));
+  return test::parsedBy(kDropDoor32Sys, fixture("door32/" + name));
 }
 
 TEST(Door32Sys, TelnetOnAnInheritedSocketGivesEveryField) {
@@ -79,7 +79,7 @@ TEST(Door32Sys, LineEdgeCases) {
   FixedClock clock;
   const std::string telnet = fixture("door32/telnet.sys");
   auto with = [&](int line, const std::string& text) {
-    return test::parsedBy(parseDoor32Sys, test::withLines(telnet, {{line, text}}));
+    return test::parsedBy(kDropDoor32Sys, test::withLines(telnet, {{line, text}}));
   };
   EXPECT_EQ(with(2, "-1").hostLine, HostLine::Stdio);
   EXPECT_EQ(with(2, " 12 ").socketDescriptor, 12);

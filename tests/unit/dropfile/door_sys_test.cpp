@@ -1,4 +1,4 @@
-#include "dropfile/door_sys.h"
+#include "dropfile/drop_formats.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ CallerRecord readFixture(const std::string& name) {
   test::FixedClock clock;
   CallerRecord r;
   r.dropFilePath = "DOOR.SYS";
-  parseDoorSys(r, fixture(name), clock);
+  parseDropText(kDropDoorSys, r, fixture(name), clock);
   return r;
 }
 
@@ -101,7 +101,8 @@ TEST(DoorSys, WrittenBackAfterAVisitByLength) {
         {7, "Y"}, {8, "N"}, {15, "20"}, {17, "12-31-94"}, {19, "45"}};
     if (c.linesWritten == 32)
       changes[32] = std::string(c.fixture) == "door31.sys" ? "" : "01/15/60";
-    EXPECT_EQ(formatDoorSys(r), test::withLines(fixture(c.fixture), changes)) << c.fixture;
+    EXPECT_EQ(formatDropText(kDropDoorSys, r), test::withLines(fixture(c.fixture), changes))
+        << c.fixture;
   }
 }
 
@@ -119,8 +120,8 @@ TEST(DoorSys, EmptyDirectoryLinesCutTheFileShort) {
   };
   for (const auto& c : cases) {
     CallerRecord r;
-    parseDoorSys(r, test::withLines(full, c.edit), clock);
-    EXPECT_EQ(test::linesOf(formatDoorSys(r)).size(), c.lines);
+    parseDropText(kDropDoorSys, r, test::withLines(full, c.edit), clock);
+    EXPECT_EQ(test::linesOf(formatDropText(kDropDoorSys, r)).size(), c.lines);
   }
 }
 
@@ -151,14 +152,14 @@ TEST(DoorSys, PortLineChoosesTheCallersLine) {
   };
   for (const auto& c : cases) {
     CallerRecord r;
-    parseDoorSys(r, test::withLines(fixture("door52.sys"), {{1, c.line1}}), clock);
+    parseDropText(kDropDoorSys, r, test::withLines(fixture("door52.sys"), {{1, c.line1}}), clock);
     EXPECT_EQ(r.comPort, c.comPort) << c.line1;
     EXPECT_EQ(r.localMode, c.localMode) << c.line1;
     EXPECT_EQ(r.connectSpeed, c.connectSpeed) << c.line1;
     EXPECT_EQ(r.doorSysSpeedText, "2400") << c.line1;
     EXPECT_EQ(r.hostLine, c.hostLine) << c.line1;
     EXPECT_EQ(r.socketDescriptor, c.socket) << c.line1;
-    EXPECT_EQ(test::linesOf(formatDoorSys(r))[0], c.line1) << c.line1;
+    EXPECT_EQ(test::linesOf(formatDropText(kDropDoorSys, r))[0], c.line1) << c.line1;
   }
 }
 
@@ -167,7 +168,7 @@ TEST(DoorSys, LineConventions) {
   auto graphics = [](const CallerRecord& r) { return test::asText(r.colorGraphics); };
   auto timesOn = [](const CallerRecord& r) { return test::asText(r.timesOn); };
   test::expectLineCases(
-      parseDoorSys, formatDoorSys, "door52.sys",
+      kDropDoorSys, "door52.sys",
       {
           // GR with blanks around it is ANSI graphics; NG and 7E are not.
           {20, "  GR  ", graphics, "-1", "GR"},
@@ -205,23 +206,23 @@ TEST(DoorSys, LfLinesReadAlikeAndAreWrittenWithCrLf) {
   }
   CallerRecord a = readFixture("door52.sys");
   CallerRecord b;
-  parseDoorSys(b, lfText, clock);
+  parseDropText(kDropDoorSys, b, lfText, clock);
   b.minutesLeftNow = b.minutesLeft;
-  EXPECT_EQ(formatDoorSys(b), test::withLines(crlfText, {{17, "12-31-94"}}));
+  EXPECT_EQ(formatDropText(kDropDoorSys, b), test::withLines(crlfText, {{17, "12-31-94"}}));
   a.minutesLeftNow = a.minutesLeft;
-  EXPECT_EQ(formatDoorSys(a), formatDoorSys(b));
+  EXPECT_EQ(formatDropText(kDropDoorSys, a), formatDropText(kDropDoorSys, b));
 }
 
 TEST(DoorSys, ShortFileLeavesTheRestEmpty) {
   FixedClock clock;
   CallerRecord r;
-  parseDoorSys(r, "COM1:\r\n9600\r\n", clock);
+  parseDropText(kDropDoorSys, r, "COM1:\r\n9600\r\n", clock);
   EXPECT_EQ(r.linesRead, 2);
   EXPECT_EQ(r.comPort, 1);
   EXPECT_EQ(r.userName, "");
   EXPECT_EQ(r.securityLevel, 0);
   EXPECT_EQ(r.lastDateOn, "--");
-  EXPECT_EQ(test::linesOf(formatDoorSys(r)).size(), 32u);
+  EXPECT_EQ(test::linesOf(formatDropText(kDropDoorSys, r)).size(), 32u);
 }
 
 TEST(DoorSys, FoundAndWrittenBackUnderItsOwnName) {

@@ -1,4 +1,4 @@
-#include "dropfile/dorinfo.h"
+#include "dropfile/drop_formats.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ using test::FixedClock;
 using test::fixture;
 
 CallerRecord parsed(const std::string& bytes, const std::string& path = "D:\\PCB\\DORINFO1.DEF") {
-  return test::parsedBy(parseDorinfoDef, bytes, path);
+  return test::parsedBy(kDropDorinfoDef, bytes, path);
 }
 
 TEST(DorinfoDef, FullFileGivesEveryField) {
@@ -48,10 +48,10 @@ TEST(DorinfoDef, WrittenBackAfterAVisit) {
   FixedClock clock;
   CallerRecord r = parsed(fixture("dorinfo1.def"));
   test::visit(r);
-  EXPECT_EQ(formatDorinfoDef(r),
+  EXPECT_EQ(formatDropText(kDropDorinfoDef, r),
             test::withLines(fixture("dorinfo1.def"), {{11, " 20"}, {12, " 45"}}));
   r.securityLevel = -3;
-  EXPECT_EQ(test::linesOf(formatDorinfoDef(r))[10], "-3");
+  EXPECT_EQ(test::linesOf(formatDropText(kDropDorinfoDef, r))[10], "-3");
 }
 
 TEST(DorinfoDef, NodeDigitFromTheName) {
@@ -89,7 +89,7 @@ TEST(DorinfoDef, PortLine) {
     EXPECT_EQ(r.comPort, c.comPort) << c.line4;
     EXPECT_EQ(r.localMode, c.localMode) << c.line4;
     EXPECT_EQ(r.connectSpeed, c.speed) << c.line4;
-    EXPECT_EQ(test::linesOf(formatDorinfoDef(r))[3], c.writtenBack) << c.line4;
+    EXPECT_EQ(test::linesOf(formatDropText(kDropDorinfoDef, r))[3], c.writtenBack) << c.line4;
   }
 }
 
@@ -101,11 +101,11 @@ TEST(DorinfoDef, LineEdgeCases) {
   // An empty line 13 is not written.
   CallerRecord r = parsed(test::withLines(fixture("dorinfo1.def"), {{13, ""}}));
   r.minutesLeftNow = 60;
-  EXPECT_EQ(test::linesOf(formatDorinfoDef(r)).size(), 12u);
+  EXPECT_EQ(test::linesOf(formatDropText(kDropDorinfoDef, r)).size(), 12u);
   // A name the host did give is kept.
   CallerRecord named;
   named.userName = "J SMITH";
-  parseDorinfoDef(named, fixture("dorinfo1.def"), clock);
+  parseDropText(kDropDorinfoDef, named, fixture("dorinfo1.def"), clock);
   EXPECT_EQ(named.userName, "J SMITH");
   EXPECT_EQ(parsed(test::withLines(fixture("dorinfo1.def"), {{8, ""}})).userName, "JOHN");
 }

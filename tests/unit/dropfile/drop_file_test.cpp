@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "dropfile/door_sys.h"
+#include <stdexcept>
+
+#include "dropfile/drop_formats.h"
 #include "dropfile_fixture.h"
 
 namespace qz {
@@ -41,6 +43,30 @@ TEST(DropFileKindFor, FirstMatchingTestWins) {
       {"", kDropNone},
   };
   for (const auto& c : cases) EXPECT_EQ(dropFileKindFor(c.path), c.kind) << c.path;
+}
+
+// The path tests run in the order of the kinds, each kind once; every format is either a text
+// one or has steps of its own for both ways.
+TEST(DropFormats, OneRowPerKindInKindOrder) {
+  i16 kind = kDropNone;
+  for (const auto& format : dropFormats()) {
+    EXPECT_EQ(format.kind, ++kind);
+    EXPECT_EQ(dropFormatOfKind(format.kind), &format);
+    EXPECT_EQ(dropFormatNamedBy(format.fileName), &format) << format.fileName;
+    EXPECT_NE(format.lines != nullptr, format.read != nullptr) << format.fileName;
+    EXPECT_EQ(format.read != nullptr, format.write != nullptr) << format.fileName;
+    EXPECT_TRUE(!format.writtenBack || format.lines != nullptr) << format.fileName;
+  }
+  EXPECT_EQ(kind, kDropDoor32Sys);
+  EXPECT_EQ(dropFormatOfKind(kDropNone), nullptr);
+}
+
+TEST(DropText, OnlyForTheTextFormats) {
+  test::FixedClock clock;
+  CallerRecord r;
+  EXPECT_THROW(parseDropText(kDropPcboardSys, r, "", clock), std::logic_error);
+  EXPECT_THROW(formatDropText(kDropUsersSys, r), std::logic_error);
+  EXPECT_THROW(parseDropText(kDropNone, r, "", clock), std::logic_error);
 }
 
 TEST(ReadDropFile, PathIsUpperCasedForTheChoiceOnly) {

@@ -10,11 +10,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "caller/caller_record.h"
 #include "dropfile/drop_file.h"
+#include "dropfile/drop_formats.h"
 #include "platform/clock.h"
 #include "platform/runtime_error.h"
 #include "support/temp_dir.h"
@@ -96,24 +96,12 @@ inline void expectFields(const CallerRecord& r, const std::vector<Expect>& table
   for (const auto& e : table) EXPECT_EQ(e.actual(r), e.expected) << e.name;
 }
 
-using Format = std::string (*)(const CallerRecord&);
-
-// Runs a parser (with the fixed clock, for one that takes the time).
-template <class Parse>
-void parseWith(Parse parse, CallerRecord& r, std::string_view bytes) {
-  FixedClock clock;
-  if constexpr (std::is_invocable_v<Parse, CallerRecord&, std::string_view, platform::Clock&>) {
-    parse(r, bytes, clock);
-  } else {
-    parse(r, bytes);
-  }
-}
-
-template <class Parse>
-CallerRecord parsedBy(Parse parse, const std::string& bytes, const std::string& path = "") {
+inline CallerRecord parsedBy(DropFileKind kind, const std::string& bytes,
+                             const std::string& path = "") {
   CallerRecord r;
   r.dropFilePath = path;
-  parseWith(parse, r, bytes);
+  FixedClock clock;
+  parseDropText(kind, r, bytes, clock);
   return r;
 }
 
@@ -126,14 +114,13 @@ struct LineCase {
   std::optional<std::string> writtenBack;  // not checked when absent
 };
 
-template <class Parse>
-void expectLineCases(Parse parse, Format format, const std::string& fixtureName,
-                     const std::vector<LineCase>& cases) {
+inline void expectLineCases(DropFileKind kind, const std::string& fixtureName,
+                            const std::vector<LineCase>& cases) {
   for (const auto& c : cases) {
-    CallerRecord r = parsedBy(parse, withLines(fixture(fixtureName), {{c.line, c.text}}));
+    CallerRecord r = parsedBy(kind, withLines(fixture(fixtureName), {{c.line, c.text}}));
     EXPECT_EQ(c.field(r), c.value) << "line " << c.line << " [" << c.text << "]";
     if (c.writtenBack) {
-      std::vector<std::string> out = linesOf(format(r));
+      std::vector<std::string> out = linesOf(formatDropText(kind, r));
       ASSERT_GE(out.size(), static_cast<std::size_t>(c.line));
       EXPECT_EQ(out[static_cast<std::size_t>(c.line - 1)], *c.writtenBack)
           << "line " << c.line << " [" << c.text << "]";

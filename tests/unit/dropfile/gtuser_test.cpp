@@ -1,4 +1,4 @@
-#include "dropfile/gtuser.h"
+#include "dropfile/drop_formats.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ using test::FixedClock;
 using test::fixture;
 
 CallerRecord parsed(const std::string& bytes) {
-  return test::parsedBy(parseGtuserBbs, bytes, "GTUSER.BBS");
+  return test::parsedBy(kDropGtuserBbs, bytes, "GTUSER.BBS");
 }
 
 TEST(GtuserBbs, LineGivesEveryPart) {
@@ -106,7 +106,7 @@ TEST(GtuserBbs, TooFewBlanksIsACleanError) {
       ADD_FAILURE() << "no error for [" << line << "]";
     } catch (const RuntimeError& e) {
       EXPECT_EQ(e.code, kErrIllegalFunctionCall) << line;
-      EXPECT_EQ(e.location, kGtuserBbsLocation) << line;
+      EXPECT_EQ(e.location, dropFormatOfKind(kDropGtuserBbs)->location) << line;
     }
   }
 }

@@ -1,4 +1,4 @@
-#include "dropfile/sfdoors.h"
+#include "dropfile/drop_formats.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ using test::FixedClock;
 using test::fixture;
 
 CallerRecord parsed(const std::string& bytes) {
-  return test::parsedBy(parseSfdoorsDat, bytes);
+  return test::parsedBy(kDropSfdoorsDat, bytes);
 }
 
 TEST(SfdoorsDat, FullFileGivesEveryField) {
@@ -56,7 +56,8 @@ TEST(SfdoorsDat, WrittenBackAfterAVisit) {
   FixedClock clock;
   CallerRecord r = parsed(fixture("sfdoors.dat"));
   test::visit(r);
-  EXPECT_EQ(formatSfdoorsDat(r), test::withLines(fixture("sfdoors.dat"), {{7, "45"}, {11, "20"}}));
+  EXPECT_EQ(formatDropText(kDropSfdoorsDat, r),
+            test::withLines(fixture("sfdoors.dat"), {{7, "45"}, {11, "20"}}));
 }
 
 TEST(SfdoorsDat, LineEdgeCases) {
@@ -65,7 +66,7 @@ TEST(SfdoorsDat, LineEdgeCases) {
   auto logon = [](const CallerRecord& r) { return r.logonTimeText; };
   auto corrected = [](const CallerRecord& r) { return test::asText(r.errorCorrected); };
   auto ansi = [](const CallerRecord& r) { return test::asText(r.ansiTerminal); };
-  test::expectLineCases(parseSfdoorsDat, formatSfdoorsDat, "sfdoors.dat",
+  test::expectLineCases(kDropSfdoorsDat, "sfdoors.dat",
                         {
                             {5, "0", speed, "LOCAL", "0"},
                             {5, "LOCAL", speed, "LOCAL", "0"},
@@ -82,8 +83,8 @@ TEST(SfdoorsDat, LineEdgeCases) {
                         });
   // Line 33 is written only when there is one.
   CallerRecord r =
-      test::parsedBy(parseSfdoorsDat, test::withLines(fixture("sfdoors.dat"), {{33, ""}}));
-  EXPECT_EQ(test::linesOf(formatSfdoorsDat(r)).size(), 32u);
+      test::parsedBy(kDropSfdoorsDat, test::withLines(fixture("sfdoors.dat"), {{33, ""}}));
+  EXPECT_EQ(test::linesOf(formatDropText(kDropSfdoorsDat, r)).size(), 32u);
 }
 
 }  // namespace

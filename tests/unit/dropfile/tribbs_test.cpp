@@ -1,4 +1,4 @@
-#include "dropfile/tribbs.h"
+#include "dropfile/drop_formats.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ CallerRecord parsed(const std::string& bytes) {
   test::FixedClock clock;
   CallerRecord r;
   r.sysopName = "FROM CONFIG";
-  parseTribbsSys(r, bytes, clock);
+  parseDropText(kDropTribbsSys, r, bytes, clock);
   return r;
 }
 
@@ -53,7 +53,8 @@ TEST(TribbsSys, WrittenBackAfterAVisit) {
   FixedClock clock;
   CallerRecord r = parsed(fixture("tribbs.sys"));
   test::visit(r);
-  EXPECT_EQ(formatTribbsSys(r), test::withLines(fixture("tribbs.sys"), {{4, "20"}, {7, "45"}}));
+  EXPECT_EQ(formatDropText(kDropTribbsSys, r),
+            test::withLines(fixture("tribbs.sys"), {{4, "20"}, {7, "45"}}));
 }
 
 TEST(TribbsSys, LineEdgeCases) {
@@ -62,7 +63,7 @@ TEST(TribbsSys, LineEdgeCases) {
   CallerRecord local = parsed(test::withLines(fixture("tribbs.sys"), {{13, "0"}, {14, "0"}}));
   EXPECT_EQ(local.connectSpeed, "LOCAL");
   EXPECT_EQ(local.portSpeed, "LOCAL");
-  std::vector<std::string> out = test::linesOf(formatTribbsSys(local));
+  std::vector<std::string> out = test::linesOf(formatDropText(kDropTribbsSys, local));
   EXPECT_EQ(out[12], "0");
   EXPECT_EQ(out[13], "0");
   CallerRecord locked = parsed(test::withLines(fixture("tribbs.sys"), {{14, "0"}}));
@@ -72,7 +73,7 @@ TEST(TribbsSys, LineEdgeCases) {
   EXPECT_EQ(plain.ansiTerminal, 0);
   EXPECT_EQ(plain.errorCorrected, -1);
   test::visit(plain);
-  EXPECT_EQ(test::linesOf(formatTribbsSys(plain))[5], "Y");
+  EXPECT_EQ(test::linesOf(formatDropText(kDropTribbsSys, plain))[5], "Y");
   EXPECT_EQ(parsed(test::withLines(fixture("tribbs.sys"), {{2, "CHER"}})).firstName, "");
   EXPECT_EQ(parsed(test::withLines(fixture("tribbs.sys"), {{5, "  N "}, {18, " JANE "}})).sysopName,
             "JANE");

@@ -1,8 +1,7 @@
-#include "dropfile/userinfo.h"
+#include "dropfile/drop_formats.h"
 
 #include <gtest/gtest.h>
 
-#include "dropfile/door_sys.h"
 #include "dropfile/drop_file.h"
 #include "dropfile_fixture.h"
 
@@ -67,21 +66,22 @@ TEST(UserinfoDat, OnlyUserinfoIsWrittenBack) {
 TEST(UserinfoDat, MissingLinesReplaceDoorSysValues) {
   FixedClock clock;
   CallerRecord r;
-  parseDoorSys(r, fixture("door52.sys"), clock);
-  parseUserinfoDat(r, "JOHN SMITH\r\n");
+  parseDropText(kDropDoorSys, r, fixture("door52.sys"), clock);
+  parseDropText(kDropUserinfoDat, r, "JOHN SMITH\r\n", clock);
   EXPECT_EQ(r.connectSpeed, "");
   EXPECT_EQ(r.minutesLeft, 0);
   EXPECT_EQ(r.aliasName, "");
   EXPECT_EQ(r.errorCorrected, 0);
-  EXPECT_EQ(test::linesOf(formatUserinfoDat(r)).size(), 19u);
+  EXPECT_EQ(test::linesOf(formatDropText(kDropUserinfoDat, r)).size(), 19u);
 }
 
 TEST(UserinfoDat, CarriedNumbersComeBackAsNumbers) {
   FixedClock clock;
   CallerRecord r;
-  parseUserinfoDat(
-      r, test::withLines(fixture("userinfo.dat"), {{10, " 016"}, {11, "99999"}, {17, "x"}}));
-  std::vector<std::string> out = test::linesOf(formatUserinfoDat(r));
+  parseDropText(kDropUserinfoDat, r,
+                test::withLines(fixture("userinfo.dat"), {{10, " 016"}, {11, "99999"}, {17, "x"}}),
+                clock);
+  std::vector<std::string> out = test::linesOf(formatDropText(kDropUserinfoDat, r));
   EXPECT_EQ(out[9], "16");
   EXPECT_EQ(out[10], "32767");
   EXPECT_EQ(out[16], "0");

@@ -2,27 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include "console_output.h"
 
 namespace qz::game {
 namespace {
 
-// Everything a console wrote, with input from `typed`.
-std::string output(bool terminal, bool echoed, const std::string& typed,
-                   const std::function<void(PlainConsole&)>& use) {
-  char* bytes = nullptr;
-  std::size_t size = 0;
-  std::FILE* out = open_memstream(&bytes, &size);
-  std::istringstream in(typed);
-  {
-    PlainConsole console(out, terminal, in, echoed);
-    use(console);
-  }
-  std::fclose(out);
-  std::string text(bytes, size);
-  std::free(bytes);
-  return text;
-}
+using test::consoleOutput;
 
 void sample(PlainConsole& console) {
   console.clearScreen();
@@ -33,13 +18,13 @@ void sample(PlainConsole& console) {
 }
 
 TEST(PlainConsole, TerminalGetsColoursAndPositions) {
-  EXPECT_EQ(output(true, true, "", sample),
+  EXPECT_EQ(consoleOutput(true, true, "", sample),
             "\x1b[2J\x1b[1;1f\x1b[1;33;46m\x1b[10;2fOpenning data file(s)....\n\x1b[5mART"
             "done\n\x1b[0m");
 }
 
 TEST(PlainConsole, ElsewherePlainLinesWithoutAnyEscape) {
-  EXPECT_EQ(output(false, false, "", sample), "Openning data file(s)....\ndone\n");
+  EXPECT_EQ(consoleOutput(false, false, "", sample), "Openning data file(s)....\ndone\n");
 }
 
 TEST(PlainConsole, AnswersLineByLineAndEndOfInput) {
@@ -51,10 +36,10 @@ TEST(PlainConsole, AnswersLineByLineAndEndOfInput) {
     }
   };
   // Without a terminal's echo each answer is followed by a line end of the console's own.
-  EXPECT_EQ(output(false, false, "one\r\ntwo", read), "? \n? \n? ");
+  EXPECT_EQ(consoleOutput(false, false, "one\r\ntwo", read), "? \n? \n? ");
   EXPECT_EQ(answers, (std::vector<std::optional<std::string>>{"one", "two", std::nullopt}));
   answers.clear();
-  EXPECT_EQ(output(false, true, "one\n", read), "? ? ? ");
+  EXPECT_EQ(consoleOutput(false, true, "one\n", read), "? ? ? ");
 }
 
 }  // namespace

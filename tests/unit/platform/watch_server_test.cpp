@@ -23,7 +23,7 @@ class Client {
  public:
   Client() {
     std::string why;
-    fd_ = connectToNode(kNode, why);
+    fd_ = connectToNode(kNode, why).release();
     EXPECT_GE(fd_, 0) << why;
   }
   ~Client() {
@@ -69,7 +69,7 @@ TEST(WatchServer, OneDoorANodeAndASocketLeftBehindReplaced) {
   server.reset();
   EXPECT_FALSE(dir.exists(watchSocketPath(kNode)));  // the door's end removes it
   std::string why;
-  EXPECT_EQ(connectToNode(kNode, why), -1);
+  EXPECT_EQ(connectToNode(kNode, why).get(), -1);
   EXPECT_EQ(why, "node 5 is not active in this game directory");
 }
 

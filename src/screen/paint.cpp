@@ -1,0 +1,140 @@
+#include "screen/paint.h"
+
+#include <algorithm>
+
+#include "screen/ansi_color.h"
+#include "screen/color_markup.h"
+
+namespace qz {
+
+namespace {
+
+constexpr std::int16_t kLastRow = 23;
+constexpr std::int16_t kLastCol = 80;
+
+void applyCase(std::string& text, TextCase textCase) {
+  for (char& ch : text) {
+    if (textCase == TextCase::Upper && ch >= 'a' && ch <= 'z') {
+      ch = static_cast<char>(ch - 'a' + 'A');
+    }
+    if (textCase == TextCase::Lower && ch >= 'A' && ch <= 'Z') {
+      ch = static_cast<char>(ch - 'A' + 'a');
+    }
+  }
+}
+
+std::string cursorPosition(std::int16_t row, std::int16_t col) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "f";
+}
+
+}  // namespace
+
+void Painter::display(std::string_view text, const DisplayOptions& options) {
+  const std::int16_t fg = options.fg.number();
+  const std::int16_t bg = options.bg.number();
+  if (options.row != 0) state_.curRow = options.row;
+  if (options.col != 0) state_.curCol = options.col;
+
+  std::string shown(text);
+  applyCase(shown, options.textCase);
+
+  std::string coloured = ansiColorParts(fg, bg, state_.colorCaller).joined() + shown;
+  if (options.blink) applyBlink(coloured, fg);
+  std::string plain = shown;
+
+  if (options.markup) {
+    if (shown.find_first_of("*%") != std::string::npos) plain = StripModifiers(plain);
+    if (state_.rawText != 1) applyMarkup(coloured, plain, fg, bg, options.blink);
+  }
+
+  state_.curRow = std::clamp(state_.curRow, std::int16_t{1}, kLastRow);
+  state_.curCol = std::clamp(state_.curCol, std::int16_t{1}, kLastCol);
+  if (options.center && plain.size() < 81) {
+    int spare = 80 - static_cast<int>(plain.size());
+    state_.curCol = static_cast<std::int16_t>(spare < 2 ? 1 : spare / 2);
+  }
+
+  std::string out;
+  if (state_.ansiCaller) {
+    out = cursorPosition(state_.curRow, state_.curCol);
+    out += state_.colorCaller ? coloured : plain;
+    out += "\x1b[0m";
+  } else {
+    out = plain;
+  }
+
+  toConsole(ConsoleOp::moveCursor(state_.curRow, state_.curCol));
+  toConsole(ConsoleOp::write(out));
+  if (options.beep) out += '\a';
+  toCaller(out);
+
+  state_.curCol =
+      static_cast<std::int16_t>(std::min<std::size_t>(kLastCol, state_.curCol + plain.size()));
+  if (options.newline) newLines(1);
+
+  toConsole(ConsoleOp::setColor(15, 0));
+  state_.rawText = 0;
+}
+
+void Painter::newLines(std::int16_t count) {
+  if (count < 1) return;
+  for (std::int16_t n = 0; n < count; ++n) {
+    toCaller("\r\n");
+    toConsole(ConsoleOp::lineEnd());
+    if (++state_.curRow > kLastRow) {
+      // One more line for the caller, so that a 24-line screen scrolls and row 23 is fresh.
+      if (!state_.lastInputLoneCr) toCaller("\r\n");
+      state_.curRow = kLastRow;
+    }
+  }
+  state_.curCol = 1;
+}
+
+void Painter::clearScreen(Color background) {
+  std::int16_t bg = background.number();
+  state_.curRow = 1;
+  state_.curCol = 1;
+  if (bg >= 32) {
+    bg = 0;
+  } else if (bg >= 8) {
+    bg = static_cast<std::int16_t>(bg % 8);
+  }
+  std::string clear = ansiColorParts(15, bg, state_.colorCaller).joined() + "\x1b[2J";
+  // Only ANSI-BBS terminals home the cursor on the clear; VT100-rule ones (xterm, PuTTY) leave
+  // it where it was, so the caller gets the home as well.
+  toCaller(state_.ansiCaller ? clear + "\x1b[H" : std::string("\f"));
+  toConsole(ConsoleOp::moveCursor(1, 1));
+  toConsole(ConsoleOp::write(clear));
+  toConsole(ConsoleOp::lineEnd());
+}
+
+void Painter::clrEol(std::int16_t row, std::int16_t col, Color bg) {
+  if (row < 1 || row > kLastRow || col < 1 || col > kLastCol) return;
+  std::string erase = ansiColorParts(15, bg.number(), state_.colorCaller).joined() + "\x1b[0K";
+  // No line end after it: on row 23 that would scroll the sysop's text window away from what
+  // the caller sees.
+  toConsole(ConsoleOp::moveCursor(row, col));
+  toConsole(ConsoleOp::write(erase));
+  // Empty text, colour 0 on 0, no flags: the door's way of moving both cursors.
+  if (state_.remoteCaller) {
+    display("", {.row = row, .col = col});
+    toCaller(erase);
+  }
+  display("", {.row = state_.curRow, .col = state_.curCol});
+  toConsole(ConsoleOp::moveCursor(state_.curRow, state_.curCol));
+}
+
+void Painter::eraseLeft() {
+  toConsole(ConsoleOp::eraseLeft());
+  toCaller("\b \b");
+  if (state_.curCol > 1) {
+    --state_.curCol;
+  } else if (state_.curRow > 1) {
+    --state_.curRow;
+    state_.curCol = kLastCol;
+  }
+  toConsole(ConsoleOp::moveCursor(state_.curRow, state_.curCol));
+  toConsole(ConsoleOp::showCursor());
+}
+
+}  // namespace qz

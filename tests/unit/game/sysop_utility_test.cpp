@@ -1,0 +1,88 @@
+#include "game/sysop_utility.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "console_output.h"
+#include "screen/ansi_color.h"
+#include "support/temp_dir.h"
+
+namespace qz::game {
+namespace {
+
+// What a form wrote to a terminal that does not echo, with `typed` as the sysop's answers.
+std::string onTerminal(const std::string& typed, const std::function<void(PlainConsole&)>& form) {
+  return test::consoleOutput(true, false, typed, form);
+}
+
+std::string inColor(int fg) {
+  return ansiColorParts(fg, 0).joined();
+}
+
+const std::string kClear = "\x1b[2J\x1b[1;1f";
+const std::string kReset = "\x1b[0m";
+
+TEST(UtilityForms, DoorConfigOnATerminalHeadingByHeading) {
+  qz::test::TempDir dir;
+  const std::string out =
+      onTerminal("C:\\BBS\\DOOR.SYS\nQ&Z\nAnn, Lee\nAnn\nLee\n", writeDoorConfig);
+  EXPECT_EQ(out, kClear + "\n\n" + inColor(1) + "Now setting up your configuration file!\n\n\n" +
+                     inColor(15) +
+                     "Enter the complete PATH to your caller information file:\n"
+                     "(DOOR.SYS, CALLINFO.BBS, etc....)\n" +
+                     inColor(7) + "PATH ---> \n\n" + inColor(15) + "Enter your BBS Name:\n" +
+                     inColor(7) + "BBS ---> \n\n" + inColor(15) +
+                     "Enter the SysOp's first name:\n" + inColor(7) +
+                     "BBS ---> \nRedo from start\nBBS ---> \n\n" + inColor(15) +
+                     "Enter the SysOp's last name:\n" + inColor(7) + "BBS ---> \n\n" + kReset);
+  EXPECT_EQ(dir.read("qzlotto.cfg"), "C:\\BBS\\DOOR.SYS\r\nQ&Z\r\nAnn\r\nLee\r\n");
+}
+
+TEST(UtilityForms, SysopConfigOnATerminalHeadingByHeading) {
+  qz::test::TempDir dir;
+  const std::string out =
+      onTerminal("4a\n4b\n5a\n5b\n6a\n6b\ncolor.ans\nmono.asc\n9\n49\n-2\n3\n", writeSysopConfig);
+  std::string prizes;
+  for (const char* matches : {"4", "5", "6"}) {
+    prizes += inColor(15) + "Enter your prize for hitting " + matches +
+              " numbers in the daily drawing! You have\n"
+              "TWO lines for the information -- it will be automatically centered in\n"
+              "the door.\n\n" +
+              inColor(7) + "LINE 1: \nLINE 2: \n\n\n";
+  }
+  EXPECT_EQ(out,
+            kClear + "\n\n" + inColor(9) + "Now setting up your SYSOP configuration file!\n\n" +
+                prizes + inColor(15) + "Enter the complete PATH to your color bulletin:\n" +
+                inColor(7) + "PATH ---> \n\n" + inColor(15) +
+                "Enter the complete PATH to your mono bulletin:\n" + inColor(7) + "PATH ---> \n\n" +
+                inColor(9) +
+                "Now you must decide what the HIGH NUMBER will be. Please consult\n"
+                "the documentation for setting this!\n\n" +
+                inColor(7) +
+                "HIGH NUMBER --->\n"
+                "The HIGH NUMBER must be a whole number of at least 10.\n"
+                "HIGH NUMBER --->\n\n\n" +
+                inColor(15) + "How many tickets per day may a player purchase?\n" + inColor(7) +
+                "Tickets --->\n"
+                "Tickets per day must be a whole number of 0 or more.\n"
+                "Tickets --->\n\n\n" +
+                inColor(13) + "That's it!\n" + inColor(12) + "Saving your SYSOP.CFG file.....\n" +
+                kReset);
+  EXPECT_EQ(dir.read("sysop.cfg"),
+            "4a\r\n4b\r\n5a\r\n5b\r\n6a\r\n6b\r\ncolor.ans\r\nmono.asc\r\n49\r\n3\r\n");
+}
+
+// The input ending before the last answer leaves the form unwritten.
+TEST(UtilityForms, InputEndingInsideAFormWritesNothing) {
+  qz::test::TempDir dir;
+  EXPECT_THROW(onTerminal("C:\\BBS\\DOOR.SYS\nQ&Z\nAnn\n", writeDoorConfig), UtilityInputEnded);
+  EXPECT_THROW(onTerminal("4a\n4b\n5a\n5b\n6a\n6b\ncolor.ans\nmono.asc\n49\n", writeSysopConfig),
+               UtilityInputEnded);
+  EXPECT_FALSE(dir.exists("qzlotto.cfg"));
+  EXPECT_FALSE(dir.exists("sysop.cfg"));
+}
+
+}  // namespace
+}  // namespace qz::game
