@@ -1,7 +1,7 @@
-// The caller record: the one process-wide description of the caller and the line, filled by the
-// drop-file reader at start-up and written back by the writer of the same format at the exit.
-// It is plain data in a layer of its own, below the screen and the drop-file readers: every layer
-// that shows or changes the caller's details reads it from here, and none owns it.
+// The caller record: the visit's description of the caller and the line, filled by the drop-file
+// reader at start-up and written back by the writer of the same format at the exit. It is plain
+// data in a layer of its own, below the screen and the drop-file readers, which take it from the
+// visit that owns it.
 #pragma once
 
 #include <cstdint>
@@ -152,8 +152,5 @@ struct CallerRecord {
   // depend on it).
   int linesRead = 0;
 };
-
-// The one caller record of the run. Inline, so that the caller layer is this header alone.
-inline CallerRecord Caller;
 
 }  // namespace qz

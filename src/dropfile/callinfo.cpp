@@ -144,11 +144,11 @@ const std::vector<LineField>& callinfoTable() {
 }
 
 // Lines 31 to 36 may be missing; the node is then 1.
-void defaultNode(R& r) {
+void defaultNode(R& r, platform::Clock&) {
   r.nodeNumber = 1;
 }
 
-void showScreen(R& r, const DropLines&) {
+void showScreen(R& r, const DropLines&, platform::Clock&) {
   r.screenDisplay = -1;
 }
 

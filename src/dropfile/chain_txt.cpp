@@ -40,7 +40,7 @@ const std::vector<LineField>& chainTable() {
   return table;
 }
 
-void screenAndNode(R& r, const DropLines&) {
+void screenAndNode(R& r, const DropLines&, platform::Clock&) {
   r.screenDisplay = -1;
   r.nodeNumber = 1;
 }

@@ -67,12 +67,12 @@ void takeCommLine(R& r, const DropLines& lines) {
   }
 }
 
-void commLineAndDefaults(R& r, const DropLines& lines) {
+void commLineAndDefaults(R& r, const DropLines& lines, platform::Clock& clock) {
   takeCommLine(r, lines);
   if (r.userName.empty()) r.userName = r.aliasName;
   if (r.nodeNumber <= 0) r.nodeNumber = 1;
   r.screenDisplay = -1;
-  setLogonTime(r, currentHhMm());
+  setLogonTime(r, currentHhMm(clock));
 }
 
 }  // namespace

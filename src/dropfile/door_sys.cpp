@@ -123,10 +123,10 @@ const std::vector<LineField>& doorSysTable() {
   return table;
 }
 
-void takePortAndLogon(R& r, const DropLines&) {
+void takePortAndLogon(R& r, const DropLines&, platform::Clock& clock) {
   takePortLine(r);
   if (r.logonTimeText.empty()) {
-    setLogonTime(r, currentHhMm());
+    setLogonTime(r, currentHhMm(clock));
   }
 }
 

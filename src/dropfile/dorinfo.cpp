@@ -68,14 +68,14 @@ i16 nodeDigit(const std::string& path) {
   return node > 0 ? node : 1;
 }
 
-void nameNodeAndDefaults(R& r, const DropLines&) {
+void nameNodeAndDefaults(R& r, const DropLines&, platform::Clock& clock) {
   // The format names the caller only by first and last name; without a full name every caller
   // would be the same nameless player.
   if (r.userName.empty()) r.userName = stripBlanks(r.firstName + " " + r.lastName);
   r.nodeNumber = nodeDigit(r.dropFilePath);
   r.screenDisplay = -1;
   r.portSpeed = r.connectSpeed;
-  setLogonTime(r, currentHhMm());
+  setLogonTime(r, currentHhMm(clock));
   r.timesOn = 1;
   r.lastDateOn = "01-01-80";
 }

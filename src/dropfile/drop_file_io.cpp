@@ -40,9 +40,10 @@ std::string readDropText(const std::string& path, i16 location) {
   return readDropBytes(path, 0, kMaxDropTextBytes, location);
 }
 
-std::string openTextDropFile(CallerRecord& r, DropFileKind kind, i16 location) {
+std::string openTextDropFile(CallerRecord& r, DropFileKind kind, i16 location,
+                             DropFileReporter* reporter) {
   r.dropFileKind = kind;
-  requireDropFile(r.dropFilePath, location);
+  requireDropFile(r.dropFilePath, location, reporter);
   return readDropText(r.dropFilePath, location);
 }
 

@@ -35,7 +35,7 @@ bool findBlanks(const std::string& line, std::array<std::size_t, kBlanks + 1>& b
   return true;
 }
 
-void cutIntoParts(CallerRecord& r, const DropLines& lines) {
+void cutIntoParts(CallerRecord& r, const DropLines& lines, platform::Clock& clock) {
   const std::string& line = lines[1];
   std::array<std::size_t, kBlanks + 1> b{};
   // The parts cannot be cut out of the line: the error the cut itself would raise.
@@ -66,7 +66,7 @@ void cutIntoParts(CallerRecord& r, const DropLines& lines) {
   setLogonTime(r, rightPart(line, 5));
 
   // Minutes since logon, across midnight too.
-  std::int64_t online = currentMinuteOfDay() - r.logonMinute;
+  std::int64_t online = currentMinuteOfDay(clock) - r.logonMinute;
   if (online < 0) online += kMinutesPerDay;
   r.minutesLeft = saturate<i16>(limit - online);
   r.screenDisplay = -1;

@@ -69,8 +69,9 @@ std::string carriedText(const CallerRecord& r, int line) {
   return numberText(std::get<i32>(it->second));
 }
 
-void parseLines(const LineFormat& format, CallerRecord& r, std::string_view bytes) {
-  if (format.before != nullptr) format.before(r);
+void parseLines(const LineFormat& format, CallerRecord& r, std::string_view bytes,
+                platform::Clock& clock) {
+  if (format.before != nullptr) format.before(r, clock);
   DropLines lines(bytes, format.lineCount, format.strip);
   r.linesRead = lines.size();
   r.carriedLines.clear();
@@ -79,7 +80,7 @@ void parseLines(const LineFormat& format, CallerRecord& r, std::string_view byte
       if (field.read) field.read(r, lines[field.line]);
     }
   }
-  if (format.after != nullptr) format.after(r, lines);
+  if (format.after != nullptr) format.after(r, lines, clock);
 }
 
 std::string formatLines(const LineFormat& format, const CallerRecord& r) {

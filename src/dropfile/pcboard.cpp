@@ -214,7 +214,6 @@ const std::vector<RecordField>& usersSysTable() {
       nulText(91, 13, &R::password),
       text(104, 14, kKind2, kNone, &R::dataPhone),
       text(118, 14, kKind2, kNone, &R::homePhone),
-      {134, 6, kNone, kKind2, {}, [](const R&) { return currentHhMm() + " "; }},
       {140,
        1,
        kKind2,
@@ -335,8 +334,12 @@ std::string pcbUserRecordFor(const CallerRecord& r) {
                      r.dropFileKind);
 }
 
-std::string usersSysRecordFor(const CallerRecord& r) {
-  return writeFields(r, padded(r.usersSysRecord, kUsersSysSize), usersSysTable(), kDropUsersSys);
+std::string usersSysRecordFor(const CallerRecord& r, platform::Clock& clock) {
+  std::string record =
+      writeFields(r, padded(r.usersSysRecord, kUsersSysSize), usersSysTable(), kDropUsersSys);
+  // The time of the write, at 134 (6 bytes).
+  record.replace(134, 6, currentHhMm(clock) + " ");
+  return record;
 }
 
 std::string pcboardDatPath(const CallerRecord& r) {
@@ -353,34 +356,34 @@ std::string usersFileFromPcboardDat(std::string_view bytes, const std::string& p
   return lines[29];
 }
 
-void readPcboardSys(CallerRecord& r) {
+void readPcboardSys(CallerRecord& r, const DropFileReading& reading) {
   r.dropFileKind = kDropPcboardSys;
-  requireDropFile(r.dropFilePath, kPcboardLocation);
+  requireDropFile(r.dropFilePath, kPcboardLocation, reading.reporter);
   parsePcboardSysRecord(r, readRecord(r.dropFilePath, 0, kPcboardSysSize), kDropPcboardSys);
   // PCBoard leaves the speed empty when there is no caller to serve.
   if (r.connectSpeed.empty()) throw ProgramEnd{0};
   readPcboardDatAndUser(r, kDropPcboardSys);
 }
 
-void readUsersSys(CallerRecord& r) {
+void readUsersSys(CallerRecord& r, const DropFileReading& reading) {
   r.dropFileKind = kDropUsersSys;
   std::string sysPath = pcboardSysPathOf(r);
-  if (!platform::fileExists(sysPath)) reportUnreadablePcboardSys();
+  if (!platform::fileExists(sysPath)) reportUnreadablePcboardSys(reading.reporter);
   std::string sys = readDropBytes(sysPath, 0, kPcboardSysSize, kPcboardLocation);
-  if (sys.size() < kPcboardSysSize) reportUnreadablePcboardSys();
+  if (sys.size() < kPcboardSysSize) reportUnreadablePcboardSys(reading.reporter);
   parsePcboardSysRecord(r, sys, kDropUsersSys);
   if (r.connectSpeed.empty()) throw ProgramEnd{0};
   readPcboardDatAndUser(r, kDropUsersSys);
   parseUsersSysRecord(r, readRecord(r.dropFilePath, 0, kUsersSysSize));
 }
 
-void writePcboardSys(const CallerRecord& r) {
+void writePcboardSys(const CallerRecord& r, platform::Clock&) {
   writeUserAndPcboardSys(r);
 }
 
-void writeUsersSys(const CallerRecord& r) {
+void writeUsersSys(const CallerRecord& r, platform::Clock& clock) {
   writeUserAndPcboardSys(r);
-  replaceLeadingRecord(r.dropFilePath, usersSysRecordFor(r));
+  replaceLeadingRecord(r.dropFilePath, usersSysRecordFor(r, clock));
 }
 
 }  // namespace qz

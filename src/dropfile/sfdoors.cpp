@@ -5,7 +5,6 @@
 #include "dropfile/drop_formats.h"
 #include "dropfile/line_fields.h"
 #include "platform/clock.h"
-#include "platform/platform.h"
 
 namespace qz::dropfile {
 
@@ -85,12 +84,12 @@ const std::vector<LineField>& sfdoorsTable() {
   return table;
 }
 
-void defaultsOfAVisit(R& r) {
+void defaultsOfAVisit(R& r, platform::Clock& clock) {
   r.screenDisplay = -1;
-  std::string today = platform::dateText(platform::current().clock->now());  // MM-DD-YYYY
+  std::string today = platform::dateText(clock.now());  // MM-DD-YYYY
   r.lastDateOn = leftPart(today, 6) + rightPart(today, 2);
   // Line 15 replaces the logon time's text, not the minute it is counted from.
-  setLogonTime(r, currentHhMm());
+  setLogonTime(r, currentHhMm(clock));
   r.timesOn = 1;
 }
 

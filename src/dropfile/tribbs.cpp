@@ -56,9 +56,9 @@ const std::vector<LineField>& tribbsTable() {
   return table;
 }
 
-void defaultsOfAVisit(R& r, const DropLines&) {
+void defaultsOfAVisit(R& r, const DropLines&, platform::Clock& clock) {
   r.screenDisplay = -1;
-  setLogonTime(r, currentHhMm());
+  setLogonTime(r, currentHhMm(clock));
   r.timesOn = 1;
   r.lastDateOn = "01-01-80";
 }

@@ -52,9 +52,12 @@ bool nameSaysUtf8(const char* name) {
          (::strcasestr(name, "utf-8") != nullptr || ::strcasestr(name, "utf8") != nullptr);
 }
 
+// Process-wide: the handler of SIGINT, SIGQUIT and SIGTERM gives the terminal back through it, and
+// a signal handler reaches nothing but globals.
 std::atomic<Console*> signalConsole{nullptr};
 
-// SIGWINCH only counts; each console compares the count with the one it last saw.
+// SIGWINCH only counts; each console compares the count with the one it last saw. Process-wide:
+// the handler reaches nothing but globals.
 std::atomic<unsigned> resizeSignals{0};
 static_assert(std::atomic<unsigned>::is_always_lock_free);
 

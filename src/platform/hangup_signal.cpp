@@ -6,6 +6,8 @@ namespace qz::platform {
 
 namespace {
 
+// Process-wide: set by the SIGHUP handler, which reaches nothing but globals; the visit reads it
+// at its next safe point.
 volatile std::sig_atomic_t hangup = 0;
 
 extern "C" void onHangup(int) {

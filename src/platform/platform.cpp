@@ -1,38 +1,18 @@
 #include "platform/platform.h"
 
-#include "platform/caller_line.h"
-#include "platform/clock.h"
-
 namespace qz::platform {
 
-namespace {
+Machine::Machine() : Machine(nullptr, nullptr, nullptr, nullptr) {}
 
-Platform& defaults() {
-  static SystemClock clock;
-  static Platform platform{&clock, &noLine(), nullptr, nullptr};
-  return platform;
-}
+Machine::Machine(std::unique_ptr<Clock> clock_, std::unique_ptr<CallerLine> line_,
+                 std::unique_ptr<Console> console_, std::unique_ptr<Shell> shell_)
+    : clock(clock_ != nullptr ? std::move(clock_) : std::make_unique<SystemClock>()),
+      line(line_ != nullptr ? std::move(line_) : std::make_unique<NoLine>()),
+      console(std::move(console_)),
+      shell(std::move(shell_)) {}
 
-Platform* installed = nullptr;
-
-}  // namespace
-
-CallerLine& noLine() {
-  static NoLine line;
-  return line;
-}
-
-Platform& current() {
-  return installed != nullptr ? *installed : defaults();
-}
-
-void install(const Platform& platform) {
-  static Platform holder;
-  holder = platform;
-  Platform& base = defaults();
-  if (holder.clock == nullptr) holder.clock = base.clock;
-  if (holder.line == nullptr) holder.line = base.line;
-  installed = &holder;
-}
+Machine::Machine(Machine&&) noexcept = default;
+Machine& Machine::operator=(Machine&&) noexcept = default;
+Machine::~Machine() = default;
 
 }  // namespace qz::platform

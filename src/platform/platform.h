@@ -1,31 +1,31 @@
 // Everything the program needs from the machine, in one place: the real program fills it with
-// the Linux implementations, a test with fakes.
+// the Linux implementations, a test with fakes. Whoever holds the Machine owns all of it.
 #pragma once
 
-#include <cstdint>
+#include <memory>
 #include <string>
+
+#include "platform/caller_line.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/shell.h"
 
 namespace qz::platform {
 
-class Clock;
-class CallerLine;
-class Console;
-class Shell;
+struct Machine {
+  Machine();
+  Machine(std::unique_ptr<Clock> clock, std::unique_ptr<CallerLine> line,
+          std::unique_ptr<Console> console, std::unique_ptr<Shell> shell);
+  Machine(Machine&&) noexcept;
+  Machine& operator=(Machine&&) noexcept;
+  ~Machine();
 
-struct Platform {
-  Clock* clock = nullptr;
-  CallerLine* line = nullptr;  // NoLine for a local visit
-  Console* console = nullptr;  // a console without a terminal still keeps its shadow screen
-  Shell* shell = nullptr;
+  std::unique_ptr<Clock> clock;      // never null: the system clock unless given
+  std::unique_ptr<CallerLine> line;  // never null: NoLine for a local visit, before start-up
+  std::unique_ptr<Console> console;  // null: none; one without a terminal keeps its shadow screen
+  std::unique_ptr<Shell> shell;      // null: none
   // The kernel's release text ("6.1.0-18-amd64"); empty: uname's. Tests give an old one.
   std::string (*kernelRelease)() = nullptr;
 };
-
-// The line of no caller (a local visit, or before start-up opens one).
-CallerLine& noLine();
-
-// The platform in use. Before install() it holds the system clock and no line.
-Platform& current();
-void install(const Platform& platform);
 
 }  // namespace qz::platform

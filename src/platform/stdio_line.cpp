@@ -22,6 +22,8 @@ struct Saved {
   termios mode{};
 };
 
+// Process-wide: the terminal-restoring signal handler reads them, and it reaches nothing but
+// globals.
 Saved saved;
 volatile std::sig_atomic_t armed = 0;
 

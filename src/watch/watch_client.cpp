@@ -25,6 +25,7 @@ namespace {
 constexpr char kDetachKey = 0x1d;  // Ctrl-]
 constexpr int kAnswerMillis = 2000;
 
+// Process-wide: set by the signal handler, which reaches nothing but globals.
 volatile std::sig_atomic_t stopSignal = 0;
 
 extern "C" void noteStop(int sig) {

@@ -13,9 +13,10 @@ using test::fixture;
 using test::TempDir;
 
 CallerRecord readFixture(const std::string& name) {
+  test::FixedClock clock;
   CallerRecord r;
   r.dropFilePath = "DOOR.SYS";
-  parseDropText(kDropDoorSys, r, fixture(name));
+  parseDropText(kDropDoorSys, r, fixture(name), clock);
   return r;
 }
 
@@ -119,7 +120,7 @@ TEST(DoorSys, EmptyDirectoryLinesCutTheFileShort) {
   };
   for (const auto& c : cases) {
     CallerRecord r;
-    parseDropText(kDropDoorSys, r, test::withLines(full, c.edit));
+    parseDropText(kDropDoorSys, r, test::withLines(full, c.edit), clock);
     EXPECT_EQ(test::linesOf(formatDropText(kDropDoorSys, r)).size(), c.lines);
   }
 }
@@ -151,7 +152,7 @@ TEST(DoorSys, PortLineChoosesTheCallersLine) {
   };
   for (const auto& c : cases) {
     CallerRecord r;
-    parseDropText(kDropDoorSys, r, test::withLines(fixture("door52.sys"), {{1, c.line1}}));
+    parseDropText(kDropDoorSys, r, test::withLines(fixture("door52.sys"), {{1, c.line1}}), clock);
     EXPECT_EQ(r.comPort, c.comPort) << c.line1;
     EXPECT_EQ(r.localMode, c.localMode) << c.line1;
     EXPECT_EQ(r.connectSpeed, c.connectSpeed) << c.line1;
@@ -205,7 +206,7 @@ TEST(DoorSys, LfLinesReadAlikeAndAreWrittenWithCrLf) {
   }
   CallerRecord a = readFixture("door52.sys");
   CallerRecord b;
-  parseDropText(kDropDoorSys, b, lfText);
+  parseDropText(kDropDoorSys, b, lfText, clock);
   b.minutesLeftNow = b.minutesLeft;
   EXPECT_EQ(formatDropText(kDropDoorSys, b), test::withLines(crlfText, {{17, "12-31-94"}}));
   a.minutesLeftNow = a.minutesLeft;
@@ -215,7 +216,7 @@ TEST(DoorSys, LfLinesReadAlikeAndAreWrittenWithCrLf) {
 TEST(DoorSys, ShortFileLeavesTheRestEmpty) {
   FixedClock clock;
   CallerRecord r;
-  parseDropText(kDropDoorSys, r, "COM1:\r\n9600\r\n");
+  parseDropText(kDropDoorSys, r, "COM1:\r\n9600\r\n", clock);
   EXPECT_EQ(r.linesRead, 2);
   EXPECT_EQ(r.comPort, 1);
   EXPECT_EQ(r.userName, "");
@@ -232,11 +233,11 @@ TEST(DoorSys, FoundAndWrittenBackUnderItsOwnName) {
   CallerRecord r;
   r.dropFilePath = test::asText(dir.path()) + "/NODE1/DOOR.SYS";
   for (char& c : r.dropFilePath) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  ASSERT_TRUE(readDropFile(r));
+  ASSERT_TRUE(readDropFile(r, {clock}));
   EXPECT_EQ(r.dropFileKind, kDropDoorSys);
   EXPECT_EQ(r.userName, "JOHN SMITH");
   test::visit(r);
-  ASSERT_TRUE(writeDropFile(r));
+  ASSERT_TRUE(writeDropFile(r, clock));
   EXPECT_EQ(dir.read("Node1/Door.Sys"),
             test::withLines(fixture("door52.sys"),
                             {{7, "Y"}, {8, "N"}, {15, "20"}, {17, "12-31-94"}, {19, "45"}}));

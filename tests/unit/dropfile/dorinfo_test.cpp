@@ -105,7 +105,7 @@ TEST(DorinfoDef, LineEdgeCases) {
   // A name the host did give is kept.
   CallerRecord named;
   named.userName = "J SMITH";
-  parseDropText(kDropDorinfoDef, named, fixture("dorinfo1.def"));
+  parseDropText(kDropDorinfoDef, named, fixture("dorinfo1.def"), clock);
   EXPECT_EQ(named.userName, "J SMITH");
   EXPECT_EQ(parsed(test::withLines(fixture("dorinfo1.def"), {{8, ""}})).userName, "JOHN");
 }

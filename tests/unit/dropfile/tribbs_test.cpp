@@ -11,9 +11,10 @@ using test::FixedClock;
 using test::fixture;
 
 CallerRecord parsed(const std::string& bytes) {
+  test::FixedClock clock;
   CallerRecord r;
   r.sysopName = "FROM CONFIG";
-  parseDropText(kDropTribbsSys, r, bytes);
+  parseDropText(kDropTribbsSys, r, bytes, clock);
   return r;
 }
 
