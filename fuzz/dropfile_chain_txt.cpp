@@ -1,6 +1,6 @@
 // Seeds: tests/fixtures/dropfile/chain.txt
 #include "dropfile/drop_formats.h"
-#include "platform/clock.h"
+#include "system/clock.h"
 #include "text_round_trip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

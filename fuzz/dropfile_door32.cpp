@@ -1,7 +1,7 @@
 // Seeds: tests/fixtures/dropfile/door32/*.sys
 #include "dropfile/drop_formats.h"
 #include "fuzz_bytes.h"
-#include "platform/clock.h"
+#include "system/clock.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qz::CallerRecord r;

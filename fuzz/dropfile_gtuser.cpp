@@ -1,7 +1,7 @@
 // Seeds: tests/fixtures/dropfile/gtuser.bbs
 #include "dropfile/drop_formats.h"
-#include "platform/clock.h"
-#include "platform/runtime_error.h"
+#include "system/clock.h"
+#include "system/runtime_error.h"
 #include "text_round_trip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "dropfile/pcboard.h"
-#include "platform/clock.h"
-#include "platform/runtime_error.h"
+#include "system/clock.h"
+#include "system/runtime_error.h"
 #include "text_round_trip.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include <string>
 
 #include "caller/caller_record.h"
-#include "platform/clock.h"
-#include "platform/platform.h"
 #include "screen/display.h"
 #include "screen/screen_visit.h"
 #include "support/fake_console.h"
 #include "support/fake_line.h"
+#include "system/clock.h"
+#include "terminal/platform.h"
 
 namespace {
 

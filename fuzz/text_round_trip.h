@@ -10,7 +10,7 @@
 #include "caller/caller_record.h"
 #include "dropfile/drop_formats.h"
 #include "fuzz_bytes.h"
-#include "platform/clock.h"
+#include "system/clock.h"
 
 namespace qz::fuzz {
 

@@ -11,9 +11,9 @@
 #include "game/nightly_maintenance.h"
 #include "game/plain_console.h"
 #include "game/sysop_utility.h"
-#include "platform/clock.h"
-#include "platform/runtime_error.h"
-#include "platform/tty.h"
+#include "system/clock.h"
+#include "system/runtime_error.h"
+#include "system/tty.h"
 #include "watch/watch_client.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "caller/caller_record.h"
 #include "door/door_state.h"
-#include "platform/caller_line.h"
+#include "system/caller_line.h"
 
 namespace qz {
 

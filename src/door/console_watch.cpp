@@ -7,9 +7,9 @@
 #include "door/get_input.h"
 #include "door/time_guard.h"
 #include "door/visit.h"
-#include "platform/scan_code.h"
 #include "screen/screen_state.h"
 #include "screen/time_counters.h"
+#include "terminal/scan_code.h"
 
 namespace qz {
 

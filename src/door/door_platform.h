@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/platform.h"
+#include "terminal/platform.h"
 
 namespace qz {
 

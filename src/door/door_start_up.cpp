@@ -15,13 +15,13 @@
 #include "dropfile/drop_file.h"
 #include "dropfile/drop_lines.h"
 #include "gamedata/door_config.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/dos_text.h"
-#include "platform/files.h"
 #include "screen/display.h"
 #include "screen/screen_io.h"
 #include "screen/time_counters.h"
+#include "storage/files.h"
+#include "system/clock.h"
+#include "system/dos_text.h"
+#include "terminal/console.h"
 
 namespace qz {
 

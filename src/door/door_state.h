@@ -10,7 +10,7 @@
 
 #include "caller/caller_record.h"
 #include "door/command_line.h"
-#include "platform/caller_line.h"
+#include "system/caller_line.h"
 
 namespace qz {
 

@@ -5,11 +5,11 @@
 #include "door/door_start_up.h"
 #include "door/visit.h"
 #include "dropfile/require_drop_file.h"
-#include "platform/console.h"
-#include "platform/runtime_error.h"
 #include "screen/error_handler.h"
 #include "screen/screen_io.h"
 #include "screen/sysop_wait.h"
+#include "system/runtime_error.h"
+#include "terminal/console.h"
 
 namespace qz {
 

@@ -1,9 +1,9 @@
 #include "door/error_banner.h"
 
 #include "door/visit.h"
-#include "platform/console.h"
 #include "screen/big_text.h"
 #include "screen/screen_io.h"
+#include "terminal/console.h"
 
 namespace qz {
 

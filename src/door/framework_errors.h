@@ -3,8 +3,8 @@
 #pragma once
 
 #include "door/visit.h"
-#include "platform/runtime_error.h"
 #include "screen/error_handler.h"
+#include "system/runtime_error.h"
 
 namespace qz {
 

@@ -9,15 +9,15 @@
 #include "door/sysop_key.h"
 #include "door/time_guard.h"
 #include "door/visit.h"
-#include "platform/caller_line.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/hangup_signal.h"
 #include "screen/display.h"
 #include "screen/paint.h"
 #include "screen/screen_io.h"
 #include "screen/screen_state.h"
 #include "screen/status_line.h"
+#include "system/caller_line.h"
+#include "system/clock.h"
+#include "system/hangup_signal.h"
+#include "terminal/console.h"
 
 namespace qz {
 

@@ -5,12 +5,12 @@
 #include "caller/caller_record.h"
 #include "door/door_state.h"
 #include "door/visit.h"
-#include "platform/caller_line.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/hangup_signal.h"
-#include "platform/platform.h"
-#include "platform/watch_server.h"
+#include "system/caller_line.h"
+#include "system/clock.h"
+#include "system/hangup_signal.h"
+#include "terminal/platform.h"
+#include "terminal/console.h"
+#include "terminal/watch_server.h"
 
 namespace qz {
 

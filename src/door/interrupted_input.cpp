@@ -2,10 +2,10 @@
 
 #include "door/sysop_key.h"
 #include "door/visit.h"
-#include "platform/clock.h"
 #include "screen/display.h"
 #include "screen/screen_save.h"
 #include "screen/screen_state.h"
+#include "system/clock.h"
 
 namespace qz {
 

@@ -9,12 +9,12 @@
 #include "door/time_guard.h"
 #include "door/visit.h"
 #include "dropfile/drop_lines.h"
-#include "platform/console.h"
-#include "platform/dos_text.h"
-#include "platform/files.h"
 #include "screen/display.h"
 #include "screen/screen_io.h"
 #include "screen/screen_state.h"
+#include "storage/files.h"
+#include "system/dos_text.h"
+#include "terminal/console.h"
 
 namespace qz {
 

@@ -6,12 +6,12 @@
 #include "door/prompts.h"
 #include "door/sysop_key.h"
 #include "door/visit.h"
-#include "platform/clock.h"
-#include "platform/console.h"
 #include "screen/display.h"
 #include "screen/screen_io.h"
 #include "screen/screen_state.h"
 #include "screen/status_line.h"
+#include "system/clock.h"
+#include "terminal/console.h"
 
 namespace qz {
 

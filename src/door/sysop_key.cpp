@@ -7,11 +7,11 @@
 #include "door/sysop_chat.h"
 #include "door/sysop_shell.h"
 #include "door/visit.h"
-#include "platform/console.h"
-#include "platform/scan_code.h"
 #include "screen/screen_io.h"
 #include "screen/screen_state.h"
 #include "screen/status_line.h"
+#include "terminal/console.h"
+#include "terminal/scan_code.h"
 
 namespace qz {
 

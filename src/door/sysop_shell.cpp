@@ -5,11 +5,11 @@
 #include "door/interrupted_input.h"
 #include "door/prompts.h"
 #include "door/visit.h"
-#include "platform/console.h"
-#include "platform/shell.h"
-#include "platform/watch_server.h"
 #include "screen/display.h"
 #include "screen/screen_io.h"
+#include "system/shell.h"
+#include "terminal/console.h"
+#include "terminal/watch_server.h"
 
 namespace qz {
 

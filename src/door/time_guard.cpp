@@ -10,14 +10,14 @@
 #include "door/get_input.h"
 #include "door/input_wait.h"
 #include "door/visit.h"
-#include "platform/caller_line.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/hangup_signal.h"
-#include "platform/platform.h"
 #include "screen/display.h"
 #include "screen/screen_state.h"
 #include "screen/time_counters.h"
+#include "system/caller_line.h"
+#include "system/clock.h"
+#include "system/hangup_signal.h"
+#include "terminal/platform.h"
+#include "terminal/console.h"
 
 namespace qz {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/clock.h"
-#include "platform/files.h"
+#include "storage/files.h"
+#include "system/clock.h"
 
 namespace qz::dropfile {
 

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_text.h"
+#include "system/dos_text.h"
 
 #include "caller/caller_record.h"
-#include "platform/clock.h"
+#include "system/clock.h"
 
 namespace qz::dropfile {
 

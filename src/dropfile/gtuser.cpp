@@ -4,7 +4,7 @@
 
 #include "dropfile/drop_formats.h"
 #include "dropfile/drop_lines.h"
-#include "platform/runtime_error.h"
+#include "system/runtime_error.h"
 
 namespace qz::dropfile {
 

@@ -3,7 +3,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "platform/files.h"
+#include "storage/files.h"
 
 namespace qz::dropfile {
 

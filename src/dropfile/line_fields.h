@@ -9,7 +9,7 @@
 
 #include "caller/caller_record.h"
 #include "dropfile/drop_lines.h"
-#include "platform/clock.h"
+#include "system/clock.h"
 
 namespace qz::dropfile {
 

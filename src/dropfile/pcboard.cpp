@@ -9,8 +9,8 @@
 #include "dropfile/drop_file_io.h"
 #include "dropfile/drop_lines.h"
 #include "dropfile/require_drop_file.h"
-#include "platform/files.h"
-#include "platform/runtime_error.h"
+#include "storage/files.h"
+#include "system/runtime_error.h"
 
 namespace qz {
 

@@ -10,7 +10,7 @@
 
 #include "caller/caller_record.h"
 #include "dropfile/require_drop_file.h"
-#include "platform/clock.h"
+#include "system/clock.h"
 
 namespace qz {
 

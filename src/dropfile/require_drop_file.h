@@ -6,7 +6,7 @@
 #include <string>
 
 #include "caller/caller_record.h"
-#include "platform/clock.h"
+#include "system/clock.h"
 
 namespace qz {
 

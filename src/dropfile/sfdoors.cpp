@@ -4,7 +4,7 @@
 
 #include "dropfile/drop_formats.h"
 #include "dropfile/line_fields.h"
-#include "platform/clock.h"
+#include "system/clock.h"
 
 namespace qz::dropfile {
 

@@ -13,10 +13,10 @@
 #include "gamedata/special_user.h"
 #include "gamedata/sysop_config.h"
 #include "gamedata/text_record.h"
-#include "platform/dos_text.h"
-#include "platform/random.h"
 #include "screen/display.h"
 #include "screen/screen_state.h"
+#include "system/dos_text.h"
+#include "system/random.h"
 
 namespace qz::game {
 

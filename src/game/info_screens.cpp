@@ -9,9 +9,9 @@
 #include "door/prompts.h"
 #include "door/show_file.h"
 #include "game/lotto_state.h"
-#include "platform/dos_text.h"
 #include "screen/display.h"
 #include "screen/screen_state.h"
+#include "system/dos_text.h"
 
 namespace qz::game {
 

@@ -7,7 +7,7 @@
 #include "door/visit.h"
 #include "gamedata/game_stats.h"
 #include "gamedata/sysop_config.h"
-#include "platform/random.h"
+#include "system/random.h"
 
 namespace qz::game {
 

@@ -17,10 +17,10 @@
 #include "gamedata/match_counts.h"
 #include "gamedata/text_record.h"
 #include "gamedata/winning_numbers.h"
-#include "platform/clock.h"
-#include "platform/dos_text.h"
 #include "screen/display.h"
 #include "screen/screen_state.h"
+#include "system/clock.h"
+#include "system/dos_text.h"
 
 namespace qz::game {
 

@@ -10,9 +10,9 @@
 #include "gamedata/sysop_config.h"
 #include "gamedata/text_record.h"
 #include "gamedata/tickets.h"
-#include "platform/dos_text.h"
 #include "screen/display.h"
 #include "screen/screen_state.h"
+#include "system/dos_text.h"
 
 namespace qz::game {
 

@@ -1,9 +1,9 @@
 #include "screen/big_text.h"
 
-#include "platform/console.h"
 #include "screen/pc_font.h"
 #include "screen/screen_io.h"
 #include "screen/screen_visit.h"
+#include "terminal/console.h"
 
 namespace qz {
 

@@ -1,12 +1,12 @@
 #include "screen/display.h"
 
 #include "caller/caller_record.h"
-#include "platform/console.h"
 #include "screen/paint.h"
 #include "screen/screen_io.h"
 #include "screen/screen_state.h"
 #include "screen/screen_visit.h"
 #include "screen/status_line.h"
+#include "terminal/console.h"
 
 namespace qz {
 

@@ -3,14 +3,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/runtime_error.h"
 #include "screen/big_text.h"
 #include "screen/screen_io.h"
 #include "screen/screen_visit.h"
 #include "screen/sysop_wait.h"
+#include "storage/files.h"
+#include "system/clock.h"
+#include "system/runtime_error.h"
+#include "terminal/console.h"
 
 namespace qz {
 

@@ -1,10 +1,10 @@
 #include "screen/screen_io.h"
 
 #include "caller/caller_record.h"
-#include "platform/caller_line.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
 #include "screen/screen_visit.h"
+#include "system/caller_line.h"
+#include "terminal/console.h"
+#include "terminal/cp437.h"
 
 namespace qz {
 

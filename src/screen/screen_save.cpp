@@ -1,9 +1,9 @@
 #include "screen/screen_save.h"
 
-#include "platform/console.h"
 #include "screen/screen_io.h"
 #include "screen/screen_state.h"
 #include "screen/screen_visit.h"
+#include "terminal/console.h"
 
 namespace qz {
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "caller/caller_record.h"
-#include "platform/platform.h"
 #include "screen/screen_state.h"
+#include "terminal/platform.h"
 
 namespace qz {
 

@@ -5,12 +5,12 @@
 #include <string_view>
 
 #include "caller/caller_record.h"
-#include "platform/clock.h"
-#include "platform/console.h"
 #include "screen/screen_io.h"
 #include "screen/screen_state.h"
 #include "screen/screen_visit.h"
 #include "screen/time_counters.h"
+#include "system/clock.h"
+#include "terminal/console.h"
 
 namespace qz {
 

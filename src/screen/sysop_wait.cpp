@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/clock.h"
-#include "platform/console.h"
 #include "screen/screen_io.h"
 #include "screen/screen_visit.h"
+#include "system/clock.h"
+#include "terminal/console.h"
 
 namespace qz {
 

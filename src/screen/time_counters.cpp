@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "caller/caller_record.h"
-#include "platform/clock.h"
 #include "screen/screen_state.h"
 #include "screen/screen_visit.h"
+#include "system/clock.h"
 
 namespace qz {
 

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console_terminal.h"
-#include "platform/cp437.h"
-#include "platform/watch_socket.h"
+#include "terminal/console_terminal.h"
+#include "terminal/cp437.h"
+#include "terminal/watch_socket.h"
 
 namespace qz::watch {
 

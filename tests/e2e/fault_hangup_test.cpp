@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "fault_helpers.h"
-#include "platform/files.h"
+#include "storage/files.h"
 #include "support/game_dir.h"
 #include "support/temp_dir.h"
 #include "support/vterm_screen_pty.h"

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "storage/files.h"
 #include "support/game_dir.h"
 #include "support/temp_dir.h"
 #include "support/vterm_screen.h"

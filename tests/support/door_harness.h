@@ -18,12 +18,12 @@
 #include "door/sysop_key.h"
 #include "door/time_guard.h"
 #include "door/visit.h"
-#include "platform/clock.h"
-#include "platform/platform.h"
-#include "platform/runtime_error.h"
-#include "platform/shell.h"
 #include "support/fake_console.h"
 #include "support/fake_line.h"
+#include "system/clock.h"
+#include "terminal/platform.h"
+#include "system/runtime_error.h"
+#include "system/shell.h"
 
 namespace qz::test {
 

@@ -10,8 +10,8 @@
 #include "door/get_input.h"
 #include "door/time_guard.h"
 #include "door/visit.h"
-#include "platform/runtime_error.h"
 #include "screen/display.h"
+#include "system/runtime_error.h"
 
 namespace {
 

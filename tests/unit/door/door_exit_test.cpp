@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "door/door_start_up.h"
-#include "platform/files.h"
+#include "storage/files.h"
 #include "support/door_harness.h"
 #include "support/temp_dir.h"
 #include "support/vterm_screen.h"

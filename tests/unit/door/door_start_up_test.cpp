@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "door/caller_line_choice.h"
-#include "platform/files.h"
 #include "screen/screen_io.h"
+#include "storage/files.h"
 #include "support/door_harness.h"
 #include "support/temp_dir.h"
 

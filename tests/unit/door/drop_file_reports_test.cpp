@@ -7,11 +7,11 @@
 
 #include "door/visit.h"
 #include "dropfile/require_drop_file.h"
-#include "platform/clock.h"
-#include "platform/platform.h"
-#include "platform/runtime_error.h"
 #include "support/fake_console.h"
 #include "support/temp_dir.h"
+#include "system/clock.h"
+#include "terminal/platform.h"
+#include "system/runtime_error.h"
 #include "unit/dropfile/dropfile_fixture.h"
 
 namespace qz {

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "door/get_input.h"
-#include "platform/socket_line.h"
+#include "lines/socket_line.h"
 #include "support/door_harness.h"
 #include "support/vterm_screen.h"
 

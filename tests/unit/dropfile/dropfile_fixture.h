@@ -15,9 +15,9 @@
 #include "caller/caller_record.h"
 #include "dropfile/drop_file.h"
 #include "dropfile/drop_formats.h"
-#include "platform/clock.h"
-#include "platform/runtime_error.h"
 #include "support/temp_dir.h"
+#include "system/clock.h"
+#include "system/runtime_error.h"
 
 namespace qz::test {
 

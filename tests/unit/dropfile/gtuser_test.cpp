@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dropfile_fixture.h"
-#include "platform/runtime_error.h"
+#include "system/runtime_error.h"
 
 namespace qz {
 namespace {

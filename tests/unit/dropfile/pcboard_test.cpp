@@ -7,7 +7,7 @@
 
 #include "dropfile/drop_file.h"
 #include "dropfile_fixture.h"
-#include "platform/runtime_error.h"
+#include "system/runtime_error.h"
 
 namespace qz {
 namespace {

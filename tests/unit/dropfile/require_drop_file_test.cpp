@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dropfile_fixture.h"
-#include "platform/runtime_error.h"
+#include "system/runtime_error.h"
 
 namespace qz {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "game/door_visit.h"
 #include "game/lotto_state.h"
-#include "platform/files.h"
+#include "storage/files.h"
 #include "support/door_harness.h"
 #include "support/game_dir.h"
 #include "support/temp_dir.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/lotto_state.h"
-#include "platform/files.h"
+#include "storage/files.h"
 #include "support/door_harness.h"
 #include "support/game_dir.h"
 #include "support/temp_dir.h"

@@ -5,14 +5,14 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/caller_line.h"
-#include "platform/clock.h"
-#include "platform/console_terminal.h"
-#include "platform/runtime_error.h"
 #include "screen_fixture.h"
 #include "support/temp_dir.h"
 #include "support/vterm_screen.h"
 #include "support/vterm_screen_pty.h"
+#include "system/caller_line.h"
+#include "system/clock.h"
+#include "system/runtime_error.h"
+#include "terminal/console_terminal.h"
 
 namespace qz {
 namespace {

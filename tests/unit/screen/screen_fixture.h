@@ -9,12 +9,12 @@
 #include <string_view>
 
 #include "caller/caller_record.h"
-#include "platform/caller_line.h"
-#include "platform/clock.h"
-#include "platform/platform.h"
 #include "screen/screen_state.h"
 #include "screen/screen_visit.h"
 #include "support/fake_console.h"
+#include "system/caller_line.h"
+#include "system/clock.h"
+#include "terminal/platform.h"
 
 namespace qz::test {
 
