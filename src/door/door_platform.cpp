@@ -16,11 +16,11 @@
 #include "lines/stdio_line.h"
 #include "system/clock.h"
 #include "system/hangup_signal.h"
-#include "terminal/platform.h"
 #include "system/runtime_error.h"
 #include "system/shell.h"
 #include "terminal/console.h"
 #include "terminal/console_terminal.h"
+#include "terminal/platform.h"
 #include "terminal/watch_server.h"
 
 namespace qz {

@@ -16,8 +16,8 @@
 #include "system/caller_line.h"
 #include "system/clock.h"
 #include "system/hangup_signal.h"
-#include "terminal/platform.h"
 #include "terminal/console.h"
+#include "terminal/platform.h"
 
 namespace qz {
 

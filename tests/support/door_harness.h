@@ -21,9 +21,9 @@
 #include "support/fake_console.h"
 #include "support/fake_line.h"
 #include "system/clock.h"
-#include "terminal/platform.h"
 #include "system/runtime_error.h"
 #include "system/shell.h"
+#include "terminal/platform.h"
 
 namespace qz::test {
 

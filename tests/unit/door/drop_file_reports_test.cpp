@@ -10,8 +10,8 @@
 #include "support/fake_console.h"
 #include "support/temp_dir.h"
 #include "system/clock.h"
-#include "terminal/platform.h"
 #include "system/runtime_error.h"
+#include "terminal/platform.h"
 #include "unit/dropfile/dropfile_fixture.h"
 
 namespace qz {
