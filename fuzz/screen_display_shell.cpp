@@ -27,10 +27,6 @@ i16 anyInt16(FuzzedDataProvider& p) {
 }
 
 // -1 (yes) or 0 (no), as the caller record's switches are.
-i16 yesNo(FuzzedDataProvider& p) {
-  return p.ConsumeBool() ? -1 : 0;
-}
-
 void oneCall(qz::ScreenVisit& v, FuzzedDataProvider& p) {
   switch (p.ConsumeIntegralInRange(0, 7)) {
     case 0:
@@ -82,10 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   line->open();
   qz::ScreenVisit v(qz::platform::Machine(std::move(clock), std::move(line),
                                           std::make_unique<qz::test::FakeConsole>(), nullptr));
-  v.caller.ansiTerminal = yesNo(p);
-  v.caller.colorGraphics = yesNo(p);
-  v.caller.screenDisplay = yesNo(p);
-  v.caller.localMode = p.ConsumeBool() ? 1 : 0;
+  v.caller.ansiTerminal = p.ConsumeBool();
+  v.caller.colorGraphics = p.ConsumeBool();
+  v.caller.screenDisplay = p.ConsumeBool();
+  v.caller.localMode = p.ConsumeBool();
   v.caller.minutesLeft = 60;
   for (int calls = 0; calls < 64 && p.remaining_bytes() > 0; ++calls) oneCall(v, p);
   return 0;

@@ -33,7 +33,7 @@ bool openAsStartUpDoes(Visit& v) {
 }  // namespace
 
 LineKind chooseLineKind(const CallerRecord& caller, const DoorCommandLine& words) {
-  if (caller.localMode == 1) return LineKind::None;
+  if (caller.localMode) return LineKind::None;
   if (words.connect) return LineKind::Connect;
   if (words.fossil || caller.hostLine == HostLine::Stdio) return LineKind::Stdio;
   if (caller.hostLine == HostLine::Socket) return LineKind::Socket;
@@ -62,7 +62,7 @@ void refreshCallerLine(Visit& v, const std::function<void()>& whileClosed) {
   line(v).close();
   whileClosed();
   if (!openAsStartUpDoes(v) || line(v).carrierLost()) CarrierLost(v);
-  v.caller.localMode = 0;
+  v.caller.localMode = false;
 }
 
 void releaseCallerLine(Visit& v) {

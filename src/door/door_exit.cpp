@@ -69,7 +69,7 @@ void doorExit(Visit& v, ExitMode mode) {
       if (!writeDropFile(v.caller, *v.machine.clock)) errorWritingSystemFile(v);
     }
     logRecordedError(v);
-    if (v.caller.localMode == 0) releaseCallerLine(v);
+    if (!v.caller.localMode) releaseCallerLine(v);
     CloseFile1(v);
   });
   throw ProgramEnd{0};

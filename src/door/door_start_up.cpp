@@ -72,16 +72,16 @@ void setUpLocalVisit(Visit& v) {
   r.minutesLeft = 999;
   r.timesOn = 1;
   r.comPort = 1;
-  r.localMode = 1;
+  r.localMode = true;
   r.nodeNumber = 1;
-  r.screenDisplay = -1;
+  r.screenDisplay = true;
   r.logonTimeText = platform::timeText(now).substr(0, 5);
   r.logonMinute = dropfile::hhmmMinutes(r.logonTimeText);
   r.lastDateOn = date.substr(0, 2) + date.substr(3, 2) + date.substr(8, 2);
   r.connectSpeed = "LOCAL";
   r.portSpeed = "LOCAL";
-  r.ansiTerminal = -1;
-  r.colorGraphics = -1;
+  r.ansiTerminal = true;
+  r.colorGraphics = true;
 }
 
 [[noreturn]] void noConfigurationFile(Visit& v) {
@@ -163,7 +163,7 @@ void completeCallerRecord(Visit& v) {
     const std::size_t blank = r.userName.find(' ');
     if (blank != std::string::npos) r.firstName = r.userName.substr(0, blank);
   }
-  r.localMode = r.connectSpeed == "LOCAL" ? 1 : 0;
+  r.localMode = r.connectSpeed == "LOCAL";
 }
 
 void startUp(Visit& v, const std::string& commandLine) {
@@ -181,7 +181,7 @@ void startUp(Visit& v, const std::string& commandLine) {
   } else if (v.door.StartCommandLine.irqDigit >= 0) {
     r.irqNumber = static_cast<i16>(v.door.StartCommandLine.irqDigit);
   }
-  if (v.door.StartCommandLine.fossil) r.useFossil = 1;
+  if (v.door.StartCommandLine.fossil) r.useFossil = true;
   r.utf8 = v.door.StartCommandLine.utf8;
   if (v.door.StartCommandLine.local) {
     setUpLocalVisit(v);
@@ -192,7 +192,7 @@ void startUp(Visit& v, const std::string& commandLine) {
   completeCallerRecord(v);
   UpdateTimeCounters(v);
   ClearScreen(v, 0);
-  if (r.localMode == 1) return;
+  if (r.localMode) return;
   openCallerLine(v, chooseLineKind(r, v.door.StartCommandLine));
 }
 

@@ -120,7 +120,7 @@ bool InputLoop::pass(bool& idle) {
   CheckTime(v_, v_.input.LastKeyTime, step_.rules().start, step_.rules().timeoutSecs);
   refreshStatusLineEvery30Seconds(v_);
   int r = kNoByte;
-  if (v_.caller.localMode != 1) {
+  if (!v_.caller.localMode) {
     if (callerCarrierLost(v_)) CarrierLost(v_);
     r = callerByte(v_);
   } else if (platform::hangupReceived()) {

@@ -30,7 +30,7 @@ std::vector<pollfd> wakeFds(Visit& v, int lineFd) {
 void waitForInput(Visit& v, int seconds) {
   offerConsoleOnce(v);
   platform::Machine& p = v.machine;
-  platform::CallerLine* line = v.caller.localMode != 1 ? p.line.get() : nullptr;
+  platform::CallerLine* line = !v.caller.localMode ? p.line.get() : nullptr;
   if (line != nullptr && line->inputPending()) return;
   // Keys the console has already decoded are invisible to poll().
   if (p.console != nullptr && p.console->keyDecoded()) return;

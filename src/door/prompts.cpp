@@ -26,7 +26,7 @@ InputResult pause(Visit& v, const PromptTexts& texts) {
   } else {
     ClrEol(v, kPromptRow, 1, 0);
   }
-  const bool ansi = v.caller.ansiTerminal == -1;
+  const bool ansi = v.caller.ansiTerminal;
   const i16 row = v.screen.CurRow;
   const i16 col = v.screen.CurCol;
   if (ansi) {

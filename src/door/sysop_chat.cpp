@@ -26,8 +26,8 @@ int minuteOfDay(Visit& v) {
 }  // namespace
 
 void SysopChat(Visit& v) {
-  const i16 display = v.caller.screenDisplay;
-  v.caller.screenDisplay = -1;  // the sysop sees the chat even with the display switched off
+  const bool display = v.caller.screenDisplay;
+  v.caller.screenDisplay = true;  // the sysop sees the chat even with the display switched off
   const InterruptedInput interrupted(v, "chat");
   ClearScreen(v, 0);
   Display(v, "Sysop CHAT active at " + clockHhMm(v), {.fg = 15, .newline = true});
@@ -47,7 +47,7 @@ void SysopChat(Visit& v) {
   StatusLine(v);
   v.door.ChatActive = 0;
   v.caller.screenDisplay = display;
-  if (display == 0) {
+  if (!display) {
     if (platform::Console* console = localConsole(v)) {
       console->setColor(7, 0);
       console->clear();

@@ -71,8 +71,8 @@ void whileArrowKeys(Visit& v, void (*action)(Visit&)) {
   if (v.input.ArrowKeys == 1) action(v);
 }
 
-void toggleFlag(Visit& v, i16& flag) {
-  flag = flag == -1 ? 0 : -1;
+void toggleFlag(Visit& v, bool& flag) {
+  flag = !flag;
   v.screen.HelpShown = 0;
   StatusHelp(v);
 }
@@ -81,7 +81,7 @@ void toggleFlag(Visit& v, i16& flag) {
 void toggleSysopFlag(Visit& v, const char* letter) {
   if (v.caller.dropFileKind != kDropPcboardSys && v.caller.dropFileKind != kDropUsersSys) return;
   v.caller.sysopFlagChar = v.caller.sysopFlagChar == letter ? " " : letter;
-  if (v.caller.screenDisplay == -1) StatusLine(v);
+  if (v.caller.screenDisplay) StatusLine(v);
 }
 
 constexpr int kStatusRows[] = {24, 25};
@@ -89,8 +89,8 @@ constexpr int kStatusRows[] = {24, 25};
 // F9: the local display off (everything blank, nothing more written) or on again.
 void toggleLocalDisplay(Visit& v) {
   platform::Console* console = localConsole(v);
-  if (v.caller.screenDisplay == 0) {
-    v.caller.screenDisplay = -1;
+  if (!v.caller.screenDisplay) {
+    v.caller.screenDisplay = true;
     if (console != nullptr) {
       console->setColor(0, 7);
       for (int row : kStatusRows) {
@@ -104,7 +104,7 @@ void toggleLocalDisplay(Visit& v) {
       console->showCursor(true);
     }
   } else {
-    v.caller.screenDisplay = 0;
+    v.caller.screenDisplay = false;
     if (console != nullptr) {
       console->setColor(7, 0);
       console->moveCursor(1, 1);

@@ -39,7 +39,7 @@ constexpr std::int64_t kTicksPerUnit = 18;
 constexpr std::int64_t kSecondEdgeMillis = 10;
 
 bool lineRefreshes(Visit& v) {
-  return !(v.caller.localMode == 1 && v.caller.connectSpeed == "LOCAL");
+  return !(v.caller.localMode && v.caller.connectSpeed == "LOCAL");
 }
 
 bool inRefreshWindow(i32 idle) {
@@ -66,7 +66,7 @@ void timeExpired(Visit& v) {
 
 void placeLocalCursor(Visit& v) {
   platform::Console* console = v.machine.console.get();
-  if (console == nullptr || v.caller.screenDisplay != -1) return;
+  if (console == nullptr || !v.caller.screenDisplay) return;
   // Every pass comes here: only a cursor that is elsewhere is moved.
   const platform::CursorPos tracked{v.screen.CurRow, v.screen.CurCol};
   if (!(console->cursor() == tracked)) console->moveCursor(v.screen.CurRow, v.screen.CurCol);
@@ -234,12 +234,12 @@ void CarrierLost(Visit& v) {
   platform::CallerLine* line = v.machine.line.get();
   if (v.timing.DoorActive == 0) {
     v.timing.CarrierGone = 1;
-    v.caller.localMode = 1;
+    v.caller.localMode = true;
     if (line != nullptr) line->close();
     return;
   }
   platform::Console* console = v.machine.console.get();
-  if (v.caller.screenDisplay == -1) {
+  if (v.caller.screenDisplay) {
     ClearScreen(v, 0);
     if (console != nullptr) {
       console->moveCursor(10, 20);

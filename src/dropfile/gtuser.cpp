@@ -60,7 +60,7 @@ void cutIntoParts(CallerRecord& r, const DropLines& lines, platform::Clock& cloc
   }
   if (speed.find("LOCAL") != std::string::npos) r.connectSpeed = "LOCAL";
 
-  r.colorGraphics = field(5) == "ANSI" ? -1 : 0;
+  r.colorGraphics = field(5) == "ANSI";
   r.lastDateOn = field(6);
   std::int64_t limit = std::min(numericValue(field(7)), numericValue(field(8)));
   setLogonTime(r, rightPart(line, 5));
@@ -69,7 +69,7 @@ void cutIntoParts(CallerRecord& r, const DropLines& lines, platform::Clock& cloc
   std::int64_t online = currentMinuteOfDay(clock) - r.logonMinute;
   if (online < 0) online += kMinutesPerDay;
   r.minutesLeft = saturate<i16>(limit - online);
-  r.screenDisplay = -1;
+  r.screenDisplay = true;
 }
 
 }  // namespace

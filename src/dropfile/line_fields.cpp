@@ -45,9 +45,13 @@ LineField numberLine(int line, ShortField readInto, ShortField writeFrom) {
   return numberField(line, readInto, writeFrom);
 }
 
-LineField yesNoLine(int line, ShortField field) {
-  return {line, [field](CallerRecord& r, const std::string& s) { r.*field = s == "Y" ? -1 : 0; },
-          [field](const CallerRecord& r) { return std::string(r.*field == -1 ? "Y" : "N"); }};
+LineField yesNoLine(int line, FlagField field) {
+  return {line, [field](CallerRecord& r, const std::string& s) { r.*field = s == "Y"; },
+          [field](const CallerRecord& r) { return yesNoText(r.*field); }};
+}
+
+std::string yesNoText(bool flag) {
+  return flag ? "Y" : "N";
 }
 
 LineField carriedTextLine(int line) {

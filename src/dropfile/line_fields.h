@@ -25,6 +25,7 @@ struct LineField {
 using TextField = std::string CallerRecord::*;
 using ShortField = i16 CallerRecord::*;
 using LongField = i32 CallerRecord::*;
+using FlagField = bool CallerRecord::*;
 
 // Text as read, written as held.
 LineField textLine(int line, TextField field);
@@ -33,8 +34,10 @@ LineField textLine(int line, TextField field);
 LineField numberLine(int line, ShortField field);
 LineField numberLine(int line, LongField field);
 LineField numberLine(int line, ShortField readInto, ShortField writeFrom);
-// -1 when the line is exactly "Y", else 0; written "Y" for -1, else "N".
-LineField yesNoLine(int line, ShortField field);
+// Yes when the line is exactly "Y"; written "Y" or "N".
+LineField yesNoLine(int line, FlagField field);
+// "Y" or "N", as the yes/no lines spell a flag.
+std::string yesNoText(bool flag);
 // Lines the door does not use, written back in the same place.
 LineField carriedTextLine(int line);
 LineField carriedShortLine(int line);  // a 16-bit number

@@ -32,7 +32,7 @@ struct RecordField {
 };
 
 using TextField = std::string R::*;
-using ShortField = i16 R::*;
+using FlagField = bool R::*;
 
 bool kindIn(unsigned kinds, i16 kind) {
   return (kinds & (kind == kDropUsersSys ? kKind2 : kKind1)) != 0;
@@ -50,8 +50,12 @@ std::string shortBytes(std::int64_t value) {
   return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
 }
 
-std::string flagText(i16 flag) {
-  return flag == -1 ? "-1" : " 0";
+// A flag of PCBOARD.SYS: "-1" for yes, " 0" for no.
+bool flagOf(std::string_view b) {
+  return b == "-1";
+}
+std::string flagText(bool flag) {
+  return flag ? "-1" : " 0";
 }
 
 // A byte field takes 0 to 255; anything else cannot be written into one byte.
@@ -84,12 +88,12 @@ RecordField raw(std::size_t at, std::size_t width, unsigned reads, unsigned writ
           [f](const R& r) { return r.*f; }};
 }
 
-RecordField flag(std::size_t at, ShortField f) {
+RecordField flag(std::size_t at, FlagField f) {
   return {at,
           2,
           kBoth,
           kBoth,
-          [f](R& r, std::string_view b) { r.*f = b == "-1" ? -1 : 0; },
+          [f](R& r, std::string_view b) { r.*f = flagOf(b); },
           [f](const R& r) { return flagText(r.*f); }};
 }
 
@@ -112,17 +116,12 @@ const std::vector<RecordField>& pcboardSysTable() {
       flag(4, &R::pageBell),
       flag(6, &R::callerAlarm),
       text(8, 1, kBoth, kBoth, &R::sysopFlagChar),
-      {9,
-       2,
-       kBoth,
-       kNone,
-       [](R& r, std::string_view b) { r.errorCorrected = b == "-1" ? 1 : 0; },
-       {}},
+      {9, 2, kBoth, kNone, [](R& r, std::string_view b) { r.errorCorrected = flagOf(b); }, {}},
       {11, 1, kBoth, kBoth,
        [](R& r, std::string_view b) {
          bool yes = b == "Y";
          r.graphicsModeText = yes ? "Y" : "N";
-         r.colorGraphics = yes ? -1 : 0;
+         r.colorGraphics = yes;
        },
        [](const R& r) { return r.graphicsModeText; }},
       raw(12, 1, kBoth, kBoth, &R::nodeChatChar),

@@ -41,8 +41,8 @@ const std::vector<LineField>& sfdoorsTable() {
        [](R& r, const std::string& s) {
          r.carriedLines[10] = s;
          if (isTrue(s)) {
-           r.ansiTerminal = -1;
-           r.colorGraphics = -1;
+           r.ansiTerminal = true;
+           r.colorGraphics = true;
          }
        },
        [](const R& r) { return carriedText(r, 10); }},
@@ -62,8 +62,8 @@ const std::vector<LineField>& sfdoorsTable() {
       carriedTextLine(18),
       carriedTextLine(19),
       carriedTextLine(20),
-      {21, [](R& r, const std::string& s) { r.errorCorrected = isTrue(s) ? 1 : 0; },
-       [](const R& r) { return std::string(r.errorCorrected == 1 ? "TRUE" : "FALSE"); }},
+      {21, [](R& r, const std::string& s) { r.errorCorrected = isTrue(s); },
+       [](const R& r) { return std::string(r.errorCorrected ? "TRUE" : "FALSE"); }},
       carriedTextLine(22),
       carriedTextLine(23),
       numberLine(24, &R::nodeNumber),
@@ -85,7 +85,7 @@ const std::vector<LineField>& sfdoorsTable() {
 }
 
 void defaultsOfAVisit(R& r, platform::Clock& clock) {
-  r.screenDisplay = -1;
+  r.screenDisplay = true;
   std::string today = platform::dateText(clock.now());  // MM-DD-YYYY
   r.lastDateOn = leftPart(today, 6) + rightPart(today, 2);
   // Line 15 replaces the logon time's text, not the minute it is counted from.

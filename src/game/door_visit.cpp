@@ -64,8 +64,8 @@ void doorVisit(GameVisit& v, const std::string& commandLine) {
   if (asksForLocalName(commandLine)) v.caller.userName = askLocalName(v);
   v.caller.userName = platform::upperCase(v.caller.userName);
   // The game's screens always use ANSI colour and cursor positioning.
-  v.caller.ansiTerminal = -1;
-  v.caller.colorGraphics = -1;
+  v.caller.ansiTerminal = true;
+  v.caller.colorGraphics = true;
 
   v.lotto.settings = loadSysopConfig();
   v.lotto.ticketsLeft = specialAllowance(v.caller.userName, v.lotto.settings.ticketsPerDay);

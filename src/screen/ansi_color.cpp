@@ -29,7 +29,7 @@ AnsiColorParts ansiColorParts(int fg, int bg, bool color) {
 }
 
 AnsiColorParts AnsiColor(ScreenVisit& v, std::int16_t fg, std::int16_t bg) {
-  return ansiColorParts(fg, bg, v.caller.colorGraphics == -1);
+  return ansiColorParts(fg, bg, v.caller.colorGraphics);
 }
 
 void applyBlink(std::string& coloured, int fg) {

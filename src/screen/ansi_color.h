@@ -17,7 +17,7 @@ struct AnsiColorParts {
 // The two parts for a colour pair; without colour (`color` false) always bright white on black.
 AnsiColorParts ansiColorParts(int fg, int bg, bool color = true);
 
-// The parts for the caller's colour setting: in colour only when colorGraphics is -1.
+// The parts for the caller's colour setting: in colour only when colorGraphics is set.
 AnsiColorParts AnsiColor(ScreenVisit& v, std::int16_t fg, std::int16_t bg);
 
 // Makes a string that starts with a 10-byte colour sequence blink: its third byte becomes "5";

@@ -47,9 +47,9 @@ PaintState CurrentPaintState(ScreenVisit& v) {
   return {.curRow = v.screen.CurRow,
           .curCol = v.screen.CurCol,
           .rawText = v.screen.RawText,
-          .ansiCaller = v.caller.ansiTerminal == -1,
-          .colorCaller = v.caller.colorGraphics == -1,
-          .remoteCaller = v.caller.localMode != 1,
+          .ansiCaller = v.caller.ansiTerminal,
+          .colorCaller = v.caller.colorGraphics,
+          .remoteCaller = !v.caller.localMode,
           .localDisplay = localDisplayOn(v),
           .lastInputLoneCr = v.screen.lastInputLoneCr};
 }

@@ -13,7 +13,7 @@ platform::Console* localConsole(ScreenVisit& v) {
 }
 
 void sendToCaller(ScreenVisit& v, std::string_view bytes) {
-  if (v.caller.localMode == 1 || bytes.empty()) return;
+  if (v.caller.localMode || bytes.empty()) return;
   platform::CallerLine* line = v.machine.line.get();
   if (line == nullptr) return;
   // The same glyphs the console shows: control bytes (and so every ANSI sequence) stay as they are.
@@ -25,7 +25,7 @@ void sendToCaller(ScreenVisit& v, std::string_view bytes) {
 }
 
 bool localDisplayOn(ScreenVisit& v) {
-  return v.caller.screenDisplay == -1 && localConsole(v) != nullptr;
+  return v.caller.screenDisplay && localConsole(v) != nullptr;
 }
 
 }  // namespace qz

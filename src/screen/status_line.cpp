@@ -93,7 +93,7 @@ void paintStatus(ScreenVisit& v, platform::Console& console) {
   beginStatusRows(console);
   int col = putNode(v, console);
   std::string who = "(" + v.caller.connectSpeed;
-  if (v.caller.localMode != 1 && v.caller.errorCorrected != 0) who += 'E';
+  if (!v.caller.localMode && v.caller.errorCorrected) who += 'E';
   who += ") " + v.caller.userName;
   put(console, kTopRow, col, who);
   col += static_cast<int>(who.size());
@@ -107,7 +107,7 @@ void paintStatus(ScreenVisit& v, platform::Console& console) {
   if (pcboard(v)) put(console, kTopRow, 74, v.caller.sysopFlagChar, 16, kBg);
   put(console, kTopRow, 75, v.caller.logonTimeText);
 
-  put(console, kBottomRow, 1, v.caller.ansiTerminal == -1 ? "G" : "A");
+  put(console, kBottomRow, 1, v.caller.ansiTerminal ? "G" : "A");
   put(console, kBottomRow, 3, "(" + v.caller.lastDateOn + ")  ");
   // The number between the parentheses was never set by anything; it has always read 0.
   put(console, kBottomRow, 15, "Sec(0)=" + std::to_string(v.caller.securityLevel));
@@ -134,9 +134,9 @@ void paintHelp(ScreenVisit& v, platform::Console& console) {
   }
   put(console, kBottomRow, 1,
       "  F3=Print[ ]  F4=Page[ ]  F5=Shell  F7=Alarm[ ]  F8=Dump  F9=Display  F10=Chat");
-  put(console, kBottomRow, 12, v.caller.printerOn == -1 ? "Y" : "N");
-  put(console, kBottomRow, 24, v.caller.pageBell == -1 ? "Y" : "N");
-  put(console, kBottomRow, 47, v.caller.callerAlarm == -1 ? "Y" : "N");
+  put(console, kBottomRow, 12, v.caller.printerOn ? "Y" : "N");
+  put(console, kBottomRow, 24, v.caller.pageBell ? "Y" : "N");
+  put(console, kBottomRow, 47, v.caller.callerAlarm ? "Y" : "N");
   endStatusRows(v, console);
 }
 
@@ -155,7 +155,7 @@ void StatusHelp(ScreenVisit& v) {
     if (localDisplayOn(v)) paintHelp(v, *localConsole(v));
   } else {
     v.screen.HelpShown = 0;
-    if (v.caller.screenDisplay == -1) StatusLine(v);
+    if (v.caller.screenDisplay) StatusLine(v);
   }
 }
 

@@ -146,10 +146,10 @@ void BasicDoorHarness<V>::remoteCaller() {
   r.minutesLeftNow = 60;
   r.doorStartMinute = static_cast<i16>(platform::minutesSinceMidnight(clock.now()));
   r.logonMinute = r.doorStartMinute;
-  r.localMode = 0;
-  r.ansiTerminal = -1;
-  r.colorGraphics = -1;
-  r.screenDisplay = -1;
+  r.localMode = false;
+  r.ansiTerminal = true;
+  r.colorGraphics = true;
+  r.screenDisplay = true;
   r.dropFileKind = kDropChainTxt;  // read, never written back
   v.timing.DoorActive = 1;
   v.input.LastKeyTime = SecondsNow(v);
@@ -160,7 +160,7 @@ template <class V>
 void BasicDoorHarness<V>::localVisit() {
   remoteCaller();
   v.caller.connectSpeed = "LOCAL";
-  v.caller.localMode = 1;
+  v.caller.localMode = true;
   v.caller.dropFileKind = kDropNone;
   v.door.StartCommandLine.local = true;
   line.close();

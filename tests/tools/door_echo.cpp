@@ -23,8 +23,8 @@ void visit(qz::Visit& v, const std::string& commandLine) {
   v.timing.KbdTimeout = 240;
   doorStartUp(v, commandLine);
   CloseFile1(v);
-  v.caller.ansiTerminal = -1;
-  v.caller.colorGraphics = -1;
+  v.caller.ansiTerminal = true;
+  v.caller.colorGraphics = true;
   ClearScreen(v, 0);
   Display(v, "Test door ready", {.fg = 14, .row = 1, .col = 1, .newline = true});
   for (;;) {

@@ -56,7 +56,7 @@ TEST(DoorExit, GoodbyeLinesOnlyForTheGoodbyeMode) {
     DoorHarness& door = visit.door;
     Visit& v = visit.door.v;
     door.run([&] { doorStartUp(v, "qzlotto.cfg"); });
-    v.caller.ansiTerminal = -1;  // as the game sets it
+    v.caller.ansiTerminal = true;  // as the game sets it
     door.line.takeSent();
     EXPECT_EQ(door.run([&] { doorExit(v, mode); }), 0);
     const bool goodbye = mode == ExitMode::Goodbye;
@@ -77,7 +77,7 @@ TEST(DoorExit, GoodbyeColours) {
   DoorSysVisit visit;
   Visit& v = visit.v;
   visit.door.run([&] { doorStartUp(v, "qzlotto.cfg"); });
-  v.caller.ansiTerminal = -1;
+  v.caller.ansiTerminal = true;
   visit.door.line.takeSent();
   visit.door.run([&] { doorExit(v, ExitMode::Goodbye); });
   test::VtermScreen screen;
@@ -112,7 +112,7 @@ TEST(DoorExit, LocalDropFileSaysGoodbyeOnlyLocallyAndKeepsNoPort) {
   DoorHarness& door = visit.door;
   Visit& v = visit.door.v;
   door.run([&] { doorStartUp(v, "qzlotto.cfg"); });
-  EXPECT_EQ(v.caller.localMode, 1);
+  EXPECT_TRUE(v.caller.localMode);
   EXPECT_EQ(door.run([&] { doorExit(v, ExitMode::Goodbye); }), 0);
   EXPECT_EQ(door.line.sent(), "");
   EXPECT_EQ(door.console.text(2, 25, 30), "Thank you for using Q&Z Lotto!");

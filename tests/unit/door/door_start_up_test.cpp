@@ -65,17 +65,17 @@ TEST(DoorStartUp, LocalVisitNeedsNoConfigurationFile) {
     EXPECT_EQ(r.minutesLeft, 999);
     EXPECT_EQ(r.timesOn, 1);
     EXPECT_EQ(r.comPort, 1);
-    EXPECT_EQ(r.localMode, 1);
+    EXPECT_TRUE(r.localMode);
     EXPECT_EQ(r.nodeNumber, 1);
-    EXPECT_EQ(r.screenDisplay, -1);
+    EXPECT_TRUE(r.screenDisplay);
     EXPECT_EQ(r.logonTimeText, "12:00");
     EXPECT_EQ(r.logonMinute, 720);
     EXPECT_EQ(r.doorStartMinute, 720);
     EXPECT_EQ(r.lastDateOn, "122026");
     EXPECT_EQ(r.connectSpeed, "LOCAL");
     EXPECT_EQ(r.portSpeed, "LOCAL");
-    EXPECT_EQ(r.ansiTerminal, -1);
-    EXPECT_EQ(r.colorGraphics, -1);
+    EXPECT_TRUE(r.ansiTerminal);
+    EXPECT_TRUE(r.colorGraphics);
     EXPECT_EQ(r.dropFileKind, kDropNone);
     EXPECT_EQ(door.line.opens(), 0);
     EXPECT_EQ(v.timing.DoorActive, 1);
@@ -98,7 +98,7 @@ TEST(DoorStartUp, RemoteCallerFromDoorSys) {
   EXPECT_EQ(r.sysopName, "Sam Sysop");
   EXPECT_EQ(r.userName, "John Doe");
   EXPECT_EQ(r.firstName, "John");
-  EXPECT_EQ(r.localMode, 0);
+  EXPECT_FALSE(r.localMode);
   EXPECT_EQ(r.comPort, 1);
   EXPECT_EQ(currentLineKind(v), LineKind::Serial);
   EXPECT_TRUE(door.line.isOpen());
@@ -112,14 +112,14 @@ TEST(DoorStartUp, CommandLineWordsAndTheDriversAnswer) {
     const char* irqEnv;
     int driverAnswer;
     i16 irq;
-    i16 fossil;
+    bool fossil;
     bool notInitialized;
   };
   const Case cases[] = {
-      {"qzlotto.cfg /5 FD", nullptr, 6484, 5, 1, false},
-      {"qzlotto.cfg FD", nullptr, 0, 0, 1, true},
-      {"qzlotto.cfg /%IRQ%", "7", 6484, 7, 0, false},
-      {"qzlotto.cfg", nullptr, 6484, 0, 0, false},
+      {"qzlotto.cfg /5 FD", nullptr, 6484, 5, true, false},
+      {"qzlotto.cfg FD", nullptr, 0, 0, true, true},
+      {"qzlotto.cfg /%IRQ%", "7", 6484, 7, false, false},
+      {"qzlotto.cfg", nullptr, 6484, 0, false, false},
   };
   for (const auto& c : cases) {
     GameDir game;
@@ -147,13 +147,15 @@ TEST(DoorStartUp, LinuxHostLinesAndLocalDropFiles) {
   struct Case {
     std::string line1;
     std::string speed;
-    i16 localMode;
+    bool localMode;
     LineKind kind;
   };
   const Case cases[] = {
-      {"COM2:", "38400", 0, LineKind::Serial},        {"COM0:STDIO", "38400", 0, LineKind::Stdio},
-      {"COM0:SOCKET7", "38400", 0, LineKind::Socket}, {"COM0:", "38400", 1, LineKind::None},
-      {"COM1:", "LOCAL", 1, LineKind::None},
+      {"COM2:", "38400", false, LineKind::Serial},
+      {"COM0:STDIO", "38400", false, LineKind::Stdio},
+      {"COM0:SOCKET7", "38400", false, LineKind::Socket},
+      {"COM0:", "38400", true, LineKind::None},
+      {"COM1:", "LOCAL", true, LineKind::None},
   };
   for (const auto& c : cases) {
     GameDir game("door.sys", doorSysWith(1, c.line1));
@@ -163,7 +165,7 @@ TEST(DoorStartUp, LinuxHostLinesAndLocalDropFiles) {
     EXPECT_EQ(door.run([&] { doorStartUp(v, "qzlotto.cfg"); }), -1);
     EXPECT_EQ(v.caller.localMode, c.localMode) << c.line1;
     EXPECT_EQ(currentLineKind(v), c.kind) << c.line1;
-    EXPECT_EQ(door.line.opens(), c.localMode == 1 ? 0 : 1) << c.line1;
+    EXPECT_EQ(door.line.opens(), c.localMode ? 0 : 1) << c.line1;
   }
 }
 

@@ -78,7 +78,7 @@ TEST(PressEnter, PlainCallersGetTheTextOnALineOfItsOwn) {
     auto& v = door.v;
     InputResult got;
     door.remoteCaller();
-    v.caller.ansiTerminal = 0;
+    v.caller.ansiTerminal = false;
     v.screen.CurRow = 5;
     door.type("e");
     door.run([&] { got = c.prompt(v); });

@@ -98,23 +98,23 @@ TEST(SysopKey, F8SendsTheCallerBackWithGoodbye) {
 TEST(SysopKey, FlagTogglesShowTheHelpWithTheNewSetting) {
   struct Case {
     std::string key;
-    i16 CallerRecord::*flag;
+    bool CallerRecord::*flag;
     int col;
   };
   const Case cases[] = {{kF3, &CallerRecord::printerOn, 12},
                         {kF4, &CallerRecord::pageBell, 24},
                         {kF7, &CallerRecord::callerAlarm, 47}};
   for (const auto& c : cases) {
-    for (i16 before : {0, -1, 1}) {
+    for (bool before : {false, true}) {
       DoorHarness door;
       auto& v = door.v;
       door.remoteCaller();
       v.caller.*c.flag = before;
       door.run([&] { SysopKey(v, KeyCode(v, c.key)); });
-      const i16 after = before == -1 ? 0 : -1;
+      const bool after = !before;
       EXPECT_EQ(v.caller.*c.flag, after) << c.col << " " << before;
       EXPECT_EQ(v.screen.HelpShown, 1);
-      EXPECT_EQ(door.console.text(25, c.col, 1), after == -1 ? "Y" : "N");
+      EXPECT_EQ(door.console.text(25, c.col, 1), after ? "Y" : "N");
     }
   }
 }
@@ -159,7 +159,7 @@ TEST(SysopKey, F9TwiceRestoresTheStatusRowsAndLeavesTheTextBlank) {
   door.remoteCaller();
   Display(v, "some text", {.fg = 15, .row = 5, .col = 1});
   SysopKey(v, KeyCode(v, kF9));
-  EXPECT_EQ(v.caller.screenDisplay, 0);
+  EXPECT_FALSE(v.caller.screenDisplay);
   for (int row : {5, 24, 25}) EXPECT_EQ(door.console.text(row), std::string(80, ' ')) << row;
   // Nothing reaches the console while the display is off; the caller still gets it.
   door.console.takeOutput();
@@ -167,7 +167,7 @@ TEST(SysopKey, F9TwiceRestoresTheStatusRowsAndLeavesTheTextBlank) {
   EXPECT_EQ(door.console.output(), "");
   EXPECT_NE(door.line.sent().find("hidden"), std::string::npos);
   SysopKey(v, KeyCode(v, kF9));
-  EXPECT_EQ(v.caller.screenDisplay, -1);
+  EXPECT_TRUE(v.caller.screenDisplay);
   EXPECT_EQ(door.console.text(5), std::string(80, ' '));
   EXPECT_EQ(door.console.text(6), std::string(80, ' '));
   EXPECT_EQ(door.console.text(25, 60, 9), "HOME=Help");
@@ -221,17 +221,17 @@ TEST(SysopChat, ChatIsShownLocallyEvenWithTheDisplayOff) {
   DoorHarness door;
   auto& v = door.v;
   door.remoteCaller();
-  v.caller.screenDisplay = 0;
+  v.caller.screenDisplay = false;
   door.press(kF10, 1000);
   door.clock.at(2000, [&] {
-    EXPECT_EQ(v.caller.screenDisplay, -1);
+    EXPECT_TRUE(v.caller.screenDisplay);
     EXPECT_EQ(door.console.text(1, 1, 20), "Sysop CHAT active at");
     door.console.press("\x1b");
   });
   door.type("\r", 3000);
   door.type("\r", 4000);
   door.run([&] { lineInput(v); });
-  EXPECT_EQ(v.caller.screenDisplay, 0);
+  EXPECT_FALSE(v.caller.screenDisplay);
   EXPECT_EQ(door.console.text(1), std::string(80, ' '));
 }
 

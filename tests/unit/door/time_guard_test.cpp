@@ -167,7 +167,7 @@ TEST(CheckTime, TimeLeftIsCountedWithTheLocalDisplayOff) {
   auto& v = door.v;
   InputResult got;
   door.remoteCaller();
-  v.caller.screenDisplay = 0;
+  v.caller.screenDisplay = false;
   v.caller.minutesLeftNow = 0;  // as the drop file leaves it
   door.type("c", 61000);
   EXPECT_EQ(door.run([&] { got = menuKey(v); }), -1);
@@ -215,7 +215,7 @@ TEST(CheckTime, IdleLineIsReopenedAt50And110SecondsOnlyForARemoteCaller) {
     EXPECT_EQ(door.line.closeTimes(), expected);
     EXPECT_TRUE(door.line.isOpen());
     EXPECT_EQ(door.line.opens(), 1 + 6);
-    EXPECT_EQ(v.caller.localMode, 0);
+    EXPECT_FALSE(v.caller.localMode);
     // The caller sees nothing of it.
     test::VtermScreen screen;
     screen.feed(door.line.sent());
@@ -349,7 +349,7 @@ TEST(CarrierLost, BeforeStartUpOnlyMarksTheCallerGone) {
   }),
             -1);
   EXPECT_EQ(v.timing.CarrierGone, 1);
-  EXPECT_EQ(v.caller.localMode, 1);
+  EXPECT_TRUE(v.caller.localMode);
   EXPECT_FALSE(door.line.isOpen());
   EXPECT_EQ(door.clock.monotonicMillis(), 0);
 }

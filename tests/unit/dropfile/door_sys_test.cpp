@@ -26,17 +26,17 @@ TEST(DoorSys, FullFileGivesEveryField) {
   test::expectFields(r, {
                             QZ_FIELD(comPortText, "COM2:"),
                             QZ_FIELD(comPort, 2),
-                            QZ_FIELD(localMode, 0),
+                            QZ_FIELD(localMode, false),
                             QZ_FIELD(hostLine == HostLine::Serial, true),
                             QZ_FIELD(doorSysSpeedText, "2400"),
                             QZ_FIELD(connectSpeed, "2400"),
                             QZ_FIELD(parityBits, 8),
                             QZ_FIELD(nodeNumber, 3),
                             QZ_FIELD(portSpeed, "19200"),
-                            QZ_FIELD(screenDisplay, -1),
-                            QZ_FIELD(printerOn, 0),
-                            QZ_FIELD(pageBell, -1),
-                            QZ_FIELD(callerAlarm, -1),
+                            QZ_FIELD(screenDisplay, true),
+                            QZ_FIELD(printerOn, false),
+                            QZ_FIELD(pageBell, true),
+                            QZ_FIELD(callerAlarm, true),
                             QZ_FIELD(userName, "JOHN SMITH"),
                             QZ_FIELD(city, "SPRINGFIELD, IL"),
                             QZ_FIELD(homePhone, "217-555-1212"),
@@ -48,7 +48,7 @@ TEST(DoorSys, FullFileGivesEveryField) {
                             QZ_FIELD(secondsLeftText, "3600"),
                             QZ_FIELD(minutesLeft, 60),
                             QZ_FIELD(graphicsModeText, "GR"),
-                            QZ_FIELD(colorGraphics, -1),
+                            QZ_FIELD(colorGraphics, true),
                             QZ_FIELD(pageLength, 24),
                             QZ_FIELD(expertMode, "Y"),
                             QZ_FIELD(conferencesJoined, "1,2,3"),
@@ -66,7 +66,7 @@ TEST(DoorSys, FullFileGivesEveryField) {
                             QZ_FIELD(dropSysopName, "JANE SYSOP"),
                             QZ_FIELD(aliasName, "JOHNNY"),
                             QZ_FIELD(eventTime, "02:00"),
-                            QZ_FIELD(errorCorrected, 1),
+                            QZ_FIELD(errorCorrected, true),
                             QZ_FIELD(ansiNgText, "Y"),
                             QZ_FIELD(recordLockingText, "N"),
                             QZ_FIELD(defaultColor, 7),
@@ -130,25 +130,25 @@ TEST(DoorSys, PortLineChoosesTheCallersLine) {
   struct Case {
     std::string line1;
     i16 comPort;
-    i16 localMode;
+    bool localMode;
     std::string connectSpeed;
     HostLine hostLine;
     int socket;
   };
   const Case cases[] = {
-      {"COM1:", 1, 0, "2400", HostLine::Serial, -1},
-      {"COM4:", 4, 0, "2400", HostLine::Serial, -1},
-      {"COM0:", 0, 1, "LOCAL", HostLine::Serial, -1},
-      {"COM1", 0, 1, "LOCAL", HostLine::Serial, -1},
-      {"COM5:", 0, 1, "LOCAL", HostLine::Serial, -1},
-      {"COM0:STDIO", 0, 0, "2400", HostLine::Stdio, -1},
-      {"COM0:SOCKET7", 0, 0, "2400", HostLine::Socket, 7},
-      {"COM0:SOCKET123", 0, 0, "2400", HostLine::Socket, 123},
-      {"COM0:SOCKET", 0, 1, "LOCAL", HostLine::Serial, -1},
-      {"COM0:SOCKET-1", 0, 1, "LOCAL", HostLine::Serial, -1},
-      {"COM0:SOCKET9x", 0, 1, "LOCAL", HostLine::Serial, -1},
-      {"COM0:SOCKET99999999999", 0, 1, "LOCAL", HostLine::Serial, -1},
-      {"com0:stdio", 0, 1, "LOCAL", HostLine::Serial, -1},
+      {"COM1:", 1, false, "2400", HostLine::Serial, -1},
+      {"COM4:", 4, false, "2400", HostLine::Serial, -1},
+      {"COM0:", 0, true, "LOCAL", HostLine::Serial, -1},
+      {"COM1", 0, true, "LOCAL", HostLine::Serial, -1},
+      {"COM5:", 0, true, "LOCAL", HostLine::Serial, -1},
+      {"COM0:STDIO", 0, false, "2400", HostLine::Stdio, -1},
+      {"COM0:SOCKET7", 0, false, "2400", HostLine::Socket, 7},
+      {"COM0:SOCKET123", 0, false, "2400", HostLine::Socket, 123},
+      {"COM0:SOCKET", 0, true, "LOCAL", HostLine::Serial, -1},
+      {"COM0:SOCKET-1", 0, true, "LOCAL", HostLine::Serial, -1},
+      {"COM0:SOCKET9x", 0, true, "LOCAL", HostLine::Serial, -1},
+      {"COM0:SOCKET99999999999", 0, true, "LOCAL", HostLine::Serial, -1},
+      {"com0:stdio", 0, true, "LOCAL", HostLine::Serial, -1},
   };
   for (const auto& c : cases) {
     CallerRecord r;
@@ -171,9 +171,9 @@ TEST(DoorSys, LineConventions) {
       kDropDoorSys, "door52.sys",
       {
           // GR with blanks around it is ANSI graphics; NG and 7E are not.
-          {20, "  GR  ", graphics, "-1", "GR"},
-          {20, "NG", graphics, "0", "NG"},
-          {20, "7E", graphics, "0", "7E"},
+          {20, "  GR  ", graphics, "true", "GR"},
+          {20, "NG", graphics, "false", "NG"},
+          {20, "7E", graphics, "false", "7E"},
           // A number with a leading blank and zero goes back plain.
           {16, " 010", timesOn, "10", "10"},
           {16, "ABC", timesOn, "0", "0"},
@@ -181,8 +181,10 @@ TEST(DoorSys, LineConventions) {
           {15, "99999999999", [](const CallerRecord& r) { return test::asText(r.securityLevel); },
            "2147483647", "2147483647"},
           {4, "-2", [](const CallerRecord& r) { return test::asText(r.nodeNumber); }, "-2", "-2"},
-          {6, "y", [](const CallerRecord& r) { return test::asText(r.screenDisplay); }, "0", "N"},
-          {38, "N", [](const CallerRecord& r) { return test::asText(r.errorCorrected); }, "0", "N"},
+          {6, "y", [](const CallerRecord& r) { return test::asText(r.screenDisplay); }, "false",
+           "N"},
+          {38, "N", [](const CallerRecord& r) { return test::asText(r.errorCorrected); }, "false",
+           "N"},
           {18, "  0123 ", [](const CallerRecord& r) { return r.secondsLeftText; }, "0123", "0123"},
           {24, "  7", [](const CallerRecord& r) { return r.currentConference; }, "7", "7"},
           {44, "9:05", [](const CallerRecord& r) { return test::asText(r.logonMinute); }, "545",

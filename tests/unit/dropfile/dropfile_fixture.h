@@ -72,6 +72,9 @@ inline std::string asText(const std::string& s) {
 inline std::string asText(const char* s) {
   return s;
 }
+inline std::string asText(bool flag) {
+  return flag ? "true" : "false";
+}
 template <class T>
 std::string asText(T value) {
   return std::to_string(value);
@@ -146,10 +149,10 @@ inline int exitCodeOfRead(const std::string& path, DropFileReporter* reporter = 
 inline void visit(CallerRecord& r) {
   r.minutesLeftNow = 45;
   r.securityLevel = 20;
-  r.printerOn = -1;
-  r.pageBell = 0;
-  r.ansiTerminal = -1;
-  r.colorGraphics = -1;
+  r.printerOn = true;
+  r.pageBell = false;
+  r.ansiTerminal = true;
+  r.colorGraphics = true;
 }
 
 }  // namespace qz::test

@@ -62,14 +62,14 @@ TEST(PcboardSys, ReadsTheDropFileAndTheCallersUserRecord) {
   ASSERT_TRUE(readDropFile(node.r, {clock}));
   test::expectFields(node.r, {
                                  QZ_FIELD(dropFileKind, kDropPcboardSys),
-                                 QZ_FIELD(screenDisplay, -1),
-                                 QZ_FIELD(printerOn, 0),
-                                 QZ_FIELD(pageBell, -1),
-                                 QZ_FIELD(callerAlarm, 0),
+                                 QZ_FIELD(screenDisplay, true),
+                                 QZ_FIELD(printerOn, false),
+                                 QZ_FIELD(pageBell, true),
+                                 QZ_FIELD(callerAlarm, false),
                                  QZ_FIELD(sysopFlagChar, "X"),
-                                 QZ_FIELD(errorCorrected, 1),
+                                 QZ_FIELD(errorCorrected, true),
                                  QZ_FIELD(graphicsModeText, "Y"),
-                                 QZ_FIELD(colorGraphics, -1),
+                                 QZ_FIELD(colorGraphics, true),
                                  QZ_FIELD(nodeChatChar, "A"),
                                  QZ_FIELD(portSpeed, "19200"),
                                  QZ_FIELD(connectSpeed, "2400"),
@@ -202,7 +202,7 @@ TEST(PcboardSys, GraphicsOtherThanYBecomesN) {
   test::FixedClock clock;
   PcboardNode node("PCBOARD.SYS", patched(fixture("pcboard.sys"), {{11, "y"}}));
   ASSERT_TRUE(readDropFile(node.r, {clock}));
-  EXPECT_EQ(node.r.colorGraphics, 0);
+  EXPECT_FALSE(node.r.colorGraphics);
   EXPECT_EQ(node.r.graphicsModeText, "N");
   EXPECT_EQ(pcboardSysRecordFor(node.r)[11], 'N');
 }

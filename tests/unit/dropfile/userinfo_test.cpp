@@ -36,7 +36,7 @@ TEST(UserinfoDat, ReadAfterTheDoorSysBesideIt) {
                               QZ_FIELD(userName, "JOHN SMITH"),
                               QZ_FIELD(connectSpeed, "14400"),
                               QZ_FIELD(ansiNgText, "ANSI-NG"),
-                              QZ_FIELD(errorCorrected, 1),
+                              QZ_FIELD(errorCorrected, true),
                               QZ_FIELD(logonTimeText, "10:20"),
                               QZ_FIELD(logonMinute, 620),
                               QZ_FIELD(minutesLeft, 45),
@@ -56,7 +56,7 @@ TEST(UserinfoDat, OnlyUserinfoIsWrittenBack) {
   UserinfoVisit v;
   ASSERT_TRUE(readDropFile(v.r, {clock}));
   test::visit(v.r);
-  v.r.errorCorrected = 0;
+  v.r.errorCorrected = false;
   ASSERT_TRUE(writeDropFile(v.r, clock));
   EXPECT_EQ(v.dir.read("userinfo.dat"),
             test::withLines(fixture("userinfo.dat"), {{5, "N"}, {8, "45"}}));
@@ -71,7 +71,7 @@ TEST(UserinfoDat, MissingLinesReplaceDoorSysValues) {
   EXPECT_EQ(r.connectSpeed, "");
   EXPECT_EQ(r.minutesLeft, 0);
   EXPECT_EQ(r.aliasName, "");
-  EXPECT_EQ(r.errorCorrected, 0);
+  EXPECT_FALSE(r.errorCorrected);
   EXPECT_EQ(test::linesOf(formatDropText(kDropUserinfoDat, r)).size(), 19u);
 }
 

@@ -41,13 +41,10 @@ TEST(AnsiColor, BlinkRule) {
 
 TEST(AnsiColor, FollowsTheCallersColourSetting) {
   ScreenVisit v;
-  v.caller.colorGraphics = -1;
+  v.caller.colorGraphics = true;
   EXPECT_EQ(AnsiColor(v, 4, 2).joined(), "\x1b[0;31;42m");
-  for (std::int16_t setting : {0, 1}) {
-    v.caller.colorGraphics = setting;
-    EXPECT_EQ(AnsiColor(v, 4, 2).joined(), "\x1b[1;37;40m") << setting;
-  }
-  v.caller.colorGraphics = 0;
+  v.caller.colorGraphics = false;
+  EXPECT_EQ(AnsiColor(v, 4, 2).joined(), "\x1b[1;37;40m");
 }
 
 }  // namespace

@@ -150,13 +150,13 @@ INSTANTIATE_TEST_SUITE_P(Ansi, DisplayTable, ::testing::ValuesIn(kAnsiCases), []
 });
 
 TEST_F(DisplayTable, WithoutColourPositionsButSendsPlainText) {
-  v.caller.colorGraphics = 0;
+  v.caller.colorGraphics = false;
   Display(v, "(`Y`/`N`)", {.fg = 15, .blink = true, .row = 5, .col = 10, .markup = true});
   EXPECT_EQ(line.sent, "\x1b[5;10f(Y/N)\x1b[0m");
 }
 
 TEST_F(DisplayTable, PlainCallerGetsOnlyTheVisibleText) {
-  v.caller.ansiTerminal = 0;
+  v.caller.ansiTerminal = false;
   Display(v, "(`Y`/`N`) %}ok}",
           {.fg = 15, .blink = true, .beep = true, .row = 5, .col = 10, .markup = true});
   EXPECT_EQ(line.sent, "(Y/N) ok\a");
@@ -164,7 +164,7 @@ TEST_F(DisplayTable, PlainCallerGetsOnlyTheVisibleText) {
 }
 
 TEST_F(DisplayTable, LocalVisitSendsNothingNotEvenTheBeep) {
-  v.caller.localMode = 1;
+  v.caller.localMode = true;
   Display(v, "hello", {.fg = 15, .beep = true, .row = 5, .col = 10, .newline = true});
   EXPECT_EQ(line.sent, "");
   EXPECT_EQ(console.text(5, 10, 5), "hello");
@@ -192,7 +192,7 @@ TEST_F(DisplayTable, ConsoleShowsTheTextInItsColours) {
 }
 
 TEST_F(DisplayTable, LocalDisplayOffLeavesTheConsoleAlone) {
-  v.caller.screenDisplay = 0;
+  v.caller.screenDisplay = false;
   Display(v, "hello", {.fg = 15, .row = 5, .col = 10, .newline = true});
   EXPECT_EQ(console.output(), "");
   EXPECT_EQ(line.sent, "\x1b[5;10f\x1b[1;37;40mhello\x1b[0m\r\n");
@@ -243,7 +243,7 @@ TEST_F(NewLinesTest, ConsoleScrollsOnlyTheTextWindow) {
   EXPECT_EQ(console.text(22, 1, 6), "bottom");
   EXPECT_EQ(console.text(1, 1, 3), "   ");
   EXPECT_EQ(console.text(24, 1, 6), "status");
-  v.caller.localMode = 1;
+  v.caller.localMode = true;
   line.take();
   NewLines(v, 2);
   EXPECT_EQ(line.sent, "");
@@ -252,7 +252,7 @@ TEST_F(NewLinesTest, ConsoleScrollsOnlyTheTextWindow) {
 using ClearScreenTest = ScreenTest;
 
 TEST_F(ClearScreenTest, PlainCallerGetsAFormFeed) {
-  v.caller.ansiTerminal = 0;
+  v.caller.ansiTerminal = false;
   v.screen.CurRow = 9;
   v.screen.CurCol = 9;
   ClearScreen(v, 0);
@@ -295,13 +295,13 @@ TEST_F(ClrEolTest, RemoteCallerGetsPositionEraseAndPosition) {
 }
 
 TEST_F(ClrEolTest, PlainCallerStillGetsTheEraseSequence) {
-  v.caller.ansiTerminal = 0;
+  v.caller.ansiTerminal = false;
   ClrEol(v, 5, 3, 2);
   EXPECT_EQ(line.sent, "\x1b[1;37;42m\x1b[0K");
 }
 
 TEST_F(ClrEolTest, LocalVisitKeepsTheTrackedCursor) {
-  v.caller.localMode = 1;
+  v.caller.localMode = true;
   v.screen.CurRow = 4;
   v.screen.CurCol = 7;
   ClrEol(v, 23, 1, 0);

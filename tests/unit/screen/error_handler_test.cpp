@@ -112,7 +112,7 @@ PtyRun runOnPty(std::int16_t location, std::int16_t code) {
         ScreenVisit v(platform::Machine(nullptr, nullptr, platform::openLocalConsole({}), nullptr));
         platform::Console* console = v.machine.console.get();
         if (!console->hasTerminal()) return 90;
-        v.caller.screenDisplay = -1;
+        v.caller.screenDisplay = true;
         try {
           ErrorHandler(v, location, code);
         } catch (const ProgramEnd& end) {

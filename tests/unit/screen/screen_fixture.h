@@ -40,9 +40,9 @@ class RecordingLine final : public platform::CallerLine {
 class ScreenTest : public ::testing::Test {
  protected:
   ScreenTest() {
-    v.caller.screenDisplay = -1;
-    v.caller.ansiTerminal = -1;
-    v.caller.colorGraphics = -1;
+    v.caller.screenDisplay = true;
+    v.caller.ansiTerminal = true;
+    v.caller.colorGraphics = true;
   }
 
   ScreenVisit v{platform::Machine(

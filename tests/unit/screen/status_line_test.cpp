@@ -20,7 +20,7 @@ class StatusLineTest : public test::ScreenTest {
     console.setWindow(1, 23);
     v.caller.nodeNumber = 1;
     v.caller.connectSpeed = "38400";
-    v.caller.errorCorrected = 1;
+    v.caller.errorCorrected = true;
     v.caller.userName = "JOHN DOE";
     v.caller.doorTitle = "Q&Z Lotto!";
     v.caller.doorVersion = " v1.50";
@@ -96,11 +96,13 @@ TEST_F(StatusLineTest, TimesOnForms) {
 
 TEST_F(StatusLineTest, ErrorCorrectionMarkOnlyForARemoteCaller) {
   struct Case {
-    std::int16_t localMode, errorCorrected;
+    bool localMode, errorCorrected;
     const char* shown;
   };
-  const Case cases[] = {
-      {0, 1, "(38400E) "}, {0, -1, "(38400E) "}, {0, 0, "(38400) J"}, {1, 1, "(38400) J"}};
+  const Case cases[] = {{false, true, "(38400E) "},
+                        {false, false, "(38400) J"},
+                        {true, true, "(38400) J"},
+                        {true, false, "(38400) J"}};
   for (const auto& c : cases) {
     v.caller.localMode = c.localMode;
     v.caller.errorCorrected = c.errorCorrected;
@@ -145,11 +147,11 @@ TEST_F(StatusLineTest, PcboardSysopFlagBlinksInColumn74) {
 }
 
 TEST_F(StatusLineTest, AnsiLetterAndDisplayOff) {
-  v.caller.ansiTerminal = 0;
+  v.caller.ansiTerminal = false;
   StatusLine(v);
   EXPECT_EQ(row25(1, 1), "A");
   // With the display off nothing changes on the screen, but the counters still move.
-  v.caller.screenDisplay = 0;
+  v.caller.screenDisplay = false;
   console.takeOutput();
   clock.advanceSeconds(60);
   StatusLine(v);
@@ -159,9 +161,9 @@ TEST_F(StatusLineTest, AnsiLetterAndDisplayOff) {
 }
 
 TEST_F(StatusLineTest, HomeTwiceShowsTheHelpThenTheStatus) {
-  v.caller.printerOn = -1;
-  v.caller.pageBell = 0;
-  v.caller.callerAlarm = -1;
+  v.caller.printerOn = true;
+  v.caller.pageBell = false;
+  v.caller.callerAlarm = true;
   StatusLine(v);
   StatusHelp(v);
   EXPECT_EQ(v.screen.HelpShown, 1);
@@ -189,7 +191,7 @@ TEST_F(StatusLineTest, F3WithTheHelpShownRepaintsItWithTheNewSetting) {
   StatusHelp(v);
   EXPECT_EQ(row25(12, 1), "N");
   // What the printer key does: toggle, forget the help, show it again.
-  v.caller.printerOn = -1;
+  v.caller.printerOn = true;
   v.screen.HelpShown = 0;
   StatusHelp(v);
   EXPECT_EQ(v.screen.HelpShown, 1);
@@ -204,7 +206,7 @@ TEST_F(StatusLineTest, TheNextStatusLineReplacesTheHelp) {
 }
 
 TEST_F(StatusLineTest, HelpWithTheDisplayOffOnlyFlips) {
-  v.caller.screenDisplay = 0;
+  v.caller.screenDisplay = false;
   StatusHelp(v);
   EXPECT_EQ(v.screen.HelpShown, 1);
   StatusHelp(v);
