@@ -1,12 +1,19 @@
 # The subsystem libraries, shared by the main build and the fuzz build. QZ_ROOT is the source
 # tree's root. One library per folder of src/ (header-only when the folder has no .cpp file).
 # Each names in DEPS the subsystems it includes, all declared above it, so no arrow runs back up:
-#   game     -> door, gamedata, screen, caller, platform
-#   door     -> dropfile, gamedata, screen, caller, platform
-#   screen   -> caller, platform
-#   dropfile -> caller, platform
-#   gamedata -> platform
-#   caller, platform -> nothing of ours
+#   watch    -> terminal
+#   game     -> door, gamedata, screen, caller, storage, system
+#   door     -> dropfile, gamedata, screen, caller, terminal, lines, storage, system
+#   dropfile -> caller, storage, system
+#   screen   -> caller, terminal, storage, system
+#   gamedata -> storage, system
+#   terminal -> lines, system
+#   lines    -> system
+#   storage  -> system
+#   caller, system -> nothing of ours
+# terminal, lines, storage and system are the platform's layers (namespace qz::platform), where the
+# program meets Linux; terminal/platform.h's Machine, which owns a visit's clock, line, console and
+# shell, sits in the top one.
 # Configure checks it: every #include "<folder>/..." in src/<name>/ must name <name> itself or one
 # of its own DEPS (a dependency's dependencies do not count: a subsystem declares all it
 # includes), and every subsystem in DEPS must be included somewhere. The files are configure
@@ -83,10 +90,15 @@ function(qz_subsystem name)
   endif()
 endfunction()
 
-qz_subsystem(platform DEPS ${QZ_VTERM})
+qz_subsystem(system)
+qz_subsystem(storage DEPS qz_system)
+qz_subsystem(lines DEPS qz_system)
+qz_subsystem(terminal DEPS qz_lines qz_system ${QZ_VTERM})
 qz_subsystem(caller)
-qz_subsystem(gamedata DEPS qz_platform)
-qz_subsystem(screen DEPS qz_caller qz_platform)
-qz_subsystem(dropfile DEPS qz_caller qz_platform)
-qz_subsystem(door DEPS qz_dropfile qz_gamedata qz_screen qz_caller qz_platform)
-qz_subsystem(game DEPS qz_door qz_gamedata qz_screen qz_caller qz_platform)
+qz_subsystem(gamedata DEPS qz_storage qz_system)
+qz_subsystem(screen DEPS qz_caller qz_terminal qz_storage qz_system)
+qz_subsystem(dropfile DEPS qz_caller qz_storage qz_system)
+qz_subsystem(door DEPS qz_dropfile qz_gamedata qz_screen qz_caller qz_terminal qz_lines qz_storage
+                  qz_system)
+qz_subsystem(game DEPS qz_door qz_gamedata qz_screen qz_caller qz_storage qz_system)
+qz_subsystem(watch DEPS qz_terminal)

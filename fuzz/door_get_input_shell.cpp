@@ -11,7 +11,7 @@
 #include <string>
 
 #include "door/get_input.h"
-#include "screen/screen_state.h"
+#include "door/visit.h"
 #include "support/door_harness.h"
 
 namespace {
@@ -42,8 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                             : qz::platform::LocalTime{2026, 12, 20, 23, 58, 30};
   qz::test::DoorHarness harness(start);
   p.ConsumeBool() ? harness.localVisit() : harness.remoteCaller();
-  qz::Input.ArrowKeys = p.ConsumeIntegralInRange<i16>(0, 1);
-  qz::Input.SkipNewline = p.ConsumeIntegralInRange<i16>(0, 1);
+  qz::Visit& v = harness.v;
+  v.input.ArrowKeys = p.ConsumeIntegralInRange<i16>(0, 1);
+  v.input.SkipNewline = p.ConsumeIntegralInRange<i16>(0, 1);
   const auto maxLen = p.ConsumeIntegralInRange<i16>(-1, 120);
   const auto timeout = p.ConsumeIntegralInRange<qz::i32>(-300, 300);
   const bool autoEnter = p.ConsumeBool();
@@ -68,23 +69,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   });
 
+  qz::InputResult result;
   const int status = harness.run([&] {
-    qz::GetInput({.maxLen = maxLen,
-                  .timeoutSecs = timeout,
-                  .echoFg = 15,
-                  .autoEnter = autoEnter,
-                  .prompt = prompt,
-                  .promptFg = 14,
-                  .promptRow = row,
-                  .promptCol = col,
-                  .echo = echo});
+    result = qz::GetInput(v, {.maxLen = maxLen,
+                              .timeoutSecs = timeout,
+                              .echoFg = 15,
+                              .autoEnter = autoEnter,
+                              .prompt = prompt,
+                              .promptFg = 14,
+                              .promptRow = row,
+                              .promptCol = col,
+                              .echo = echo});
   });
   if (status != -1) return 0;  // the visit ended
-  if (qz::Screen.CurRow < 1 || qz::Screen.CurRow > 23 || qz::Screen.CurCol < 1 ||
-      qz::Screen.CurCol > 80)
+  if (v.screen.CurRow < 1 || v.screen.CurRow > 23 || v.screen.CurCol < 1 || v.screen.CurCol > 80)
     std::abort();
-  const bool typedLine = !sysopKeys && qz::Input.ArrowKeys == 0 && qz::Screen.InputLine != "-1";
-  if (typedLine && maxLen > 0 && qz::Screen.InputLine.size() > static_cast<std::size_t>(maxLen)) {
+  const bool typedLine = !sysopKeys && v.input.ArrowKeys == 0 && !result.timedOut();
+  if (typedLine && maxLen > 0 && result.text.size() > static_cast<std::size_t>(maxLen)) {
     std::abort();
   }
   return 0;

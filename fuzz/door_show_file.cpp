@@ -33,6 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       harness.type(answer);
     }
   }
-  harness.run([&] { qz::ShowFile(" LOT1.DAT ", pauseAtEnd, mode); });
+  harness.run([&] { qz::ShowFile(harness.v, " LOT1.DAT ", pauseAtEnd, mode); });
   return 0;
 }

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const qz::fuzz::GameDirectory gameDir(files);
 
   qz::test::DoorHarness harness;
-  qz::platform::current().kernelRelease = [] { return std::string("6.1.0-18-amd64"); };
-  harness.run([&] { qz::doorStartUp(std::string("qzlotto.cfg") + words); });
+  harness.v.machine.kernelRelease = [] { return std::string("6.1.0-18-amd64"); };
+  harness.run([&] { qz::doorStartUp(harness.v, std::string("qzlotto.cfg") + words); });
   return 0;
 }

@@ -6,7 +6,8 @@
 #include <string_view>
 
 #include "dropfile/pcboard.h"
-#include "platform/runtime_error.h"
+#include "system/clock.h"
+#include "system/runtime_error.h"
 #include "text_round_trip.h"
 
 namespace {
@@ -33,7 +34,8 @@ void visit(qz::i16 kind, std::string_view bytes) {
   qz::pcboardSysRecordFor(r);
   if (kind == qz::kDropUsersSys) {
     try {
-      qz::usersSysRecordFor(r);
+      qz::platform::FakeClock clock;
+      qz::usersSysRecordFor(r, clock);
     } catch (const qz::RuntimeError&) {
     }
   }

@@ -6,7 +6,7 @@
 #include "fuzz_bytes.h"
 #include "game_files.h"
 #include "gamedata/sysop_config.h"
-#include "platform/runtime_error.h"
+#include "system/runtime_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const qz::fuzz::GameDirectory gameDir(

@@ -7,15 +7,16 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "caller/caller_record.h"
-#include "platform/clock.h"
-#include "platform/platform.h"
 #include "screen/display.h"
-#include "screen/screen_state.h"
+#include "screen/screen_visit.h"
 #include "support/fake_console.h"
 #include "support/fake_line.h"
+#include "system/clock.h"
+#include "terminal/platform.h"
 
 namespace {
 
@@ -26,28 +27,19 @@ i16 anyInt16(FuzzedDataProvider& p) {
 }
 
 // -1 (yes) or 0 (no), as the caller record's switches are.
-i16 yesNo(FuzzedDataProvider& p) {
-  return p.ConsumeBool() ? -1 : 0;
-}
-
-void resetScreenState() {
-  qz::Caller = qz::CallerRecord{};
-  qz::Screen = qz::ScreenState{};
-}
-
-void oneCall(FuzzedDataProvider& p) {
+void oneCall(qz::ScreenVisit& v, FuzzedDataProvider& p) {
   switch (p.ConsumeIntegralInRange(0, 7)) {
     case 0:
-      qz::NewLines(p.ConsumeIntegralInRange<i16>(-2, 30));
+      qz::NewLines(v, p.ConsumeIntegralInRange<i16>(-2, 30));
       break;
     case 1:
-      qz::ClearScreen(qz::Color::fromNumber(anyInt16(p)));
+      qz::ClearScreen(v, qz::Color::fromNumber(anyInt16(p)));
       break;
     case 2:
-      qz::ClrEol(anyInt16(p), anyInt16(p), qz::Color::fromNumber(anyInt16(p)));
+      qz::ClrEol(v, anyInt16(p), anyInt16(p), qz::Color::fromNumber(anyInt16(p)));
       break;
     case 3:
-      qz::Screen.RawText = 1;  // as the input echo leaves it
+      v.screen.RawText = 1;  // as the input echo leaves it
       [[fallthrough]];
     default: {
       // The order of these reads is the layout of the seed files.
@@ -60,20 +52,20 @@ void oneCall(FuzzedDataProvider& p) {
           p.PickValueInArray({qz::TextCase::Lower, qz::TextCase::Keep, qz::TextCase::Upper});
       const bool markup = p.ConsumeBool();
       const std::string text = p.ConsumeRandomLengthString(300);
-      qz::Display(text, {.fg = fg,
-                         .bg = bg,
-                         .blink = blink,
-                         .beep = beep,
-                         .row = row,
-                         .col = col,
-                         .newline = newline,
-                         .center = center,
-                         .textCase = textCase,
-                         .markup = markup});
+      qz::Display(v, text,
+                  {.fg = fg,
+                   .bg = bg,
+                   .blink = blink,
+                   .beep = beep,
+                   .row = row,
+                   .col = col,
+                   .newline = newline,
+                   .center = center,
+                   .textCase = textCase,
+                   .markup = markup});
     }
   }
-  if (qz::Screen.CurRow < 1 || qz::Screen.CurRow > 23 || qz::Screen.CurCol < 1 ||
-      qz::Screen.CurCol > 80)
+  if (v.screen.CurRow < 1 || v.screen.CurRow > 23 || v.screen.CurCol < 1 || v.screen.CurCol > 80)
     std::abort();
 }
 
@@ -81,23 +73,16 @@ void oneCall(FuzzedDataProvider& p) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider p(data, size);
-  qz::platform::FakeClock clock;
-  qz::test::FakeLine line(clock);
-  qz::test::FakeConsole console;
-  line.open();
-  qz::platform::Platform platform;
-  platform.clock = &clock;
-  platform.line = &line;
-  platform.console = &console;
-  qz::platform::install(platform);
-  resetScreenState();
-  qz::Caller.ansiTerminal = yesNo(p);
-  qz::Caller.colorGraphics = yesNo(p);
-  qz::Caller.screenDisplay = yesNo(p);
-  qz::Caller.localMode = p.ConsumeBool() ? 1 : 0;
-  qz::Caller.minutesLeft = 60;
-  for (int calls = 0; calls < 64 && p.remaining_bytes() > 0; ++calls) oneCall(p);
-  qz::platform::install(qz::platform::Platform{});
-  resetScreenState();
+  auto clock = std::make_unique<qz::platform::FakeClock>();
+  auto line = std::make_unique<qz::test::FakeLine>(*clock);
+  line->open();
+  qz::ScreenVisit v(qz::platform::Machine(std::move(clock), std::move(line),
+                                          std::make_unique<qz::test::FakeConsole>(), nullptr));
+  v.caller.ansiTerminal = p.ConsumeBool();
+  v.caller.colorGraphics = p.ConsumeBool();
+  v.caller.screenDisplay = p.ConsumeBool();
+  v.caller.localMode = p.ConsumeBool();
+  v.caller.minutesLeft = 60;
+  for (int calls = 0; calls < 64 && p.remaining_bytes() > 0; ++calls) oneCall(v, p);
   return 0;
 }

@@ -10,18 +10,20 @@
 #include "caller/caller_record.h"
 #include "dropfile/drop_formats.h"
 #include "fuzz_bytes.h"
+#include "system/clock.h"
 
 namespace qz::fuzz {
 
 inline void roundTrip(const std::uint8_t* data, std::size_t size, DropFileKind kind,
                       const std::string& path = {}) {
+  platform::FakeClock clock;
   CallerRecord r;
   r.dropFilePath = path;
-  parseDropText(kind, r, bytesOf(data, size));
+  parseDropText(kind, r, bytesOf(data, size), clock);
   r.minutesLeftNow = r.minutesLeft;
   CallerRecord again;
   again.dropFilePath = path;
-  parseDropText(kind, again, formatDropText(kind, r));
+  parseDropText(kind, again, formatDropText(kind, r), clock);
 }
 
 }  // namespace qz::fuzz

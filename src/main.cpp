@@ -6,14 +6,15 @@
 
 #include "door/door_platform.h"
 #include "game/door_visit.h"
+#include "game/lotto_state.h"
 #include "game/mode.h"
 #include "game/nightly_maintenance.h"
 #include "game/plain_console.h"
 #include "game/sysop_utility.h"
-#include "game/watch_client.h"
-#include "platform/platform.h"
-#include "platform/runtime_error.h"
-#include "platform/tty.h"
+#include "system/clock.h"
+#include "system/runtime_error.h"
+#include "system/tty.h"
+#include "watch/watch_client.h"
 
 namespace {
 
@@ -38,19 +39,23 @@ int main(int argc, char** argv) {
         // A reader that has gone away (a closed pipe) must not turn the outcome into a signal.
         std::signal(SIGPIPE, SIG_IGN);
         auto screen = localScreen();
-        return qz::game::sysopUtility(screen, *qz::platform::current().clock);
+        qz::platform::SystemClock clock;
+        return qz::game::sysopUtility(screen, clock);
       }
       case Mode::Lotto: {
         std::signal(SIGPIPE, SIG_IGN);
         auto screen = localScreen();
-        return qz::game::nightlyMaintenance(screen, *qz::platform::current().clock);
+        qz::platform::SystemClock clock;
+        return qz::game::nightlyMaintenance(screen, clock);
       }
       case Mode::Watch:
-        return qz::game::watchConsole(qz::game::watchedNode(commandLine));
+        return qz::watch::watchConsole(qz::game::watchedNode(commandLine));
       case Mode::Who:
-        return qz::game::listVisits(stdout);
-      case Mode::Door:
-        return qz::runDoor(commandLine, [&] { qz::game::doorVisit(commandLine); });
+        return qz::watch::listVisits(stdout);
+      case Mode::Door: {
+        qz::game::GameVisit visit(qz::doorMachine(commandLine));
+        return qz::runDoor(visit, [&] { qz::game::doorVisit(visit, commandLine); });
+      }
     }
   } catch (const qz::ProgramEnd& end) {
     return end.exitCode;

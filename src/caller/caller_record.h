@@ -1,7 +1,7 @@
-// The caller record: the one process-wide description of the caller and the line, filled by the
-// drop-file reader at start-up and written back by the writer of the same format at the exit.
-// It is plain data in a layer of its own, below the screen and the drop-file readers: every layer
-// that shows or changes the caller's details reads it from here, and none owns it.
+// The caller record: the visit's description of the caller and the line, filled by the drop-file
+// reader at start-up and written back by the writer of the same format at the exit. It is plain
+// data in a layer of its own, below the screen and the drop-file readers, which take it from the
+// visit that owns it.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +40,8 @@ enum class HostLine { Serial, Stdio, Socket, SerialDescriptor };
 // blank stripping) or as a number (converted when read).
 using CarriedLine = std::variant<std::string, i32>;
 
-// Flags: -1/0 fields hold -1 for yes; 1/0 fields hold 1 for yes (each field says which).
+// The yes/no flags are plain bools: each drop-file reader turns what its format spells into the
+// flag and its writer spells it back, so nothing past the file's edge knows how a format says yes.
 struct CallerRecord {
   // Caller identity and account.
   std::string userName;
@@ -81,18 +82,18 @@ struct CallerRecord {
   // Line and mode.
   std::string dropFilePath;
   i16 dropFileKind = kDropNone;
-  i16 localMode = 0;  // 1/0
+  bool localMode = false;
   i16 comPort = 0;
   std::string comPortText;
   std::string connectSpeed;
   std::string portSpeed;
   i16 nodeNumber = 0;
-  i16 colorGraphics = 0;  // -1/0
-  i16 ansiTerminal = 0;   // -1/0
+  bool colorGraphics = false;
+  bool ansiTerminal = false;
   std::string graphicsModeText;
-  i16 errorCorrected = 0;  // nonzero = yes; 1 or -1 by format
+  bool errorCorrected = false;
   i16 irqNumber = 0;
-  i16 useFossil = 0;  // 1/0
+  bool useFossil = false;
   i16 fossilSignature = 0;
   HostLine hostLine = HostLine::Serial;
   // HostLine::Socket and HostLine::SerialDescriptor: the host's descriptor.
@@ -110,10 +111,10 @@ struct CallerRecord {
   i16 timeAdjustment = 0;
 
   // Local toggles.
-  i16 screenDisplay = 0;  // -1/0
-  i16 printerOn = 0;      // -1/0
-  i16 pageBell = 0;       // -1/0
-  i16 callerAlarm = 0;    // -1/0
+  bool screenDisplay = false;
+  bool printerOn = false;
+  bool pageBell = false;
+  bool callerAlarm = false;
   std::string sysopFlagChar;
   std::string nodeChatChar;
 
@@ -152,8 +153,5 @@ struct CallerRecord {
   // depend on it).
   int linesRead = 0;
 };
-
-// The one caller record of the run. Inline, so that the caller layer is this header alone.
-inline CallerRecord Caller;
 
 }  // namespace qz

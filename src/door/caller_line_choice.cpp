@@ -2,30 +2,30 @@
 
 #include "door/door_start_up.h"
 #include "door/time_guard.h"
-#include "platform/platform.h"
+#include "door/visit.h"
 #include "screen/display.h"
 
 namespace qz {
 
 namespace {
 
-platform::CallerLine& line() {
-  return *platform::current().line;
+platform::CallerLine& line(Visit& v) {
+  return *v.machine.line;
 }
 
-void fossilNotInitialized() {
-  ClearScreen(0);
-  Display("Fossil driver not initialized!",
+void fossilNotInitialized(Visit& v) {
+  ClearScreen(v, 0);
+  Display(v, "Fossil driver not initialized!",
           {.fg = 12, .blink = true, .row = 10, .newline = true, .center = true});
-  Delay(5);
+  Delay(v, 5);
 }
 
 // Opens the line as start-up does; true when it is open.
-bool openAsStartUpDoes() {
-  const bool opened = line().open();
-  if (Door.lineKind == LineKind::Stdio) {
-    Caller.fossilSignature = static_cast<i16>(line().driverAnswer());
-    if (Caller.fossilSignature != platform::kDriverAnswer) fossilNotInitialized();
+bool openAsStartUpDoes(Visit& v) {
+  const bool opened = line(v).open();
+  if (v.door.lineKind == LineKind::Stdio) {
+    v.caller.fossilSignature = static_cast<i16>(line(v).driverAnswer());
+    if (v.caller.fossilSignature != platform::kDriverAnswer) fossilNotInitialized(v);
   }
   return opened;
 }
@@ -33,46 +33,40 @@ bool openAsStartUpDoes() {
 }  // namespace
 
 LineKind chooseLineKind(const CallerRecord& caller, const DoorCommandLine& words) {
-  if (caller.localMode == 1) return LineKind::None;
+  if (caller.localMode) return LineKind::None;
   if (words.connect) return LineKind::Connect;
   if (words.fossil || caller.hostLine == HostLine::Stdio) return LineKind::Stdio;
   if (caller.hostLine == HostLine::Socket) return LineKind::Socket;
   return LineKind::Serial;
 }
 
-LineKind currentLineKind() {
-  return Door.lineKind;
+LineKind currentLineKind(Visit& v) {
+  return v.door.lineKind;
 }
 
-void openCallerLine(LineKind kind) {
-  Door.lineKind = kind;
+void openCallerLine(Visit& v, LineKind kind) {
+  v.door.lineKind = kind;
   if (kind == LineKind::None) return;
-  if (Door.makeCallerLine) {
-    Door.ownedLine = Door.makeCallerLine(kind, Caller);
-    platform::current().line = Door.ownedLine.get();
+  if (v.door.makeCallerLine) {
+    v.machine.line = v.door.makeCallerLine(kind, v.caller);
   }
   // Without its descriptors the stdio line goes on, as a door without its driver did; the
   // periodic reopen finds the caller missing.
-  if (openAsStartUpDoes()) return;
-  const std::string why = line().openFailure();
-  noteStartUpFailure(line().name() + ": " + (why.empty() ? "cannot be opened" : why));
-  if (kind != LineKind::Stdio) CarrierLost();
+  if (openAsStartUpDoes(v)) return;
+  const std::string why = line(v).openFailure();
+  noteStartUpFailure(v, line(v).name() + ": " + (why.empty() ? "cannot be opened" : why));
+  if (kind != LineKind::Stdio) CarrierLost(v);
 }
 
-void refreshCallerLine(const std::function<void()>& whileClosed) {
-  line().close();
+void refreshCallerLine(Visit& v, const std::function<void()>& whileClosed) {
+  line(v).close();
   whileClosed();
-  if (!openAsStartUpDoes() || line().carrierLost()) CarrierLost();
-  Caller.localMode = 0;
+  if (!openAsStartUpDoes(v) || line(v).carrierLost()) CarrierLost(v);
+  v.caller.localMode = false;
 }
 
-void releaseCallerLine() {
-  platform::CallerLine* installed = platform::current().line;
-  if (installed != nullptr) installed->close();
-  if (Door.ownedLine != nullptr && installed == Door.ownedLine.get()) {
-    platform::current().line = &platform::noLine();
-    Door.ownedLine.reset();
-  }
+void releaseCallerLine(Visit& v) {
+  line(v).close();
 }
 
 }  // namespace qz

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "dropfile/drop_lines.h"
-#include "platform/dos_text.h"
+#include "system/dos_text.h"
 
 namespace qz {
 

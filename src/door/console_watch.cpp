@@ -6,9 +6,10 @@
 #include "door/door_state.h"
 #include "door/get_input.h"
 #include "door/time_guard.h"
-#include "platform/scan_code.h"
+#include "door/visit.h"
 #include "screen/screen_state.h"
 #include "screen/time_counters.h"
+#include "terminal/scan_code.h"
 
 namespace qz {
 
@@ -25,23 +26,23 @@ std::string withoutTabs(std::string text) {
 
 }  // namespace
 
-std::string watchStatusFields() {
+std::string watchStatusFields(Visit& v) {
   // The counters as they are this minute, without moving the door's own: the time limit is
   // tested against them as the status line last left them.
-  const i16 inDoor = Screen.MinutesInDoor;
-  const i16 used = Caller.minutesUsed;
-  const i16 left = Caller.minutesLeftNow;
-  UpdateTimeCounters();
+  const i16 inDoor = v.screen.MinutesInDoor;
+  const i16 used = v.caller.minutesUsed;
+  const i16 left = v.caller.minutesLeftNow;
+  UpdateTimeCounters(v);
   const std::string minutes =
-      std::to_string(Screen.MinutesInDoor) + "\t" + std::to_string(Caller.minutesLeftNow);
-  Screen.MinutesInDoor = inDoor;
-  Caller.minutesUsed = used;
-  Caller.minutesLeftNow = left;
-  i32 lastKey = Input.LastKeyTime;
-  const i32 idle = secondsSince(lastKey, SecondsNow());
-  return std::to_string(Caller.nodeNumber) + "\t" + withoutTabs(Caller.userName) + "\t" + minutes +
-         "\t" + withoutTabs(*Door.promptName != '\0' ? Door.promptName : "start") + "\t" +
-         std::to_string(idle);
+      std::to_string(v.screen.MinutesInDoor) + "\t" + std::to_string(v.caller.minutesLeftNow);
+  v.screen.MinutesInDoor = inDoor;
+  v.caller.minutesUsed = used;
+  v.caller.minutesLeftNow = left;
+  i32 lastKey = v.input.LastKeyTime;
+  const i32 idle = secondsSince(lastKey, SecondsNow(v));
+  return std::to_string(v.caller.nodeNumber) + "\t" + withoutTabs(v.caller.userName) + "\t" +
+         minutes + "\t" + withoutTabs(*v.door.promptName != '\0' ? v.door.promptName : "start") +
+         "\t" + std::to_string(idle);
 }
 
 std::string shellKey() {

@@ -5,50 +5,50 @@
 #include "door/error_banner.h"
 #include "door/framework_errors.h"
 #include "door/time_guard.h"
+#include "door/visit.h"
 #include "dropfile/drop_file.h"
 #include "dropfile/drop_lines.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/dos_text.h"
-#include "platform/files.h"
-#include "platform/platform.h"
 #include "screen/display.h"
 #include "screen/screen_io.h"
+#include "storage/files.h"
+#include "system/clock.h"
+#include "system/dos_text.h"
+#include "terminal/console.h"
 
 namespace qz {
 
 namespace {
 
-void returningToDos() {
-  if (platform::Console* c = localConsole()) {
+void returningToDos(Visit& v) {
+  if (platform::Console* c = localConsole(v)) {
     c->lineEnd();
     c->write("Returning you to DOS");
     c->lineEnd();
   }
 }
 
-void sayGoodbye() {
-  NewLines(1);
-  Display("Thank you for using ^" + Caller.doorTitle + "^",
+void sayGoodbye(Visit& v) {
+  NewLines(v, 1);
+  Display(v, "Thank you for using ^" + v.caller.doorTitle + "^",
           {.fg = 14, .newline = true, .center = true, .markup = true});
-  NewLines(1);
-  Display("Please wait while |" + platform::stripBlanks(Caller.bbsName) + "| reloads.",
+  NewLines(v, 1);
+  Display(v, "Please wait while |" + platform::stripBlanks(v.caller.bbsName) + "| reloads.",
           {.fg = 11, .center = true, .markup = true});
-  Display(" ", {.fg = 15, .newline = true});
+  Display(v, " ", {.fg = 15, .newline = true});
 }
 
-void errorWritingSystemFile() {
-  showErrorBanner("Error writing System File!!");
-  Delay(4);
+void errorWritingSystemFile(Visit& v) {
+  showErrorBanner(v, "Error writing System File!!");
+  Delay(v, 4);
 }
 
-void logRecordedError() {
-  if (Door.LastRuntimeError.code == 0) return;
-  const platform::LocalTime now = platform::current().clock->now();
-  platform::appendLines("PORTCO.ERR",
-                        portcoErrorLine(Door.LastRuntimeError.code, Door.LastRuntimeError.location,
-                                        platform::dateText(now), platform::timeText(now)) +
-                            "\r\n");
+void logRecordedError(Visit& v) {
+  if (v.door.LastRuntimeError.code == 0) return;
+  const platform::LocalTime now = v.machine.clock->now();
+  platform::appendLines(
+      "PORTCO.ERR", portcoErrorLine(v.door.LastRuntimeError.code, v.door.LastRuntimeError.location,
+                                    platform::dateText(now), platform::timeText(now)) +
+                        "\r\n");
 }
 
 }  // namespace
@@ -59,18 +59,18 @@ std::string portcoErrorLine(i16 code, i16 location, const std::string& date,
          dropfile::signedNumberText(location) + "  ON " + date + " AT " + time;
 }
 
-void doorExit(const std::string& mode) {
-  routeRuntimeErrors([&] {
-    CloseFile1();
-    if (Door.StartCommandLine.local) {
-      returningToDos();
+void doorExit(Visit& v, ExitMode mode) {
+  routeRuntimeErrors(v, [&] {
+    CloseFile1(v);
+    if (v.door.StartCommandLine.local) {
+      returningToDos(v);
     } else {
-      if (mode == "Y" || mode == "y") sayGoodbye();
-      if (!writeDropFile()) errorWritingSystemFile();
+      if (mode == ExitMode::Goodbye) sayGoodbye(v);
+      if (!writeDropFile(v.caller, *v.machine.clock)) errorWritingSystemFile(v);
     }
-    logRecordedError();
-    if (Caller.localMode == 0) releaseCallerLine();
-    CloseFile1();
+    logRecordedError(v);
+    if (!v.caller.localMode) releaseCallerLine(v);
+    CloseFile1(v);
   });
   throw ProgramEnd{0};
 }

@@ -9,9 +9,14 @@
 
 namespace qz {
 
-// Mode "Y" (any case) says goodbye to the caller first; anything else does not. Ends by throwing
-// ProgramEnd{0}.
-[[noreturn]] void doorExit(const std::string& mode);
+struct Visit;
+
+// How the visit ends for the caller: with the goodbye lines first, or without (a lost carrier,
+// a time-out, a failed start).
+enum class ExitMode { Goodbye, NoGoodbye };
+
+// Ends by throwing ProgramEnd{0}.
+[[noreturn]] void doorExit(Visit& v, ExitMode mode);
 
 // The PORTCO.ERR line (without its line end) for an error at a location, date MM-DD-YYYY and
 // time HH:MM:SS.

@@ -11,16 +11,17 @@
 #include "door/command_line.h"
 #include "door/console_watch.h"
 #include "door/door_state.h"
-#include "platform/caller_lines.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/console_terminal.h"
-#include "platform/hangup_signal.h"
-#include "platform/platform.h"
-#include "platform/runtime_error.h"
-#include "platform/shell.h"
-#include "platform/stdio_line.h"
-#include "platform/watch_server.h"
+#include "door/visit.h"
+#include "lines/caller_lines.h"
+#include "lines/stdio_line.h"
+#include "system/clock.h"
+#include "system/hangup_signal.h"
+#include "system/runtime_error.h"
+#include "system/shell.h"
+#include "terminal/console.h"
+#include "terminal/console_terminal.h"
+#include "terminal/platform.h"
+#include "terminal/watch_server.h"
 
 namespace qz {
 
@@ -39,36 +40,34 @@ std::vector<int> likelyCallerFds(const DoorCommandLine& words) {
   return {};
 }
 
-class DoorMachine {
+// The visit on the real machine from start to end: the signals, the line start-up asks for, the
+// console offered to watchers, and everything given back at the end.
+class DoorSession {
  public:
-  explicit DoorMachine(const std::string& commandLine)
-      : console_(platform::openLocalConsole(likelyCallerFds(parseDoorCommandLine(commandLine)))) {
-    platform::Platform p;
-    p.clock = &clock_;
-    p.line = &noLine_;
-    p.console = console_.get();
-    p.shell = &shell_;
-    platform::install(p);
-    installSignals(*console_);
-    Door.makeCallerLine = [this](LineKind kind, const CallerRecord& caller) {
+  explicit DoorSession(Visit& visit) : v_(visit) {
+    if (v_.machine.console != nullptr) installSignals(*v_.machine.console);
+    v_.door.makeCallerLine = [this](LineKind kind, const CallerRecord& caller) {
       return makeLine(kind, caller);
     };
-    Door.offerConsole = [this] { offerConsole(); };  // at the first wait of the visit
+    v_.door.offerConsole = [this] { offerConsole(); };  // at the first wait of the visit
   }
 
-  ~DoorMachine() {
+  ~DoorSession() {
     restore();
-    platform::forgetConsoleOnSignals(*console_);
-    Door.makeCallerLine = nullptr;
-    Door.offerConsole = nullptr;
-    console_->attachWatchers(nullptr);
+    if (v_.machine.console != nullptr) {
+      platform::forgetConsoleOnSignals(*v_.machine.console);
+      v_.machine.console->attachWatchers(nullptr);
+    }
+    v_.door.makeCallerLine = nullptr;
+    v_.door.offerConsole = nullptr;
     watchers_.reset();
-    platform::install(platform::Platform{});
   }
+  DoorSession(const DoorSession&) = delete;
+  DoorSession& operator=(const DoorSession&) = delete;
 
   void restore() {
-    releaseCallerLine();
-    console_->restore();
+    releaseCallerLine(v_);
+    if (v_.machine.console != nullptr) v_.machine.console->restore();
     platform::restoreStdioLine();
   }
 
@@ -81,7 +80,7 @@ class DoorMachine {
       case LineKind::Socket:
         return platform::makeSocketLine(caller.socketDescriptor);
       case LineKind::Connect:
-        return platform::makeConnectLine(Door.StartCommandLine.connectAddress);
+        return platform::makeConnectLine(v_.door.StartCommandLine.connectAddress);
       case LineKind::Serial:
       case LineKind::None:
         break;
@@ -94,31 +93,28 @@ class DoorMachine {
   // The console's terminal turned out to be the caller's (a drop file asked for standard
   // input/output): the sysop has no console then.
   void dropConsoleOnCallersTerminal() {
-    const int tty = console_->keyboardFd();
+    std::unique_ptr<platform::Console>& console = v_.machine.console;
+    const int tty = console->keyboardFd();
     if (!platform::sameTerminal(tty, 0) && !platform::sameTerminal(tty, 1)) return;
     auto none = std::make_unique<platform::NullConsole>();
     platform::restoreTerminalsOnSignals(*none);
-    console_->restore();
-    console_->attachWatchers(nullptr);
-    console_ = std::move(none);
-    platform::current().console = console_.get();
-    console_->attachWatchers(watchers_.get());
+    console->restore();
+    console->attachWatchers(nullptr);
+    console = std::move(none);
+    console->attachWatchers(watchers_.get());
   }
 
   // The console on the node's socket, for qzlotto WATCH and WHO. Without it (another process
   // holds the node, or the folder cannot be made) the visit goes on unwatched.
   void offerConsole() {
-    watchers_ = platform::WatchServer::open(Caller.nodeNumber);
+    watchers_ = platform::WatchServer::open(v_.caller.nodeNumber);
     if (watchers_ == nullptr) return;
-    watchers_->setStatus(watchStatusFields);
+    watchers_->setStatus([this] { return watchStatusFields(v_); });
     watchers_->refuseKey(shellKey(), shellRefusedNotice());
-    console_->attachWatchers(watchers_.get());
+    v_.machine.console->attachWatchers(watchers_.get());
   }
 
-  platform::SystemClock clock_;
-  platform::NoLine noLine_;
-  platform::SystemShell shell_;
-  std::unique_ptr<platform::Console> console_;
+  Visit& v_;
   std::unique_ptr<platform::WatchServer> watchers_;
 };
 
@@ -128,8 +124,15 @@ void reportError(const char* what) {
 
 }  // namespace
 
-int runDoor(const std::string& commandLine, const std::function<void()>& visit) {
-  DoorMachine machine(commandLine);
+platform::Machine doorMachine(const std::string& commandLine) {
+  return platform::Machine(
+      std::make_unique<platform::SystemClock>(), std::make_unique<platform::NoLine>(),
+      platform::openLocalConsole(likelyCallerFds(parseDoorCommandLine(commandLine))),
+      std::make_unique<platform::SystemShell>());
+}
+
+int runDoor(Visit& v, const std::function<void()>& visit) {
+  DoorSession machine(v);
   int status = 0;
   try {
     visit();
@@ -145,7 +148,7 @@ int runDoor(const std::string& commandLine, const std::function<void()>& visit) 
     status = 1;
   }
   machine.restore();
-  for (const std::string& failure : Door.startUpFailures) reportError(failure.c_str());
+  for (const std::string& failure : v.door.startUpFailures) reportError(failure.c_str());
   return status;
 }
 

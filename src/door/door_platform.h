@@ -5,12 +5,20 @@
 #include <functional>
 #include <string>
 
+#include "terminal/platform.h"
+
 namespace qz {
 
-// Sets everything up, runs `visit` (which calls doorStartUp and the game) and returns the exit
-// status: ProgramEnd's code; 1 after a RuntimeError that reached here ("qzlotto: <describe()>"
+struct Visit;
+
+// The real machine of a door visit: the system clock, the sysop's console (none on the caller's
+// own terminal), the shell, and no line until start-up opens one.
+platform::Machine doorMachine(const std::string& commandLine);
+
+// Sets `v` up on its machine, runs `visit` (which calls doorStartUp and the game) and returns the
+// exit status: ProgramEnd's code; 1 after a RuntimeError that reached here ("qzlotto: <describe()>"
 // on stderr). SIGHUP becomes carrier loss at the next safe point, SIGPIPE is ignored, and
 // SIGINT, SIGQUIT and SIGTERM end the program with the terminals restored.
-int runDoor(const std::string& commandLine, const std::function<void()>& visit);
+int runDoor(Visit& v, const std::function<void()>& visit);
 
 }  // namespace qz

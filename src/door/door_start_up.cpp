@@ -11,17 +11,17 @@
 #include "door/framework_errors.h"
 #include "door/get_input.h"
 #include "door/time_guard.h"
+#include "door/visit.h"
 #include "dropfile/drop_file.h"
 #include "dropfile/drop_lines.h"
 #include "gamedata/door_config.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/dos_text.h"
-#include "platform/files.h"
-#include "platform/platform.h"
 #include "screen/display.h"
 #include "screen/screen_io.h"
 #include "screen/time_counters.h"
+#include "storage/files.h"
+#include "system/clock.h"
+#include "system/dos_text.h"
+#include "terminal/console.h"
 
 namespace qz {
 
@@ -46,56 +46,57 @@ std::string unameRelease() {
   throw ProgramEnd{1};
 }
 
-void requireRecentSystem() {
-  auto* kernelRelease = platform::current().kernelRelease;
+void requireRecentSystem(Visit& v) {
+  auto* kernelRelease = v.machine.kernelRelease;
   const std::string release = kernelRelease != nullptr ? kernelRelease() : unameRelease();
   if (majorVersion(release) >= kRequiredMajorVersion) return;
-  noteStartUpFailure("kernel release " + release + ": older than version 3");
-  if (platform::Console* c = localConsole()) {
+  noteStartUpFailure(v, "kernel release " + release + ": older than version 3");
+  if (platform::Console* c = localConsole(v)) {
     c->beep();
     c->clear();
     c->lineEnd();
     c->write("This program requires the use of DOS 3.x and above!!");
     c->beep();
   }
-  Delay(3);
-  doorExit("N");
+  Delay(v, 3);
+  doorExit(v, ExitMode::NoGoodbye);
 }
 
-void setUpLocalVisit() {
-  const platform::LocalTime now = platform::current().clock->now();
+void setUpLocalVisit(Visit& v) {
+  const platform::LocalTime now = v.machine.clock->now();
   const std::string date = platform::dateText(now);  // MM-DD-YYYY
-  CallerRecord& r = Caller;
+  CallerRecord& r = v.caller;
   r.userName = "SysOp";
   r.firstName = "SysOp";
   r.bbsName = "Local";
   r.minutesLeft = 999;
   r.timesOn = 1;
   r.comPort = 1;
-  r.localMode = 1;
+  r.localMode = true;
   r.nodeNumber = 1;
-  r.screenDisplay = -1;
+  r.screenDisplay = true;
   r.logonTimeText = platform::timeText(now).substr(0, 5);
   r.logonMinute = dropfile::hhmmMinutes(r.logonTimeText);
   r.lastDateOn = date.substr(0, 2) + date.substr(3, 2) + date.substr(8, 2);
   r.connectSpeed = "LOCAL";
   r.portSpeed = "LOCAL";
-  r.ansiTerminal = -1;
-  r.colorGraphics = -1;
+  r.ansiTerminal = true;
+  r.colorGraphics = true;
 }
 
-[[noreturn]] void noConfigurationFile() {
-  noteStartUpFailure("command line: no door configuration file named");
-  showErrorBanner("No Configuration file has been specified!");
-  Delay(3);
+[[noreturn]] void noConfigurationFile(Visit& v) {
+  noteStartUpFailure(v, "command line: no door configuration file named");
+  showErrorBanner(v, "No Configuration file has been specified!");
+  Delay(v, 3);
   endProgram();
 }
 
-[[noreturn]] void configurationError() {
-  noteStartUpFailure("drop file " + Caller.dropFilePath +
-                     ": not one of USERS.SYS, PCBOARD.SYS, DOOR.SYS, DOOR32.SYS, CALLINFO.BBS, "
-                     "USERINFO.DAT, DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, TRIBBS.SYS");
-  if (platform::Console* c = localConsole()) {
+[[noreturn]] void configurationError(Visit& v) {
+  noteStartUpFailure(
+      v, "drop file " + v.caller.dropFilePath +
+             ": not one of USERS.SYS, PCBOARD.SYS, DOOR.SYS, DOOR32.SYS, CALLINFO.BBS, "
+             "USERINFO.DAT, DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, TRIBBS.SYS");
+  if (platform::Console* c = localConsole(v)) {
     c->beep();
     c->lineEnd();
     c->write("Configuration error!  You must specify the path to one of the following:");
@@ -105,7 +106,7 @@ void setUpLocalVisit() {
     c->write("DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, or TRIBBS.SYS.");
     c->lineEnd();
   }
-  Delay(3);
+  Delay(v, 3);
   endProgram();
 }
 
@@ -121,10 +122,10 @@ std::string dropFilePathFrom(const std::string& written) {
   return path;
 }
 
-void readDoorConfiguration(const std::string& path) {
-  Door.configFile = std::make_unique<gamedata::DoorConfigFile>(path);
-  const gamedata::DoorConfig& config = Door.configFile->values();
-  CallerRecord& r = Caller;
+void readDoorConfiguration(Visit& v, const std::string& path) {
+  v.door.configFile = std::make_unique<gamedata::DoorConfigFile>(path);
+  const gamedata::DoorConfig& config = v.door.configFile->values();
+  CallerRecord& r = v.caller;
   r.dropFilePath = dropFilePathFrom(config.dropFilePath);
   r.bbsName = config.bbsName;
   r.sysopFirstName = config.sysopFirstName;
@@ -133,83 +134,82 @@ void readDoorConfiguration(const std::string& path) {
 }
 
 // GTUSER.BBS names neither port nor node: the configuration file's lines 5 and 6 do.
-void readGtuserPortAndNode() {
-  CallerRecord& r = Caller;
+void readGtuserPortAndNode(Visit& v) {
+  CallerRecord& r = v.caller;
   std::string line;
-  if (Door.configFile->nextLine(line)) {
+  if (v.door.configFile->nextLine(line)) {
     r.comPortText = line;
     r.comPort = dropfile::saturate<i16>(dropfile::numericValue(line));
-    if (Door.configFile->nextLine(line))
+    if (v.door.configFile->nextLine(line))
       r.nodeNumber = dropfile::saturate<i16>(dropfile::numericValue(line));
   }
   if (r.comPort <= 0) r.comPort = 1;
   if (r.nodeNumber <= 0) r.nodeNumber = 1;
 }
 
-void readCallerFromBbs(const std::string& configPath) {
-  readDoorConfiguration(configPath);
-  if (dropFileKindFor(platform::upperCase(Caller.dropFilePath)) == kDropGtuserBbs) {
-    readGtuserPortAndNode();
+void readCallerFromBbs(Visit& v, const std::string& configPath) {
+  readDoorConfiguration(v, configPath);
+  if (dropFileKindFor(platform::upperCase(v.caller.dropFilePath)) == kDropGtuserBbs) {
+    readGtuserPortAndNode(v);
   }
-  if (Door.configFile->nextCharsetLine() == gamedata::CallerCharset::Utf8) Caller.utf8 = true;
-  if (!readDropFile()) configurationError();
+  if (v.door.configFile->nextCharsetLine() == gamedata::CallerCharset::Utf8) v.caller.utf8 = true;
+  DropFileReports reports(v);
+  if (!readDropFile(v.caller, {*v.machine.clock, &reports})) configurationError(v);
 }
 
-void completeCallerRecord() {
-  CallerRecord& r = Caller;
+void completeCallerRecord(Visit& v) {
+  CallerRecord& r = v.caller;
   if (r.firstName.empty()) {
     const std::size_t blank = r.userName.find(' ');
     if (blank != std::string::npos) r.firstName = r.userName.substr(0, blank);
   }
-  r.localMode = r.connectSpeed == "LOCAL" ? 1 : 0;
+  r.localMode = r.connectSpeed == "LOCAL";
 }
 
-void startUp(const std::string& commandLine) {
-  installDropFileReports();
-  Door.StartCommandLine = parseDoorCommandLine(commandLine);
-  requireRecentSystem();
-  CallerRecord& r = Caller;
+void startUp(Visit& v, const std::string& commandLine) {
+  v.door.StartCommandLine = parseDoorCommandLine(commandLine);
+  requireRecentSystem(v);
+  CallerRecord& r = v.caller;
   r.timeAdjustment = 0;
-  r.doorStartMinute =
-      static_cast<i16>(platform::minutesSinceMidnight(platform::current().clock->now()));
-  Input.LastKeyTime = SecondsNow();
-  Timing.DoorActive = 1;
-  Timing.CarrierGone = 0;
-  Input.ArrowKeys = 0;
-  if (Door.StartCommandLine.irqFromEnvironment) {
+  r.doorStartMinute = static_cast<i16>(platform::minutesSinceMidnight(v.machine.clock->now()));
+  v.input.LastKeyTime = SecondsNow(v);
+  v.timing.DoorActive = 1;
+  v.timing.CarrierGone = 0;
+  v.input.ArrowKeys = 0;
+  if (v.door.StartCommandLine.irqFromEnvironment) {
     r.irqNumber = dropfile::saturate<i16>(dropfile::numericValue(environment("IRQ")));
-  } else if (Door.StartCommandLine.irqDigit >= 0) {
-    r.irqNumber = static_cast<i16>(Door.StartCommandLine.irqDigit);
+  } else if (v.door.StartCommandLine.irqDigit >= 0) {
+    r.irqNumber = static_cast<i16>(v.door.StartCommandLine.irqDigit);
   }
-  if (Door.StartCommandLine.fossil) r.useFossil = 1;
-  r.utf8 = Door.StartCommandLine.utf8;
-  if (Door.StartCommandLine.local) {
-    setUpLocalVisit();
+  if (v.door.StartCommandLine.fossil) r.useFossil = true;
+  r.utf8 = v.door.StartCommandLine.utf8;
+  if (v.door.StartCommandLine.local) {
+    setUpLocalVisit(v);
   } else {
-    if (Door.StartCommandLine.configPath.empty()) noConfigurationFile();
-    readCallerFromBbs(Door.StartCommandLine.configPath);
+    if (v.door.StartCommandLine.configPath.empty()) noConfigurationFile(v);
+    readCallerFromBbs(v, v.door.StartCommandLine.configPath);
   }
-  completeCallerRecord();
-  UpdateTimeCounters();
-  ClearScreen(0);
-  if (r.localMode == 1) return;
-  openCallerLine(chooseLineKind(r, Door.StartCommandLine));
+  completeCallerRecord(v);
+  UpdateTimeCounters(v);
+  ClearScreen(v, 0);
+  if (r.localMode) return;
+  openCallerLine(v, chooseLineKind(r, v.door.StartCommandLine));
 }
 
 // A run-time error of start-up, as the line on standard error gives it.
-std::string failureLine(const RuntimeError& error) {
+std::string failureLine(Visit& v, const RuntimeError& error) {
   std::string line;
   if (error.file.empty()) {
     line = "start-up";
-  } else if (error.file == Door.StartCommandLine.configPath) {
+  } else if (error.file == v.door.StartCommandLine.configPath) {
     line = "door configuration file " + error.file;
-  } else if (error.file == Caller.dropFilePath) {
+  } else if (error.file == v.caller.dropFilePath) {
     line = "drop file " + error.file;
   } else {
     line = error.file;
   }
   line += ": " + std::string(errorName(error.code));
-  if (error.code == kErrInputPastEnd && error.file == Door.StartCommandLine.configPath) {
+  if (error.code == kErrInputPastEnd && error.file == v.door.StartCommandLine.configPath) {
     line += " (it needs four lines)";
   }
   return line;
@@ -217,27 +217,27 @@ std::string failureLine(const RuntimeError& error) {
 
 }  // namespace
 
-void noteStartUpFailure(const std::string& line) {
-  Door.startUpFailures.push_back(line);
+void noteStartUpFailure(Visit& v, const std::string& line) {
+  v.door.startUpFailures.push_back(line);
 }
 
 int majorVersion(const std::string& release) {
   return static_cast<int>(dropfile::numericValue(release.substr(0, release.find('.'))));
 }
 
-void doorStartUp(const std::string& commandLine) {
-  routeRuntimeErrors([&] {
+void doorStartUp(Visit& v, const std::string& commandLine) {
+  routeRuntimeErrors(v, [&] {
     try {
-      startUp(commandLine);
+      startUp(v, commandLine);
     } catch (const RuntimeError& error) {
-      noteStartUpFailure(failureLine(error));
+      noteStartUpFailure(v, failureLine(v, error));
       throw;
     }
   });
 }
 
-void CloseFile1() {
-  Door.configFile.reset();
+void CloseFile1(Visit& v) {
+  v.door.configFile.reset();
 }
 
 }  // namespace qz

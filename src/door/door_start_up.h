@@ -9,16 +9,18 @@
 
 namespace qz {
 
+struct Visit;
+
 // `commandLine`: the program's arguments joined by single blanks. Leaves the door configuration
 // file open as file 1 (CloseFile1 closes it). Every path that cannot go on ends the program.
-void doorStartUp(const std::string& commandLine);
+void doorStartUp(Visit& v, const std::string& commandLine);
 
 // Closes the door configuration file that start-up leaves open.
-void CloseFile1();
+void CloseFile1(Visit& v);
 
 // Keeps one line for standard error about a start-up failure: the file or device, a colon and
 // the reason ("drop file /bbs/node1/DOOR.SYS: not found").
-void noteStartUpFailure(const std::string& line);
+void noteStartUpFailure(Visit& v, const std::string& line);
 
 // The major version of a release text; 0 when it does not start with a number.
 int majorVersion(const std::string& release);

@@ -1,6 +1,6 @@
 // The door framework's own state of a visit beside the screen, input and time states: the words
 // it was started with, the open configuration file, the run-time error it survived, the chat
-// flag and the seam that makes its caller's line; and the one way to start all of it fresh.
+// flag and the seam that makes its caller's line.
 #pragma once
 
 #include <functional>
@@ -10,7 +10,7 @@
 
 #include "caller/caller_record.h"
 #include "door/command_line.h"
-#include "platform/caller_line.h"
+#include "system/caller_line.h"
 
 namespace qz {
 
@@ -46,45 +46,26 @@ struct DoorState {
   // 1 while the sysop chat runs.
   i16 ChatActive = 0;
   // Makes the (unopened) line of a kind; the real program sets it. When it is empty, as in the
-  // in-process tests, the line already installed in the platform is used.
+  // in-process tests, the line the visit's machine was made with is used.
   std::function<std::unique_ptr<platform::CallerLine>(LineKind, const CallerRecord&)>
       makeCallerLine;
   // Offers the console to watchers (qzlotto WATCH) on the node's socket; the real program sets
   // it, the in-process tests leave it empty. Called once, at the visit's first wait (see
   // offerConsoleOnce), so that making the socket never delays the caller's first screen.
   std::function<void()> offerConsole;
-  // The prompt the visit waits at, for qzlotto WHO: the game names it before each input.
+  // The prompt the visit waits at, for qzlotto WHO: each input names it (InputOptions), a chat
+  // or a shell for its own time (InterruptedInput).
   const char* promptName = "";
-  // The kind start-up chose, and the line made for it (installed in the platform).
+  // The kind start-up chose (the line made for it is the visit's machine's).
   LineKind lineKind = LineKind::None;
-  std::unique_ptr<platform::CallerLine> ownedLine;
   // What start-up could not do, one line each (the file or device and the reason); the program
   // writes them on standard error once the terminals are back.
   std::vector<std::string> startUpFailures;
 };
 
-// Process-wide: start-up, the exit and the error handler's caller reach it from any depth.
-inline DoorState Door;
-
-// The prompt named for a scope inside another input (the chat, the shell), the one before given
-// back at its end.
-class NamedPrompt {
- public:
-  explicit NamedPrompt(const char* name) : before_(Door.promptName) { Door.promptName = name; }
-  ~NamedPrompt() { Door.promptName = before_; }
-  NamedPrompt(const NamedPrompt&) = delete;
-  NamedPrompt& operator=(const NamedPrompt&) = delete;
-
- private:
-  const char* before_;
-};
+struct Visit;
 
 // The first wait of the visit (for input, or a Delay) offers the console; later ones do nothing.
-void offerConsoleOnce();
-
-// Starts the framework's whole state of a visit fresh: the caller record, the screen, input,
-// time and door states (the door configuration file closed, the line seam empty). The tests
-// start every visit with it; the program has only the one visit.
-void freshDoorVisit();
+void offerConsoleOnce(Visit& v);
 
 }  // namespace qz

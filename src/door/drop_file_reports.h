@@ -2,9 +2,23 @@
 // and for a missing drop file the error handler.
 #pragma once
 
+#include "dropfile/require_drop_file.h"
+
 namespace qz {
 
-// Makes them the readers' reporter; start-up does so before it reads the drop file.
-void installDropFileReports();
+struct Visit;
+
+// What start-up hands the readers to tell the sysop through the visit's console.
+class DropFileReports final : public DropFileReporter {
+ public:
+  explicit DropFileReports(Visit& v) : v_(v) {}
+
+  // "Error reading System File!!", the pause, then error 53 at the reader's location.
+  void missingDropFile(const std::string& path, i16 location) override;
+  void unreadablePcboardSys() override;
+
+ private:
+  Visit& v_;
+};
 
 }  // namespace qz

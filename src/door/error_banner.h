@@ -6,8 +6,10 @@
 
 namespace qz {
 
+struct Visit;
+
 // Beep, clear the console, the big "ERROR!" at row 8, column 20 in blinking bright white on
 // red, and `message` at row 20, column 20.
-void showErrorBanner(std::string_view message);
+void showErrorBanner(Visit& v, std::string_view message);
 
 }  // namespace qz

@@ -2,17 +2,18 @@
 // the local console, logs them and ends the program; the game's own steps let them through.
 #pragma once
 
-#include "platform/runtime_error.h"
+#include "door/visit.h"
 #include "screen/error_handler.h"
+#include "system/runtime_error.h"
 
 namespace qz {
 
 template <class Body>
-void routeRuntimeErrors(Body&& body) {
+void routeRuntimeErrors(Visit& v, Body&& body) {
   try {
     body();
   } catch (const RuntimeError& error) {
-    ErrorHandler(error.location, error.code);
+    ErrorHandler(v, error.location, error.code);
   }
 }
 

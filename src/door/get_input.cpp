@@ -8,16 +8,16 @@
 #include "door/input_wait.h"
 #include "door/sysop_key.h"
 #include "door/time_guard.h"
-#include "platform/caller_line.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/hangup_signal.h"
-#include "platform/platform.h"
+#include "door/visit.h"
 #include "screen/display.h"
 #include "screen/paint.h"
 #include "screen/screen_io.h"
 #include "screen/screen_state.h"
 #include "screen/status_line.h"
+#include "system/caller_line.h"
+#include "system/clock.h"
+#include "system/hangup_signal.h"
+#include "terminal/console.h"
 
 namespace qz {
 
@@ -27,170 +27,197 @@ constexpr int kNoByte = -1;
 
 using EndRequest = InputState::EndRequest;
 
-void refreshStatusLineEvery30Seconds() {
-  const i32 now = SecondsNow();
+void refreshStatusLineEvery30Seconds(Visit& v) {
+  const i32 now = SecondsNow(v);
   if (now % kStatusRefreshSeconds != 0) {
-    Input.statusRefreshed = false;
-  } else if (!Input.statusRefreshed) {
-    StatusLine();
-    Input.statusRefreshed = true;
+    v.input.statusRefreshed = false;
+  } else if (!v.input.statusRefreshed) {
+    StatusLine(v);
+    v.input.statusRefreshed = true;
   }
 }
 
-int callerByte() {
-  for (auto held = Input.heldCallerBytes.begin(); held != Input.heldCallerBytes.end(); ++held) {
-    if (Input.inputDepth <= held->depth) {
+int callerByte(Visit& v) {
+  for (auto held = v.input.heldCallerBytes.begin(); held != v.input.heldCallerBytes.end(); ++held) {
+    if (v.input.inputDepth <= held->depth) {
       const int byte = held->byte;
-      Input.heldCallerBytes.erase(held);
+      v.input.heldCallerBytes.erase(held);
       return byte;
     }
   }
-  platform::CallerLine* line = platform::current().line;
+  platform::CallerLine* line = v.machine.line.get();
   return line != nullptr ? line->readByte() : kNoByte;
 }
 
-bool callerCarrierLost() {
-  platform::CallerLine* line = platform::current().line;
+bool callerCarrierLost(Visit& v) {
+  platform::CallerLine* line = v.machine.line.get();
   return line != nullptr && line->carrierLost();
 }
 
-std::string localKey() {
-  platform::Console* console = localConsole();
+std::string localKey(Visit& v) {
+  platform::Console* console = localConsole(v);
   return console != nullptr ? console->nextKey() : std::string();
 }
 
 // The I/O of the input loop around its steps: the keys read, the time guards, the sysop keys.
 class InputLoop {
  public:
-  explicit InputLoop(const InputOptions& options)
-      : step_({.maxLen = options.maxLen,
+  InputLoop(Visit& v, const InputOptions& options)
+      : v_(v),
+        step_({.maxLen = options.maxLen,
                .timeoutSecs = std::abs(options.timeoutSecs),
                .autoEnter = options.autoEnter,
                .echo = options.echo,
                .echoFg = options.echoFg,
                .echoBg = options.echoBg,
-               .startCol = Screen.CurCol,
-               .start = SecondsNow()}) {}
+               .startCol = v.screen.CurCol,
+               .start = SecondsNow(v)}) {}
 
   // One pass; false when the input has ended. `idle` tells whether nothing came.
   bool pass(bool& idle);
   // The input's own time-out, the last step of a pass; false when it has run out.
   bool withinTimeout();
   InputEnd end() const { return end_; }
-  std::string joined() const { return step_.joined(); }
+  // What the input answers: a line's whole text, wrapped rows joined; a word or the chat's Esc
+  // a sysop key asked for; the row as it stands when the caller was gone.
+  InputResult result() const;
   // Whole seconds until a pass has something to do that no input wakes it for.
   i32 secondsToNextDue() const {
-    return qz::secondsToNextDue(dueTimesNow(step_.rules().start, step_.rules().timeoutSecs));
+    return qz::secondsToNextDue(dueTimesNow(v_, step_.rules().start, step_.rules().timeoutSecs));
   }
 
  private:
-  bool ended(InputEnd end) {
+  bool ended(InputEnd end, bool asked = false) {
     end_ = end;
+    asked_ = asked;
     return false;
   }
 
+  Visit& v_;
   InputStep step_;
   InputEnd end_ = InputEnd::None;
+  bool asked_ = false;  // a sysop key asked for the end
 };
 
-bool InputLoop::pass(bool& idle) {
-  CheckTime(Input.LastKeyTime, step_.rules().start, step_.rules().timeoutSecs);
-  refreshStatusLineEvery30Seconds();
-  int r = kNoByte;
-  if (Caller.localMode != 1) {
-    if (callerCarrierLost()) CarrierLost();
-    r = callerByte();
-  } else if (platform::hangupReceived()) {
-    CarrierLost();  // the sysop's own terminal has gone
+InputResult InputLoop::result() const {
+  using Kind = InputResult::Kind;
+  switch (end_) {
+    case InputEnd::Line:
+      return {Kind::Line, step_.joined()};
+    case InputEnd::Word:
+      return {Kind::CursorWord, asked_ ? v_.input.endText : step_.line()};
+    case InputEnd::AtOnce:
+      return asked_ ? InputResult{Kind::Escape, v_.input.endText}
+                    : InputResult{Kind::VisitEnded, step_.line()};
+    case InputEnd::TimeOut:
+    case InputEnd::None:
+      break;
   }
-  if (Timing.CarrierGone == 1) return ended(InputEnd::AtOnce);
-  const std::string l = localKey();
+  return {Kind::TimedOut, {}};
+}
+
+bool InputLoop::pass(bool& idle) {
+  CheckTime(v_, v_.input.LastKeyTime, step_.rules().start, step_.rules().timeoutSecs);
+  refreshStatusLineEvery30Seconds(v_);
+  int r = kNoByte;
+  if (!v_.caller.localMode) {
+    if (callerCarrierLost(v_)) CarrierLost(v_);
+    r = callerByte(v_);
+  } else if (platform::hangupReceived()) {
+    CarrierLost(v_);  // the sysop's own terminal has gone
+  }
+  if (v_.timing.CarrierGone == 1) return ended(InputEnd::AtOnce);
+  const std::string l = localKey(v_);
   if (r != kNoByte && !l.empty()) {
-    Input.heldCallerBytes.push_back({r, Input.inputDepth});
+    v_.input.heldCallerBytes.push_back({r, v_.input.inputDepth});
     r = kNoByte;
   }
   idle = r == kNoByte && l.empty();
   // Any key of either side, typed into the line or not, is activity; a new prompt is not.
-  if (!idle) Input.LastKeyTime = SecondsNow();
+  if (!idle) v_.input.LastKeyTime = SecondsNow(v_);
 
-  // What the sysop keys and the guards left in the line is typed on.
-  step_.setLine(Screen.InputLine);
-  const InputStepResult result = step_.take(
-      {.callerByte = r, .localKey = l, .arrowKeys = Input.ArrowKeys == 1}, CurrentPaintState());
-  ShowPainting(result.echo);
-  Screen.InputLine = step_.line();
+  const InputStepResult result =
+      step_.take({.callerByte = r, .localKey = l, .arrowKeys = v_.input.ArrowKeys == 1},
+                 CurrentPaintState(v_));
+  ShowPainting(v_, result.echo);
   if (result.end != InputEnd::None) return ended(result.end);
 
   if (!l.empty()) {
-    SysopKey(KeyCode(l));
-    if (Input.endRequest == EndRequest::Word) return ended(InputEnd::Word);
-    if (Input.endRequest == EndRequest::AtOnce) return ended(InputEnd::AtOnce);
+    SysopKey(v_, KeyCode(v_, l));
+    if (v_.input.endRequest == EndRequest::Word) return ended(InputEnd::Word, true);
+    if (v_.input.endRequest == EndRequest::AtOnce) return ended(InputEnd::AtOnce, true);
   }
   return true;
 }
 
 bool InputLoop::withinTimeout() {
-  if (!step_.timeUp(SecondsNow())) return true;
-  Screen.InputLine = step_.line();
+  if (!step_.timeUp(SecondsNow(v_))) return true;
   return ended(InputEnd::TimeOut);
 }
 
-void getInput(const InputOptions& options) {
-  if (localDisplayOn()) localConsole()->showCursor(true);
-  Screen.InputLine.clear();
-  Input.endRequest = EndRequest::None;
-  InputLoop loop(options);
+InputResult getInput(Visit& v, const InputOptions& options) {
+  if (localDisplayOn(v)) localConsole(v)->showCursor(true);
+  v.screen.lastInputLoneCr = false;
+  if (options.promptName != nullptr) v.door.promptName = options.promptName;
+  v.input.endRequest = EndRequest::None;
+  InputLoop loop(v, options);
   struct Depth {
-    Depth() { ++Input.inputDepth; }
-    ~Depth() { --Input.inputDepth; }
-  } depth;
-  Display(options.prompt, {.fg = options.promptFg,
-                           .bg = options.promptBg,
-                           .row = options.promptRow,
-                           .col = options.promptCol,
-                           .markup = true});
+    explicit Depth(InputState& input) : input_(input) { ++input_.inputDepth; }
+    ~Depth() { --input_.inputDepth; }
+    InputState& input_;
+  } depth(v.input);
+  Display(v, options.prompt,
+          {.fg = options.promptFg,
+           .bg = options.promptBg,
+           .row = options.promptRow,
+           .col = options.promptCol,
+           .markup = true});
   // The wait stands between a pass's keys and its time-out test, so an input whose own time-out
-  // equals the keyboard time-out ends with its own result ("-1") before the keyboard time-out,
-  // which the next pass would test first, can end the visit.
+  // equals the keyboard time-out ends with its own result (a time-out) before the keyboard
+  // time-out, which the next pass would test first, can end the visit.
   for (bool idle = false; loop.pass(idle);) {
-    if (idle) waitForInput(loop.secondsToNextDue());
+    if (idle) waitForInput(v, loop.secondsToNextDue());
     if (!loop.withinTimeout()) break;
   }
-  Input.endRequest = EndRequest::None;
-  if (loop.end() != InputEnd::Line && loop.end() != InputEnd::Word) return;
-  if (Input.SkipNewline == 1) {
-    Input.SkipNewline = 0;
+  v.input.endRequest = EndRequest::None;
+  InputResult result = loop.result();
+  v.screen.lastInputLoneCr = result.text == "\r";
+  if (loop.end() != InputEnd::Line && loop.end() != InputEnd::Word) return result;
+  if (v.input.SkipNewline == 1) {
+    v.input.SkipNewline = 0;
   } else {
-    NewLines(1);
+    NewLines(v, 1);
   }
-  if (loop.end() == InputEnd::Line) Screen.InputLine = loop.joined();
+  return result;
 }
 
 }  // namespace
 
-void GetInput(const InputOptions& options) {
-  routeRuntimeErrors([&] { getInput(options); });
+InputResult GetInput(Visit& v, const InputOptions& options) {
+  InputResult result;
+  routeRuntimeErrors(v, [&] { result = getInput(v, options); });
+  return result;
 }
 
-void EndInputWithWord(const std::string& word) {
-  Screen.InputLine = word;
-  Input.endRequest = EndRequest::Word;
+void EndInputWithWord(Visit& v, const std::string& word) {
+  v.input.endText = word;
+  v.input.endRequest = EndRequest::Word;
 }
 
-void EndInputAtOnce(const std::string& result) {
-  Screen.InputLine = result;
-  Input.endRequest = EndRequest::AtOnce;
+void EndInputWithEscape(Visit& v) {
+  v.input.endText = "\x1b";
+  v.input.endRequest = EndRequest::AtOnce;
 }
 
-i16 KeyCode(const std::string& key) {
+i16 KeyCode(Visit& v, const std::string& key) {
   const int low = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
   const int high = key.size() < 2 ? 0 : static_cast<unsigned char>(key[1]);
-  Input.LastKeyCode = static_cast<i16>(static_cast<std::uint16_t>(low | high << 8));
-  return Input.LastKeyCode;
+  v.input.LastKeyCode = static_cast<i16>(static_cast<std::uint16_t>(low | high << 8));
+  return v.input.LastKeyCode;
 }
 
-i32 SecondsNow() {
-  return platform::secondsSinceMidnight(platform::current().clock->now());
+i32 SecondsNow(Visit& v) {
+  return platform::secondsSinceMidnight(v.machine.clock->now());
 }
 
 }  // namespace qz

@@ -1,7 +1,7 @@
 // GetInput: the only way the door reads a key or a line. Between keys it keeps the time guards,
 // refreshes the status line, watches the carrier and hands every local key to the sysop keys.
-// Characters from either side are edited into one line (Screen.InputLine) and echoed on both
-// screens.
+// Characters from either side are edited into one line and echoed on both screens; the input
+// answers with what ended it and the line.
 #pragma once
 
 #include <deque>
@@ -13,8 +13,10 @@
 
 namespace qz {
 
-// The input state of a visit. (The result of the last input, Screen.InputLine, is with the screen
-// state, which NewLines reads it from.)
+struct Visit;
+
+// The input state of a visit. (Whether the last input was a lone CR is with the screen state,
+// which NewLines reads it from.)
 struct InputState {
   // The code of the last KeyCode call.
   i16 LastKeyCode = 0;
@@ -35,14 +37,11 @@ struct InputState {
     int depth;
   };
   EndRequest endRequest = EndRequest::None;  // set by a sysop key while GetInput runs
+  std::string endText;                       // the result that request ends the input with
   std::deque<HeldByte> heldCallerBytes;
   int inputDepth = 0;            // GetInput calls running (a chat runs its own in a sysop key)
   bool statusRefreshed = false;  // the status line was refreshed in this multiple of 30 s
 };
-
-// Process-wide: GetInput keeps the framework's signature and runs inside itself (a sysop key's
-// chat or shell opens an input within the running one). freshDoorVisit starts it anew.
-inline InputState Input;
 
 // Everything is off, 0, empty or black unless named.
 struct InputOptions {
@@ -57,23 +56,37 @@ struct InputOptions {
   i16 promptRow = 0;  // 0 keeps the tracked row
   i16 promptCol = 0;  // 0 keeps the tracked column
   bool echo = false;  // shows what is typed
+  // The prompt's name that qzlotto WHO shows from this input on; nullptr keeps the one shown.
+  const char* promptName = nullptr;
 };
 
-// Reads into Screen.InputLine. Results: the typed text; "-1" after the time-out;
-// "UP"/"DOWN"/"LEFT"/ "RIGHT" from a cursor key while ArrowKeys is 1; ESC when the sysop ends a
-// chat.
-void GetInput(const InputOptions& options);
+// How an input ended, and its text.
+struct InputResult {
+  enum class Kind {
+    Line,        // Enter, or full with autoEnter: the typed text
+    TimedOut,    // the input's own time-out ran out; no text
+    CursorWord,  // "UP", "DOWN", "LEFT" or "RIGHT" from a cursor key while ArrowKeys is 1
+    Escape,      // the sysop ended the chat: ESC
+    VisitEnded,  // the caller was gone before start-up: the row typed so far
+  };
+  Kind kind = Kind::Line;
+  std::string text;
 
-// For the sysop keys: the running GetInput ends with `word` as a normal end (line break, wrapped
-// lines joined), or at once with `result` (no line break, wrapped lines dropped).
-void EndInputWithWord(const std::string& word);
-void EndInputAtOnce(const std::string& result);
+  bool timedOut() const { return kind == Kind::TimedOut; }
+};
+
+InputResult GetInput(Visit& v, const InputOptions& options);
+
+// For the sysop keys: the running GetInput ends with the cursor word `word` as a normal end (line
+// break, wrapped lines joined), or at once with ESC (no line break, wrapped lines dropped).
+void EndInputWithWord(Visit& v, const std::string& word);
+void EndInputWithEscape(Visit& v);
 
 // The first character's code in the low byte, the second's (0 when none) in the high byte: an
 // extended local key (NUL + scan code) gives scan code x 256. Also stored in LastKeyCode.
-i16 KeyCode(const std::string& key);
+i16 KeyCode(Visit& v, const std::string& key);
 
-// Hours x 3600 + minutes x 60 + seconds of the clock.
-i32 SecondsNow();
+// Hours x 3600 + minutes x 60 + seconds of the visit's clock.
+i32 SecondsNow(Visit& v);
 
 }  // namespace qz

@@ -1,7 +1,7 @@
 #include "door/input_step.h"
 
 #include "door/time_guard.h"
-#include "platform/scan_code.h"
+#include "terminal/scan_code.h"
 
 namespace qz {
 

@@ -4,17 +4,18 @@
 
 #include "caller/caller_record.h"
 #include "door/door_state.h"
-#include "platform/caller_line.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/hangup_signal.h"
-#include "platform/platform.h"
-#include "platform/watch_server.h"
+#include "door/visit.h"
+#include "system/caller_line.h"
+#include "system/clock.h"
+#include "system/hangup_signal.h"
+#include "terminal/console.h"
+#include "terminal/platform.h"
+#include "terminal/watch_server.h"
 
 namespace qz {
 
-std::vector<pollfd> wakeFds(int lineFd) {
-  platform::Platform& p = platform::current();
+std::vector<pollfd> wakeFds(Visit& v, int lineFd) {
+  platform::Machine& p = v.machine;
   std::vector<pollfd> fds;
   if (lineFd >= 0) fds.push_back({lineFd, POLLIN, 0});
   // A console whose terminal hung up gives no descriptor any more.
@@ -26,17 +27,17 @@ std::vector<pollfd> wakeFds(int lineFd) {
   return fds;
 }
 
-void waitForInput(int seconds) {
-  offerConsoleOnce();
-  platform::Platform& p = platform::current();
-  platform::CallerLine* line = Caller.localMode != 1 ? p.line : nullptr;
+void waitForInput(Visit& v, int seconds) {
+  offerConsoleOnce(v);
+  platform::Machine& p = v.machine;
+  platform::CallerLine* line = !v.caller.localMode ? p.line.get() : nullptr;
   if (line != nullptr && line->inputPending()) return;
   // Keys the console has already decoded are invisible to poll().
   if (p.console != nullptr && p.console->keyDecoded()) return;
   const std::int64_t toNextSecond =
       std::clamp<std::int64_t>(p.clock->millisToNextSecond(), 1, 1000);
 
-  std::vector<pollfd> fds = wakeFds(line != nullptr && line->isOpen() ? line->pollFd() : -1);
+  std::vector<pollfd> fds = wakeFds(v, line != nullptr && line->isOpen() ? line->pollFd() : -1);
   if (fds.empty()) {
     p.clock->sleepMillis(toNextSecond);
     return;

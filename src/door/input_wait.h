@@ -7,14 +7,16 @@
 
 namespace qz {
 
+struct Visit;
+
 // What a wait of the door wakes on: `lineFd` (when not -1), the local keyboard, and the watch
 // socket with every watcher (its keys, a new watcher, room to write).
-std::vector<pollfd> wakeFds(int lineFd);
+std::vector<pollfd> wakeFds(Visit& v, int lineFd);
 
 // Sleeps in poll() until the caller's line, the local keyboard or a watcher has input (or a
 // watcher connects), or the clock reaches the start of the `seconds`th second from now, when
 // something is due. Without descriptors to watch (a fake platform, no console and no watchers)
 // nothing would say that input came, so it sleeps only to the clock's next whole second.
-void waitForInput(int seconds);
+void waitForInput(Visit& v, int seconds);
 
 }  // namespace qz

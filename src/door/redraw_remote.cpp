@@ -1,6 +1,7 @@
 #include <string>
 
 #include "door/sysop_key.h"
+#include "door/visit.h"
 #include "screen/display.h"
 #include "screen/screen_state.h"
 #include "screen/text_attr.h"
@@ -25,33 +26,34 @@ RunColors colorsOf(std::uint16_t cell) {
   return {static_cast<i16>(blink ? colors.fg - 16 : colors.fg), colors.bg, static_cast<i16>(blink)};
 }
 
-void show(const std::string& text, const RunColors& c, bool newline) {
-  Display(text, {.fg = Color::fromNumber(c.fg),
-                 .bg = Color::fromNumber(c.bg),
-                 .blink = c.blink != 0,
-                 .newline = newline});
+void show(Visit& v, const std::string& text, const RunColors& c, bool newline) {
+  Display(v, text,
+          {.fg = Color::fromNumber(c.fg),
+           .bg = Color::fromNumber(c.bg),
+           .blink = c.blink != 0,
+           .newline = newline});
 }
 
 }  // namespace
 
-void RedrawRemote() {
-  ClearScreen(0);
-  RunColors current = colorsOf(Screen.ScreenBuf[0]);
+void RedrawRemote(Visit& v) {
+  ClearScreen(v, 0);
+  RunColors current = colorsOf(v.screen.ScreenBuf[0]);
   std::string run;
   for (int i = 0; i < kTextCells; ++i) {
-    const std::uint16_t cell = Screen.ScreenBuf[static_cast<std::size_t>(i)];
+    const std::uint16_t cell = v.screen.ScreenBuf[static_cast<std::size_t>(i)];
     const char ch = static_cast<char>(cell & 0xFF);
     const RunColors colors = colorsOf(cell);
     if (colors == current) {
       run += ch;
     } else {
-      show(run, current, false);
-      show(std::string(1, ch), colors, false);
+      show(v, run, current, false);
+      show(v, std::string(1, ch), colors, false);
       run.clear();
       current = colors;
     }
     if ((i + 1) % kCols == 0) {
-      show(run, current, i + 1 != kTextCells);
+      show(v, run, current, i + 1 != kTextCells);
       run.clear();
     }
   }

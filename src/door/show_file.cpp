@@ -7,13 +7,14 @@
 #include "door/get_input.h"
 #include "door/prompts.h"
 #include "door/time_guard.h"
+#include "door/visit.h"
 #include "dropfile/drop_lines.h"
-#include "platform/console.h"
-#include "platform/dos_text.h"
-#include "platform/files.h"
 #include "screen/display.h"
 #include "screen/screen_io.h"
 #include "screen/screen_state.h"
+#include "storage/files.h"
+#include "system/dos_text.h"
+#include "terminal/console.h"
 
 namespace qz {
 
@@ -40,75 +41,74 @@ bool isAnsiScreen(const std::string& path) {
   return false;
 }
 
-void fileNotFound() {
-  NewLines(1);
-  Display("File not found!", {.fg = 12, .beep = true, .newline = true, .center = true});
-  Delay(2);
+void fileNotFound(Visit& v) {
+  NewLines(v, 1);
+  Display(v, "File not found!", {.fg = 12, .beep = true, .newline = true, .center = true});
+  Delay(v, 2);
 }
 
 // An ANSI screen goes as one block, its lines joined without line ends.
-void showAnsiScreen(const std::string& path) {
+void showAnsiScreen(Visit& v, const std::string& path) {
   platform::LineReader reader(path);
   std::string joined;
   long lines = 0;
   for (std::string line; reader.next(line); ++lines) joined += line;
-  if (localDisplayOn()) {
-    localConsole()->write(joined);
-    localConsole()->lineEnd();
+  if (localDisplayOn(v)) {
+    localConsole(v)->write(joined);
+    localConsole(v)->lineEnd();
   }
-  sendToCaller(joined + std::string(1, '\0'));
-  Screen.CurRow = static_cast<i16>(std::min<long>(lines, std::numeric_limits<i16>::max()));
+  sendToCaller(v, joined + std::string(1, '\0'));
+  v.screen.CurRow = static_cast<i16>(std::min<long>(lines, std::numeric_limits<i16>::max()));
 }
 
 // A plain file line by line, pausing after every 21 lines; false when the caller chose E.
-void showPlainFile(const std::string& path, i16 mode) {
+void showPlainFile(Visit& v, const std::string& path, i16 mode) {
   platform::LineReader reader(path);
   int page = 1;
   for (std::string line; reader.next(line);) {
     if (mode == 2) {
-      Display(line, {.fg = 15, .row = Screen.CurRow, .col = Screen.CurCol});
+      Display(v, line, {.fg = 15, .row = v.screen.CurRow, .col = v.screen.CurCol});
     } else {
-      if (localDisplayOn()) {
-        localConsole()->setColor(15, 0);
-        localConsole()->write(line);
-        localConsole()->lineEnd();
+      if (localDisplayOn(v)) {
+        localConsole(v)->setColor(15, 0);
+        localConsole(v)->write(line);
+        localConsole(v)->lineEnd();
       }
-      sendToCaller(line + std::string("\0\r\n", 3));
+      sendToCaller(v, line + std::string("\0\r\n", 3));
     }
-    ++Screen.CurRow;
-    Screen.CurCol = 1;
+    ++v.screen.CurRow;
+    v.screen.CurCol = 1;
     if (++page == kLinesPerPage + 1) {
-      PressEnterOrExit();
-      if (platform::upperCase(Screen.InputLine) == "E") return;
+      if (platform::upperCase(PressEnterOrExit(v).text) == "E") return;
       page = 1;
-      ClearScreen(0);
+      ClearScreen(v, 0);
     }
   }
 }
 
-void showFile(const std::string& name, i16 pauseAtEnd, i16 mode) {
+void showFile(Visit& v, const std::string& name, i16 pauseAtEnd, i16 mode) {
   const std::string path = platform::stripBlanks(name);
   if (!platform::fileExists(path)) {
-    fileNotFound();
+    fileNotFound(v);
     return;
   }
   if (mode == 1) {
-    ClearScreen(0);
+    ClearScreen(v, 0);
   } else {
-    Display("", {.fg = 15, .row = 1, .col = 1});
+    Display(v, "", {.fg = 15, .row = 1, .col = 1});
   }
   if (isAnsiScreen(path)) {
-    showAnsiScreen(path);
+    showAnsiScreen(v, path);
   } else {
-    showPlainFile(path, mode);
+    showPlainFile(v, path, mode);
   }
-  if (pauseAtEnd == 1) PressEnter();
+  if (pauseAtEnd == 1) PressEnter(v);
 }
 
 }  // namespace
 
-void ShowFile(const std::string& path, i16 pauseAtEnd, i16 mode) {
-  routeRuntimeErrors([&] { showFile(path, pauseAtEnd, mode); });
+void ShowFile(Visit& v, const std::string& path, i16 pauseAtEnd, i16 mode) {
+  routeRuntimeErrors(v, [&] { showFile(v, path, pauseAtEnd, mode); });
 }
 
 }  // namespace qz

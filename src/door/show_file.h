@@ -8,9 +8,11 @@
 
 namespace qz {
 
+struct Visit;
+
 // `path` is trimmed and found without regard to case; a missing file reports "File not found!".
 // mode 1 clears both screens first, 0 only homes the cursor, 2 places the lines through Display.
 // pauseAtEnd 1 waits with PressEnter after the last line.
-void ShowFile(const std::string& path, i16 pauseAtEnd, i16 mode);
+void ShowFile(Visit& v, const std::string& path, i16 pauseAtEnd, i16 mode);
 
 }  // namespace qz

@@ -5,13 +5,13 @@
 #include "door/interrupted_input.h"
 #include "door/prompts.h"
 #include "door/sysop_key.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/platform.h"
+#include "door/visit.h"
 #include "screen/display.h"
 #include "screen/screen_io.h"
 #include "screen/screen_state.h"
 #include "screen/status_line.h"
+#include "system/clock.h"
+#include "terminal/console.h"
 
 namespace qz {
 
@@ -19,43 +19,41 @@ namespace {
 
 constexpr int kMinutesPerDay = 1440;
 
-int minuteOfDay() {
-  return platform::minutesSinceMidnight(platform::current().clock->now());
+int minuteOfDay(Visit& v) {
+  return platform::minutesSinceMidnight(v.machine.clock->now());
 }
 
 }  // namespace
 
-void SysopChat() {
-  const NamedPrompt prompt("chat");
-  const i16 display = Caller.screenDisplay;
-  Caller.screenDisplay = -1;  // the sysop sees the chat even with the display switched off
-  const InterruptedInput interrupted;
-  ClearScreen(0);
-  Display("Sysop CHAT active at " + clockHhMm(), {.fg = 15, .newline = true});
-  const int start = minuteOfDay();
-  Door.ChatActive = 1;
-  Screen.CurRow = 3;
-  Screen.CurCol = 1;
-  do {
-    GetInput({.echoFg = 10, .autoEnter = true, .promptFg = 11, .echo = true});
-  } while (Screen.InputLine != "\x1b");
-  Screen.InputLine.clear();
-  NewLines(2);
-  Display("Sysop CHAT ended at " + clockHhMm(), {.fg = 15, .newline = true});
+void SysopChat(Visit& v) {
+  const bool display = v.caller.screenDisplay;
+  v.caller.screenDisplay = true;  // the sysop sees the chat even with the display switched off
+  const InterruptedInput interrupted(v, "chat");
+  ClearScreen(v, 0);
+  Display(v, "Sysop CHAT active at " + clockHhMm(v), {.fg = 15, .newline = true});
+  const int start = minuteOfDay(v);
+  v.door.ChatActive = 1;
+  v.screen.CurRow = 3;
+  v.screen.CurCol = 1;
+  while (GetInput(v, {.echoFg = 10, .autoEnter = true, .promptFg = 11, .echo = true}).kind !=
+         InputResult::Kind::Escape) {
+  }
+  NewLines(v, 2);
+  Display(v, "Sysop CHAT ended at " + clockHhMm(v), {.fg = 15, .newline = true});
   // The chat's minutes are given back; a chat across midnight counts from the day before.
-  int minutes = minuteOfDay() - start;
+  int minutes = minuteOfDay(v) - start;
   if (minutes < 0) minutes += kMinutesPerDay;
-  Caller.timeAdjustment = static_cast<i16>(Caller.timeAdjustment - minutes);
-  StatusLine();
-  Door.ChatActive = 0;
-  Caller.screenDisplay = display;
-  if (display == 0) {
-    if (platform::Console* console = localConsole()) {
+  v.caller.timeAdjustment = static_cast<i16>(v.caller.timeAdjustment - minutes);
+  StatusLine(v);
+  v.door.ChatActive = 0;
+  v.caller.screenDisplay = display;
+  if (!display) {
+    if (platform::Console* console = localConsole(v)) {
       console->setColor(7, 0);
       console->clear();
     }
   }
-  PressEnter();
+  PressEnter(v);
   interrupted.resume();
 }
 

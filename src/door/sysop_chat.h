@@ -4,6 +4,8 @@
 
 namespace qz {
 
-void SysopChat();
+struct Visit;
+
+void SysopChat(Visit& v);
 
 }  // namespace qz

@@ -6,11 +6,12 @@
 #include "door/get_input.h"
 #include "door/sysop_chat.h"
 #include "door/sysop_shell.h"
-#include "platform/console.h"
-#include "platform/scan_code.h"
+#include "door/visit.h"
 #include "screen/screen_io.h"
 #include "screen/screen_state.h"
 #include "screen/status_line.h"
+#include "terminal/console.h"
+#include "terminal/scan_code.h"
 
 namespace qz {
 
@@ -45,51 +46,51 @@ enum : i16 {
   kDel = keyCodeOf(ScanCode::Del),
 };
 
-void adjustTime(int minutes) {
-  Caller.timeAdjustment = static_cast<i16>(Caller.timeAdjustment + minutes);
-  StatusLine();
+void adjustTime(Visit& v, int minutes) {
+  v.caller.timeAdjustment = static_cast<i16>(v.caller.timeAdjustment + minutes);
+  StatusLine(v);
 }
 
-void adjustLevel(int levels) {
-  Caller.securityLevel += levels;
-  StatusLine();
+void adjustLevel(Visit& v, int levels) {
+  v.caller.securityLevel += levels;
+  StatusLine(v);
 }
 
 // A cursor key ends the running input with its word when the game asked for cursor keys;
 // otherwise it is the sysop's own key.
-void cursorKey(const char* word, void (*sysopAction)()) {
-  if (Input.ArrowKeys != 0) {
-    EndInputWithWord(word);
+void cursorKey(Visit& v, const char* word, void (*sysopAction)(Visit&)) {
+  if (v.input.ArrowKeys != 0) {
+    EndInputWithWord(v, word);
   } else {
-    sysopAction();
+    sysopAction(v);
   }
 }
 
 // The keys that act only while the game takes cursor keys as words.
-void whileArrowKeys(void (*action)()) {
-  if (Input.ArrowKeys == 1) action();
+void whileArrowKeys(Visit& v, void (*action)(Visit&)) {
+  if (v.input.ArrowKeys == 1) action(v);
 }
 
-void toggleFlag(i16& flag) {
-  flag = flag == -1 ? 0 : -1;
-  Screen.HelpShown = 0;
-  StatusHelp();
+void toggleFlag(Visit& v, bool& flag) {
+  flag = !flag;
+  v.screen.HelpShown = 0;
+  StatusHelp(v);
 }
 
 // PCBoard's one-character sysop flag.
-void toggleSysopFlag(const char* letter) {
-  if (Caller.dropFileKind != kDropPcboardSys && Caller.dropFileKind != kDropUsersSys) return;
-  Caller.sysopFlagChar = Caller.sysopFlagChar == letter ? " " : letter;
-  if (Caller.screenDisplay == -1) StatusLine();
+void toggleSysopFlag(Visit& v, const char* letter) {
+  if (v.caller.dropFileKind != kDropPcboardSys && v.caller.dropFileKind != kDropUsersSys) return;
+  v.caller.sysopFlagChar = v.caller.sysopFlagChar == letter ? " " : letter;
+  if (v.caller.screenDisplay) StatusLine(v);
 }
 
 constexpr int kStatusRows[] = {24, 25};
 
 // F9: the local display off (everything blank, nothing more written) or on again.
-void toggleLocalDisplay() {
-  platform::Console* console = localConsole();
-  if (Caller.screenDisplay == 0) {
-    Caller.screenDisplay = -1;
+void toggleLocalDisplay(Visit& v) {
+  platform::Console* console = localConsole(v);
+  if (!v.caller.screenDisplay) {
+    v.caller.screenDisplay = true;
     if (console != nullptr) {
       console->setColor(0, 7);
       for (int row : kStatusRows) {
@@ -97,13 +98,13 @@ void toggleLocalDisplay() {
         console->write(std::string(80, ' '));
       }
     }
-    StatusLine();
+    StatusLine(v);
     if (console != nullptr) {
       console->moveCursor(1, 1);
       console->showCursor(true);
     }
   } else {
-    Caller.screenDisplay = 0;
+    v.caller.screenDisplay = false;
     if (console != nullptr) {
       console->setColor(7, 0);
       console->moveCursor(1, 1);
@@ -115,46 +116,46 @@ void toggleLocalDisplay() {
 
 struct SysopKeyEntry {
   i16 code;
-  void (*action)();
+  void (*action)(Visit&);
 };
 
 constexpr SysopKeyEntry kSysopKeys[] = {
     // Time and level; the cursor keys are words when the game takes them.
-    {kUp, [] { cursorKey("UP", [] { adjustTime(-5); }); }},
-    {kDown, [] { cursorKey("DOWN", [] { adjustTime(5); }); }},
-    {kLeft, [] { cursorKey("LEFT", [] { adjustLevel(-1); }); }},
-    {kRight, [] { cursorKey("RIGHT", [] { adjustLevel(1); }); }},
-    {kPgUp, [] { whileArrowKeys([] { adjustTime(-5); }); }},
-    {kPgDn, [] { whileArrowKeys([] { adjustTime(5); }); }},
-    {kIns, [] { whileArrowKeys([] { adjustLevel(1); }); }},
-    {kDel, [] { whileArrowKeys([] { adjustLevel(-1); }); }},
+    {kUp, [](Visit& v) { cursorKey(v, "UP", [](Visit& w) { adjustTime(w, -5); }); }},
+    {kDown, [](Visit& v) { cursorKey(v, "DOWN", [](Visit& w) { adjustTime(w, 5); }); }},
+    {kLeft, [](Visit& v) { cursorKey(v, "LEFT", [](Visit& w) { adjustLevel(w, -1); }); }},
+    {kRight, [](Visit& v) { cursorKey(v, "RIGHT", [](Visit& w) { adjustLevel(w, 1); }); }},
+    {kPgUp, [](Visit& v) { whileArrowKeys(v, [](Visit& w) { adjustTime(w, -5); }); }},
+    {kPgDn, [](Visit& v) { whileArrowKeys(v, [](Visit& w) { adjustTime(w, 5); }); }},
+    {kIns, [](Visit& v) { whileArrowKeys(v, [](Visit& w) { adjustLevel(w, 1); }); }},
+    {kDel, [](Visit& v) { whileArrowKeys(v, [](Visit& w) { adjustLevel(w, -1); }); }},
     // Esc ends a chat, and only a chat.
     {kEsc,
-     [] {
-       if (Door.ChatActive == 1) EndInputAtOnce("\x1b");
+     [](Visit& v) {
+       if (v.door.ChatActive == 1) EndInputWithEscape(v);
      }},
-    {kHome, StatusHelp},
-    {kF3, [] { toggleFlag(Caller.printerOn); }},
-    {kF4, [] { toggleFlag(Caller.pageBell); }},
-    {kF7, [] { toggleFlag(Caller.callerAlarm); }},
+    {kHome, [](Visit& v) { StatusHelp(v); }},
+    {kF3, [](Visit& v) { toggleFlag(v, v.caller.printerOn); }},
+    {kF4, [](Visit& v) { toggleFlag(v, v.caller.pageBell); }},
+    {kF7, [](Visit& v) { toggleFlag(v, v.caller.callerAlarm); }},
     {kF5, SysopShell},
     // F8 sends the caller back to the BBS.
-    {kF8, [] { doorExit("Y"); }},
+    {kF8, [](Visit& v) { doorExit(v, ExitMode::Goodbye); }},
     {kF9, toggleLocalDisplay},
     {kF10,
-     [] {
-       if (Door.ChatActive == 0) SysopChat();
+     [](Visit& v) {
+       if (v.door.ChatActive == 0) SysopChat(v);
      }},
-    {kAltX, [] { toggleSysopFlag("X"); }},
-    {kAltN, [] { toggleSysopFlag("N"); }},
+    {kAltX, [](Visit& v) { toggleSysopFlag(v, "X"); }},
+    {kAltN, [](Visit& v) { toggleSysopFlag(v, "N"); }},
 };
 
 }  // namespace
 
-void SysopKey(i16 code) {
+void SysopKey(Visit& v, i16 code) {
   for (const auto& entry : kSysopKeys) {
     if (entry.code == code) {
-      entry.action();
+      entry.action(v);
       return;
     }
   }

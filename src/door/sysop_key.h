@@ -7,10 +7,12 @@
 
 namespace qz {
 
-// Acts on the code (KeyCode) of a local key. Keys without an entry do nothing.
-void SysopKey(i16 code);
+struct Visit;
 
-// Repaints both screens from Screen.ScreenBuf (after the shell and the chat).
-void RedrawRemote();
+// Acts on the code (KeyCode) of a local key. Keys without an entry do nothing.
+void SysopKey(Visit& v, i16 code);
+
+// Repaints both screens from v.screen.ScreenBuf (after the shell and the chat).
+void RedrawRemote(Visit& v);
 
 }  // namespace qz

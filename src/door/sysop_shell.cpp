@@ -4,20 +4,20 @@
 #include "door/get_input.h"
 #include "door/interrupted_input.h"
 #include "door/prompts.h"
-#include "platform/console.h"
-#include "platform/platform.h"
-#include "platform/shell.h"
-#include "platform/watch_server.h"
+#include "door/visit.h"
 #include "screen/display.h"
 #include "screen/screen_io.h"
+#include "system/shell.h"
+#include "terminal/console.h"
+#include "terminal/watch_server.h"
 
 namespace qz {
 
 namespace {
 
-void runShellOnConsole() {
-  platform::Console* console = localConsole();
-  platform::Shell* shell = platform::current().shell;
+void runShellOnConsole(Visit& v) {
+  platform::Console* console = localConsole(v);
+  platform::Shell* shell = v.machine.shell.get();
   // Without a terminal there is no sysop to type into a shell.
   if (console == nullptr || !console->hasTerminal() || shell == nullptr) return;
   console->clear();
@@ -35,18 +35,17 @@ void runShellOnConsole() {
 
 }  // namespace
 
-void SysopShell() {
-  const NamedPrompt prompt("shell");
-  const InterruptedInput interrupted;
-  NewLines(1);
-  Display("Sysop has exited to DOS ...", {.fg = 12, .newline = true});
-  NewLines(1);
-  runShellOnConsole();
-  Input.LastKeyTime = SecondsNow();  // the shell's minutes are not the caller's idleness
-  ClearScreen(0);
-  NewLines(2);
-  Display("I'm back. Thanks for waiting!", {.fg = 11, .newline = true, .center = true});
-  PressEnter();
+void SysopShell(Visit& v) {
+  const InterruptedInput interrupted(v, "shell");
+  NewLines(v, 1);
+  Display(v, "Sysop has exited to DOS ...", {.fg = 12, .newline = true});
+  NewLines(v, 1);
+  runShellOnConsole(v);
+  v.input.LastKeyTime = SecondsNow(v);  // the shell's minutes are not the caller's idleness
+  ClearScreen(v, 0);
+  NewLines(v, 2);
+  Display(v, "I'm back. Thanks for waiting!", {.fg = 11, .newline = true, .center = true});
+  PressEnter(v);
   interrupted.resume();
 }
 

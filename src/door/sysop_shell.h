@@ -4,6 +4,8 @@
 
 namespace qz {
 
-void SysopShell();
+struct Visit;
+
+void SysopShell(Visit& v);
 
 }  // namespace qz

@@ -9,14 +9,15 @@
 #include "door/door_state.h"
 #include "door/get_input.h"
 #include "door/input_wait.h"
-#include "platform/caller_line.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/hangup_signal.h"
-#include "platform/platform.h"
+#include "door/visit.h"
 #include "screen/display.h"
 #include "screen/screen_state.h"
 #include "screen/time_counters.h"
+#include "system/caller_line.h"
+#include "system/clock.h"
+#include "system/hangup_signal.h"
+#include "terminal/console.h"
+#include "terminal/platform.h"
 
 namespace qz {
 
@@ -37,8 +38,8 @@ constexpr std::int64_t kTicksPerUnit = 18;
 // A moment this near a new second is not trusted to fall on either side of it.
 constexpr std::int64_t kSecondEdgeMillis = 10;
 
-bool lineRefreshes() {
-  return !(Caller.localMode == 1 && Caller.connectSpeed == "LOCAL");
+bool lineRefreshes(Visit& v) {
+  return !(v.caller.localMode && v.caller.connectSpeed == "LOCAL");
 }
 
 bool inRefreshWindow(i32 idle) {
@@ -48,27 +49,27 @@ bool inRefreshWindow(i32 idle) {
   return false;
 }
 
-void keyboardTimeOut() {
-  NewLines(2);
-  Display(keyboardTimeoutText(Timing.KbdTimeout),
+void keyboardTimeOut(Visit& v) {
+  NewLines(v, 2);
+  Display(v, keyboardTimeoutText(v.timing.KbdTimeout),
           {.fg = 12, .beep = true, .newline = true, .center = true});
-  Delay(3);
-  doorExit("Y");
+  Delay(v, 3);
+  doorExit(v, ExitMode::Goodbye);
 }
 
-void timeExpired() {
-  NewLines(1);
-  Display("Sorry, but your time has expired!",
+void timeExpired(Visit& v) {
+  NewLines(v, 1);
+  Display(v, "Sorry, but your time has expired!",
           {.fg = 12, .beep = true, .newline = true, .center = true});
-  doorExit("Y");
+  doorExit(v, ExitMode::Goodbye);
 }
 
-void placeLocalCursor() {
-  platform::Console* console = platform::current().console;
-  if (console == nullptr || Caller.screenDisplay != -1) return;
+void placeLocalCursor(Visit& v) {
+  platform::Console* console = v.machine.console.get();
+  if (console == nullptr || !v.caller.screenDisplay) return;
   // Every pass comes here: only a cursor that is elsewhere is moved.
-  const platform::CursorPos tracked{Screen.CurRow, Screen.CurCol};
-  if (!(console->cursor() == tracked)) console->moveCursor(Screen.CurRow, Screen.CurCol);
+  const platform::CursorPos tracked{v.screen.CurRow, v.screen.CurCol};
+  if (!(console->cursor() == tracked)) console->moveCursor(v.screen.CurRow, v.screen.CurCol);
 }
 
 }  // namespace
@@ -110,8 +111,8 @@ bool anyEvent(const std::vector<pollfd>& fds) {
 // a watcher stirs, lets the refresh under way run its course (or goes on at once between two),
 // and otherwise at the end of the last. What a pass then finds is what the passes one refresh
 // after another would have found.
-void waitWhileLineClosed(i32 idle, i32 dueIn, bool quiet) {
-  platform::Platform& p = platform::current();
+void waitWhileLineClosed(Visit& v, i32 idle, i32 dueIn, bool quiet) {
+  platform::Machine& p = v.machine;
   platform::Clock& clock = *p.clock;
   const int fd = p.line != nullptr ? p.line->closedWatchFd() : -1;
   const std::int64_t perSecond = std::max<std::int64_t>(clock.millisPerSecond(), 1);
@@ -121,11 +122,11 @@ void waitWhileLineClosed(i32 idle, i32 dueIn, bool quiet) {
                            .toNextSecond = clock.millisToNextSecond() * 1000 / perSecond};
   const std::vector<ClosedSpan> spans = refreshesInARow(start);
   if (!quiet || fd < 0 || spans.size() < 2) {
-    Delay(static_cast<i16>(kRefreshUnits));
+    Delay(v, static_cast<i16>(kRefreshUnits));
     return;
   }
-  offerConsoleOnce();
-  std::vector<pollfd> fds = wakeFds(fd);
+  offerConsoleOnce(v);
+  std::vector<pollfd> fds = wakeFds(v, fd);
   const ClosedSpan& last = spans.back();
   const std::int64_t left = last.end - (clock.monotonicMillis() - start.millis);
   if (left > 0) {
@@ -170,28 +171,28 @@ std::vector<ClosedSpan> refreshesInARow(const RefreshStart& s) {
   return spans;
 }
 
-void CheckTime(i32& lastKeyTime, i32 inputStart, i32 inputTimeout) {
-  if (lastKeyTime < 1) lastKeyTime = SecondsNow();
-  const i32 now = SecondsNow();
+void CheckTime(Visit& v, i32& lastKeyTime, i32 inputStart, i32 inputTimeout) {
+  if (lastKeyTime < 1) lastKeyTime = SecondsNow(v);
+  const i32 now = SecondsNow(v);
   const i32 idle = secondsSince(lastKeyTime, now);
-  Timing.KbdTimeout = effectiveKbdTimeout(Timing.KbdTimeout);
-  if (idle > Timing.KbdTimeout) keyboardTimeOut();
+  v.timing.KbdTimeout = effectiveKbdTimeout(v.timing.KbdTimeout);
+  if (idle > v.timing.KbdTimeout) keyboardTimeOut(v);
   // Not left to the status line: with the local display off it is never painted.
-  UpdateTimeCounters();
-  if (Caller.minutesLeftNow < 2) timeExpired();
-  placeLocalCursor();
-  if (inRefreshWindow(idle) && lineRefreshes()) {
+  UpdateTimeCounters(v);
+  if (v.caller.minutesLeftNow < 2) timeExpired(v);
+  placeLocalCursor(v);
+  if (inRefreshWindow(idle) && lineRefreshes(v)) {
     const i32 dueIn = secondsToNextDue({.now = now,
                                         .lastKeyTime = lastKeyTime,
-                                        .kbdTimeout = Timing.KbdTimeout,
+                                        .kbdTimeout = v.timing.KbdTimeout,
                                         .inputStart = inputStart,
                                         .inputTimeout = inputTimeout});
     // Keys already taken in, where no descriptor shows them, are for the pass after this refresh.
-    platform::Platform& p = platform::current();
-    const bool quiet = Input.heldCallerBytes.empty() &&
+    platform::Machine& p = v.machine;
+    const bool quiet = v.input.heldCallerBytes.empty() &&
                        !(p.line != nullptr && p.line->inputPending()) &&
                        !(p.console != nullptr && p.console->keyDecoded());
-    refreshCallerLine([=] { waitWhileLineClosed(idle, dueIn, quiet); });
+    refreshCallerLine(v, [=, &v] { waitWhileLineClosed(v, idle, dueIn, quiet); });
   }
 }
 
@@ -220,42 +221,42 @@ i32 secondsToNextDue(const DueTimes& t) {
   return std::max(due, 1);
 }
 
-DueTimes dueTimesNow(i32 inputStart, i32 inputTimeout) {
-  return {.now = SecondsNow(),
-          .lastKeyTime = Input.LastKeyTime,
-          .kbdTimeout = Timing.KbdTimeout,
-          .lineRefresh = lineRefreshes(),
+DueTimes dueTimesNow(Visit& v, i32 inputStart, i32 inputTimeout) {
+  return {.now = SecondsNow(v),
+          .lastKeyTime = v.input.LastKeyTime,
+          .kbdTimeout = v.timing.KbdTimeout,
+          .lineRefresh = lineRefreshes(v),
           .inputStart = inputStart,
           .inputTimeout = inputTimeout};
 }
 
-void CarrierLost() {
-  platform::CallerLine* line = platform::current().line;
-  if (Timing.DoorActive == 0) {
-    Timing.CarrierGone = 1;
-    Caller.localMode = 1;
+void CarrierLost(Visit& v) {
+  platform::CallerLine* line = v.machine.line.get();
+  if (v.timing.DoorActive == 0) {
+    v.timing.CarrierGone = 1;
+    v.caller.localMode = true;
     if (line != nullptr) line->close();
     return;
   }
-  platform::Console* console = platform::current().console;
-  if (Caller.screenDisplay == -1) {
-    ClearScreen(0);
+  platform::Console* console = v.machine.console.get();
+  if (v.caller.screenDisplay) {
+    ClearScreen(v, 0);
     if (console != nullptr) {
       console->moveCursor(10, 20);
       console->setColor(12, 0);
       console->write("Carrier lost ...");
       console->setColor(11, 0);
-      console->write(" Loading " + Caller.bbsName);
+      console->write(" Loading " + v.caller.bbsName);
       console->lineEnd();
     }
   }
-  doorExit("N");
+  doorExit(v, ExitMode::NoGoodbye);
 }
 
-void Delay(i16 seconds) {
+void Delay(Visit& v, i16 seconds) {
   if (seconds <= 0) return;
-  offerConsoleOnce();
-  platform::Clock& clock = *platform::current().clock;
+  offerConsoleOnce(v);
+  platform::Clock& clock = *v.machine.clock;
   sleepToTick(clock, clock.ticks() + kTicksPerUnit * seconds);
 }
 

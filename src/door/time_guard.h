@@ -21,14 +21,12 @@ struct TimeState {
   i16 CarrierGone = 0;
 };
 
-// Process-wide: CarrierLost is reached from any depth of the visit, and from the line's own
-// report of a failed send. freshDoorVisit starts it anew.
-inline TimeState Timing;
+struct Visit;
 
 // Returns when nothing is due; otherwise ends the visit through doorExit. While the caller is
 // idle 50-55 and 110-115 seconds it closes and reopens the caller's line. `inputStart` and
 // `inputTimeout` are those of the input that waits (0: none), which a refresh must not sleep past.
-void CheckTime(i32& lastKeyTime, i32 inputStart = 0, i32 inputTimeout = 0);
+void CheckTime(Visit& v, i32& lastKeyTime, i32 inputStart = 0, i32 inputTimeout = 0);
 
 // The status line is refreshed at every whole multiple of this many seconds of the clock while an
 // input waits.
@@ -51,7 +49,7 @@ struct DueTimes {
 i32 secondsToNextDue(const DueTimes& t);
 
 // The same for the visit as it stands, an input started at `inputStart` with its own time-out.
-DueTimes dueTimesNow(i32 inputStart, i32 inputTimeout);
+DueTimes dueTimesNow(Visit& v, i32 inputStart, i32 inputTimeout);
 
 // A line refresh as the clock stands when it begins.
 struct RefreshStart {
@@ -77,10 +75,10 @@ struct ClosedSpan {
 std::vector<ClosedSpan> refreshesInARow(const RefreshStart& s);
 
 // The caller is gone: before start-up only marks it; after, tells the sysop and exits with "N".
-void CarrierLost();
+void CarrierLost(Visit& v);
 
 // Waits 18 ticks of the 18.2 Hz clock per unit (a little under a second each); 0 returns at once.
-void Delay(i16 seconds);
+void Delay(Visit& v, i16 seconds);
 
 // Seconds from `mark` to `now`, both seconds since midnight, corrected across midnight. When the
 // clock went back (set back, or the end of summer time) the mark moves to `now` and the result

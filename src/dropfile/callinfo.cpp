@@ -24,7 +24,7 @@ constexpr SpeedCode kSpeedCodes[] = {
 
 void makeLocal(R& r) {
   r.connectSpeed = "LOCAL";
-  r.localMode = 1;
+  r.localMode = true;
 }
 
 void readSpeedCode(R& r, const std::string& s) {
@@ -32,7 +32,7 @@ void readSpeedCode(R& r, const std::string& s) {
   for (const auto& entry : kSpeedCodes) {
     if (s == entry.code) r.connectSpeed = entry.speed;
   }
-  if (r.connectSpeed == "LOCAL") r.localMode = 1;
+  if (r.connectSpeed == "LOCAL") r.localMode = true;
 }
 
 // A speed with no code (the reader took an unknown code over unchanged) goes back as it came.
@@ -79,7 +79,7 @@ const std::vector<LineField>& callinfoTable() {
       {6,
        [](R& r, const std::string& s) {
          r.graphicsModeText = s;
-         r.colorGraphics = s == "COLOR" ? -1 : 0;
+         r.colorGraphics = s == "COLOR";
        },
        [](const R& r) { return r.graphicsModeText; }},
       textLine(7, &R::password),
@@ -129,7 +129,7 @@ const std::vector<LineField>& callinfoTable() {
       carriedWhenNotEmpty(32),
       {33, whenNotEmpty([](R& r, const std::string& s) {
          r.carriedLines[33] = s;
-         if (s.find("MNP") != std::string::npos) r.errorCorrected = -1;
+         if (s.find("MNP") != std::string::npos) r.errorCorrected = true;
        }),
        [](const R& r) { return carriedText(r, 33); }},
       carriedWhenNotEmpty(34),
@@ -144,12 +144,12 @@ const std::vector<LineField>& callinfoTable() {
 }
 
 // Lines 31 to 36 may be missing; the node is then 1.
-void defaultNode(R& r) {
+void defaultNode(R& r, platform::Clock&) {
   r.nodeNumber = 1;
 }
 
-void showScreen(R& r, const DropLines&) {
-  r.screenDisplay = -1;
+void showScreen(R& r, const DropLines&, platform::Clock&) {
+  r.screenDisplay = true;
 }
 
 }  // namespace

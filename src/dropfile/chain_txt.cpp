@@ -27,7 +27,7 @@ const std::vector<LineField>& chainTable() {
       textLine(8, &R::lastDateOn),
       numberLine(10, &R::pageLength),
       numberLine(11, &R::securityLevel),
-      {14, [](R& r, const std::string& s) { r.colorGraphics = contains(s, "1") ? -1 : 0; }, {}},
+      {14, [](R& r, const std::string& s) { r.colorGraphics = contains(s, "1"); }, {}},
       {16, [](R& r, const std::string& s) { r.minutesLeft = minutesOf(s); }, {}},
       {20,
        [](R& r, const std::string& s) { r.connectSpeed = contains(s, "KB") ? "LOCAL" : s; },
@@ -40,8 +40,8 @@ const std::vector<LineField>& chainTable() {
   return table;
 }
 
-void screenAndNode(R& r, const DropLines&) {
-  r.screenDisplay = -1;
+void screenAndNode(R& r, const DropLines&, platform::Clock&) {
+  r.screenDisplay = true;
   r.nodeNumber = 1;
 }
 

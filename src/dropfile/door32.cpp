@@ -18,9 +18,9 @@ enum CommType : int { kLocal = 0, kSerial = 1, kTelnet = 2 };
 // Line 10: 0 ASCII, 1 ANSI, 2 Avatar, 3 RIP, 4 the most the terminal has. Only ASCII is a plain
 // caller.
 void takeEmulation(R& r, const std::string& s) {
-  const i16 flag = numericValue(s) == 0 ? 0 : -1;
-  r.ansiTerminal = flag;
-  r.colorGraphics = flag;
+  const bool ansi = numericValue(s) != 0;
+  r.ansiTerminal = ansi;
+  r.colorGraphics = ansi;
 }
 
 const std::vector<LineField>& door32Table() {
@@ -62,17 +62,17 @@ void takeCommLine(R& r, const DropLines& lines) {
     r.hostLine = HostLine::SerialDescriptor;
     r.socketDescriptor = handle;
   } else {
-    r.localMode = 1;
+    r.localMode = true;
     r.connectSpeed = "LOCAL";
   }
 }
 
-void commLineAndDefaults(R& r, const DropLines& lines) {
+void commLineAndDefaults(R& r, const DropLines& lines, platform::Clock& clock) {
   takeCommLine(r, lines);
   if (r.userName.empty()) r.userName = r.aliasName;
   if (r.nodeNumber <= 0) r.nodeNumber = 1;
-  r.screenDisplay = -1;
-  setLogonTime(r, currentHhMm());
+  r.screenDisplay = true;
+  setLogonTime(r, currentHhMm(clock));
 }
 
 }  // namespace

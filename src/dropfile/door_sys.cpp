@@ -41,7 +41,7 @@ void takePortLine(R& r) {
   } else if (socketLine(port, r.socketDescriptor)) {
     r.hostLine = HostLine::Socket;
   } else {
-    r.localMode = 1;
+    r.localMode = true;
     r.connectSpeed = "LOCAL";
   }
 }
@@ -81,7 +81,7 @@ const std::vector<LineField>& doorSysTable() {
       {20,
        [](R& r, const std::string& s) {
          r.graphicsModeText = s;
-         r.colorGraphics = s == "GR" ? -1 : 0;
+         r.colorGraphics = s == "GR";
        },
        [](const R& r) { return r.graphicsModeText; }},
       numberLine(21, &R::pageLength),
@@ -102,8 +102,7 @@ const std::vector<LineField>& doorSysTable() {
       textLine(35, &R::dropSysopName),
       textLine(36, &R::aliasName),
       textLine(37, &R::eventTime),
-      {38, [](R& r, const std::string& s) { r.errorCorrected = s == "Y" ? 1 : 0; },
-       [](const R& r) { return std::string(r.errorCorrected == 1 ? "Y" : "N"); }},
+      yesNoLine(38, &R::errorCorrected),
       textLine(39, &R::ansiNgText),
       textLine(40, &R::recordLockingText),
       numberLine(41, &R::defaultColor),
@@ -123,10 +122,10 @@ const std::vector<LineField>& doorSysTable() {
   return table;
 }
 
-void takePortAndLogon(R& r, const DropLines&) {
+void takePortAndLogon(R& r, const DropLines&, platform::Clock& clock) {
   takePortLine(r);
   if (r.logonTimeText.empty()) {
-    setLogonTime(r, currentHhMm());
+    setLogonTime(r, currentHhMm(clock));
   }
 }
 

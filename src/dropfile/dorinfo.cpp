@@ -16,13 +16,13 @@ void readPort(R& r, const std::string& s) {
   r.comPortText = s;
   r.comPort = 1;
   if (s == "COM0") {
-    r.localMode = 1;
+    r.localMode = true;
     r.connectSpeed = "LOCAL";
     return;
   }
   for (i16 n = 1; n <= 4; ++n) {
     if (s == "COM" + std::to_string(n)) {
-      r.localMode = 0;
+      r.localMode = false;
       r.comPort = n;
     }
   }
@@ -41,8 +41,7 @@ const std::vector<LineField>& dorinfoTable() {
          if (blank != std::string::npos) r.connectSpeed = s.substr(0, blank);
        },
        [](const R& r) { return carriedText(r, 5); }},
-      {4, readPort,
-       [](const R& r) { return r.localMode == 1 ? std::string("COM0") : r.comPortText; }},
+      {4, readPort, [](const R& r) { return r.localMode ? std::string("COM0") : r.comPortText; }},
       textLine(6, &R::recordLockingText),
       textLine(7, &R::firstName),
       textLine(8, &R::lastName),
@@ -50,7 +49,7 @@ const std::vector<LineField>& dorinfoTable() {
       {10,
        [](R& r, const std::string& s) {
          r.graphicsModeText = s;
-         r.colorGraphics = s == "0" ? 0 : -1;
+         r.colorGraphics = s != "0";
        },
        [](const R& r) { return r.graphicsModeText; }},
       {11, [](R& r, const std::string& s) { r.securityLevel = saturate<i32>(numericValue(s)); },
@@ -68,14 +67,14 @@ i16 nodeDigit(const std::string& path) {
   return node > 0 ? node : 1;
 }
 
-void nameNodeAndDefaults(R& r, const DropLines&) {
+void nameNodeAndDefaults(R& r, const DropLines&, platform::Clock& clock) {
   // The format names the caller only by first and last name; without a full name every caller
   // would be the same nameless player.
   if (r.userName.empty()) r.userName = stripBlanks(r.firstName + " " + r.lastName);
   r.nodeNumber = nodeDigit(r.dropFilePath);
-  r.screenDisplay = -1;
+  r.screenDisplay = true;
   r.portSpeed = r.connectSpeed;
-  setLogonTime(r, currentHhMm());
+  setLogonTime(r, currentHhMm(clock));
   r.timesOn = 1;
   r.lastDateOn = "01-01-80";
 }

@@ -8,16 +8,17 @@ namespace qz {
 
 namespace {
 
-void readFormat(CallerRecord& r, const DropFormat& format);
+void readFormat(CallerRecord& r, const DropFormat& format, const DropFileReading& reading);
 
 // The file of `first` in the drop file's directory, read under its own name; the record keeps
 // the drop file's path whatever happens.
-void readBeside(CallerRecord& r, const DropFormat& format, const DropFormat& first) {
+void readBeside(CallerRecord& r, const DropFormat& format, const DropFormat& first,
+                const DropFileReading& reading) {
   const std::string path = r.dropFilePath;
   r.dropFilePath =
       path.substr(0, path.size() - format.fileName.size()) + std::string(first.fileName);
   try {
-    readFormat(r, first);
+    readFormat(r, first, reading);
   } catch (...) {
     r.dropFilePath = path;
     throw;
@@ -25,13 +26,17 @@ void readBeside(CallerRecord& r, const DropFormat& format, const DropFormat& fir
   r.dropFilePath = path;
 }
 
-void readFormat(CallerRecord& r, const DropFormat& format) {
-  if (format.readFirst != kDropNone) readBeside(r, format, *dropFormatOfKind(format.readFirst));
+void readFormat(CallerRecord& r, const DropFormat& format, const DropFileReading& reading) {
+  if (format.readFirst != kDropNone) {
+    readBeside(r, format, *dropFormatOfKind(format.readFirst), reading);
+  }
   if (format.read != nullptr) {
-    format.read(r);
+    format.read(r, reading);
   } else {
-    dropfile::parseLines(*format.lines, r,
-                         dropfile::openTextDropFile(r, format.kind, format.location));
+    dropfile::parseLines(
+        *format.lines, r,
+        dropfile::openTextDropFile(r, format.kind, format.location, reading.reporter),
+        reading.clock);
   }
 }
 
@@ -42,31 +47,23 @@ DropFileKind dropFileKindFor(const std::string& upperPath) {
   return format != nullptr ? format->kind : kDropNone;
 }
 
-bool readDropFile(CallerRecord& r) {
+bool readDropFile(CallerRecord& r, const DropFileReading& reading) {
   const DropFormat* format = dropFormatNamedBy(dropfile::upperCase(r.dropFilePath));
   if (format == nullptr) return false;
-  readFormat(r, *format);
+  readFormat(r, *format, reading);
   return true;
 }
 
-bool readDropFile() {
-  return readDropFile(Caller);
-}
-
-bool writeDropFile(const CallerRecord& r) {
+bool writeDropFile(const CallerRecord& r, platform::Clock& clock) {
   const DropFormat* format = dropFormatOfKind(r.dropFileKind);
   if (format == nullptr) return false;
   if (format->write != nullptr) {
-    format->write(r);
+    format->write(r, clock);
   } else if (format->writtenBack) {
     dropfile::replaceDropFile(r.dropFilePath, dropfile::formatLines(*format->lines, r),
                               format->location);
   }
   return true;
-}
-
-bool writeDropFile() {
-  return writeDropFile(Caller);
 }
 
 }  // namespace qz

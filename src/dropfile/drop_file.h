@@ -4,6 +4,8 @@
 #pragma once
 
 #include "caller/caller_record.h"
+#include "dropfile/require_drop_file.h"
+#include "system/clock.h"
 
 namespace qz {
 
@@ -13,12 +15,10 @@ DropFileKind dropFileKindFor(const std::string& upperPath);
 
 // Chooses the format from r.dropFilePath and runs its reader (USERINFO.DAT: the DOOR.SYS beside
 // it first). False, with nothing read, when the path names no format.
-bool readDropFile(CallerRecord& r);
-bool readDropFile();  // on Caller
+bool readDropFile(CallerRecord& r, const DropFileReading& reading);
 
 // Writes back the file of r.dropFileKind; CHAIN.TXT, GTUSER.BBS and DOOR32.SYS are left as they
 // are. False for a kind no reader sets (nothing written).
-bool writeDropFile(const CallerRecord& r);
-bool writeDropFile();  // from Caller
+bool writeDropFile(const CallerRecord& r, platform::Clock& clock);
 
 }  // namespace qz

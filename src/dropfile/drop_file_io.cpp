@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "dropfile/require_drop_file.h"
-#include "platform/files.h"
-#include "platform/runtime_error.h"
+#include "storage/files.h"
+#include "system/runtime_error.h"
 
 namespace qz::dropfile {
 
@@ -40,9 +40,10 @@ std::string readDropText(const std::string& path, i16 location) {
   return readDropBytes(path, 0, kMaxDropTextBytes, location);
 }
 
-std::string openTextDropFile(CallerRecord& r, DropFileKind kind, i16 location) {
+std::string openTextDropFile(CallerRecord& r, DropFileKind kind, i16 location,
+                             DropFileReporter* reporter) {
   r.dropFileKind = kind;
-  requireDropFile(r.dropFilePath, location);
+  requireDropFile(r.dropFilePath, location, reporter);
   return readDropText(r.dropFilePath, location);
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "caller/caller_record.h"
+#include "dropfile/require_drop_file.h"
 
 namespace qz::dropfile {
 
@@ -26,7 +27,8 @@ std::string readDropText(const std::string& path, i16 location);
 
 // The first steps of every text reader: the record takes the reader's kind, the file must be
 // there (else the program ends, see requireDropFile), and its text is read.
-std::string openTextDropFile(CallerRecord& r, DropFileKind kind, i16 location);
+std::string openTextDropFile(CallerRecord& r, DropFileKind kind, i16 location,
+                             DropFileReporter* reporter);
 
 // Replaces the whole file (under the name it was found by), never leaving it torn.
 void replaceDropFile(const std::string& path, std::string_view bytes, i16 location);

@@ -100,8 +100,9 @@ const DropFormat* dropFormatOfKind(i16 kind) {
   return nullptr;
 }
 
-void parseDropText(DropFileKind kind, CallerRecord& r, std::string_view bytes) {
-  parseLines(linesOf(kind), r, bytes);
+void parseDropText(DropFileKind kind, CallerRecord& r, std::string_view bytes,
+                   platform::Clock& clock) {
+  parseLines(linesOf(kind), r, bytes, clock);
 }
 
 std::string formatDropText(DropFileKind kind, const CallerRecord& r) {

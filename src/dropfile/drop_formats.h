@@ -9,6 +9,7 @@
 
 #include "caller/caller_record.h"
 #include "dropfile/line_fields.h"
+#include "dropfile/require_drop_file.h"
 
 namespace qz {
 
@@ -48,8 +49,8 @@ struct DropFormat {
   const dropfile::LineFormat* lines = nullptr;
   bool writtenBack = false;
   // A file read and written by steps of its own instead.
-  void (*read)(CallerRecord&) = nullptr;
-  void (*write)(const CallerRecord&) = nullptr;
+  void (*read)(CallerRecord&, const DropFileReading&) = nullptr;
+  void (*write)(const CallerRecord&, platform::Clock&) = nullptr;
   // The format of a file beside it, read first under that format's name.
   DropFileKind readFirst = kDropNone;
   // How the upper-cased path names it, when not by ending with fileName.
@@ -65,7 +66,8 @@ const DropFormat* dropFormatOfKind(i16 kind);
 // A text format between bytes and the record, without the file: the parse takes the record's
 // path as it stands (DORINFOx.DEF's node), the format gives the bytes the exit writes back. A
 // kind that is not a text format is a std::logic_error.
-void parseDropText(DropFileKind kind, CallerRecord& r, std::string_view bytes);
+void parseDropText(DropFileKind kind, CallerRecord& r, std::string_view bytes,
+                   platform::Clock& clock);
 std::string formatDropText(DropFileKind kind, const CallerRecord& r);
 
 }  // namespace qz

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "platform/platform.h"
+#include "storage/files.h"
+#include "system/clock.h"
 
 namespace qz::dropfile {
 
@@ -89,12 +88,12 @@ std::string signedNumberText(std::int64_t value) {
   return value < 0 ? std::to_string(value) : " " + std::to_string(value);
 }
 
-std::string currentHhMm() {
-  return leftPart(platform::timeText(platform::current().clock->now()), 5);
+std::string currentHhMm(platform::Clock& clock) {
+  return leftPart(platform::timeText(clock.now()), 5);
 }
 
-i16 currentMinuteOfDay() {
-  return saturate<i16>(platform::minutesSinceMidnight(platform::current().clock->now()));
+i16 currentMinuteOfDay(platform::Clock& clock) {
+  return saturate<i16>(platform::minutesSinceMidnight(clock.now()));
 }
 
 }  // namespace qz::dropfile

@@ -10,9 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_text.h"
+#include "system/dos_text.h"
 
 #include "caller/caller_record.h"
+#include "system/clock.h"
 
 namespace qz::dropfile {
 
@@ -70,8 +71,8 @@ std::string numberText(std::int64_t value);
 std::string signedNumberText(std::int64_t value);
 
 // The current time of day as HH:MM (the first five characters of HH:MM:SS), and minutes since
-// midnight, from the platform clock.
-std::string currentHhMm();
-i16 currentMinuteOfDay();
+// midnight, from `clock`.
+std::string currentHhMm(platform::Clock& clock);
+i16 currentMinuteOfDay(platform::Clock& clock);
 
 }  // namespace qz::dropfile

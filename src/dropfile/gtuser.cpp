@@ -4,7 +4,7 @@
 
 #include "dropfile/drop_formats.h"
 #include "dropfile/drop_lines.h"
-#include "platform/runtime_error.h"
+#include "system/runtime_error.h"
 
 namespace qz::dropfile {
 
@@ -35,7 +35,7 @@ bool findBlanks(const std::string& line, std::array<std::size_t, kBlanks + 1>& b
   return true;
 }
 
-void cutIntoParts(CallerRecord& r, const DropLines& lines) {
+void cutIntoParts(CallerRecord& r, const DropLines& lines, platform::Clock& clock) {
   const std::string& line = lines[1];
   std::array<std::size_t, kBlanks + 1> b{};
   // The parts cannot be cut out of the line: the error the cut itself would raise.
@@ -60,16 +60,16 @@ void cutIntoParts(CallerRecord& r, const DropLines& lines) {
   }
   if (speed.find("LOCAL") != std::string::npos) r.connectSpeed = "LOCAL";
 
-  r.colorGraphics = field(5) == "ANSI" ? -1 : 0;
+  r.colorGraphics = field(5) == "ANSI";
   r.lastDateOn = field(6);
   std::int64_t limit = std::min(numericValue(field(7)), numericValue(field(8)));
   setLogonTime(r, rightPart(line, 5));
 
   // Minutes since logon, across midnight too.
-  std::int64_t online = currentMinuteOfDay() - r.logonMinute;
+  std::int64_t online = currentMinuteOfDay(clock) - r.logonMinute;
   if (online < 0) online += kMinutesPerDay;
   r.minutesLeft = saturate<i16>(limit - online);
-  r.screenDisplay = -1;
+  r.screenDisplay = true;
 }
 
 }  // namespace

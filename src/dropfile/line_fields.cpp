@@ -3,7 +3,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "platform/files.h"
+#include "storage/files.h"
 
 namespace qz::dropfile {
 
@@ -45,9 +45,13 @@ LineField numberLine(int line, ShortField readInto, ShortField writeFrom) {
   return numberField(line, readInto, writeFrom);
 }
 
-LineField yesNoLine(int line, ShortField field) {
-  return {line, [field](CallerRecord& r, const std::string& s) { r.*field = s == "Y" ? -1 : 0; },
-          [field](const CallerRecord& r) { return std::string(r.*field == -1 ? "Y" : "N"); }};
+LineField yesNoLine(int line, FlagField field) {
+  return {line, [field](CallerRecord& r, const std::string& s) { r.*field = s == "Y"; },
+          [field](const CallerRecord& r) { return yesNoText(r.*field); }};
+}
+
+std::string yesNoText(bool flag) {
+  return flag ? "Y" : "N";
 }
 
 LineField carriedTextLine(int line) {
@@ -69,8 +73,9 @@ std::string carriedText(const CallerRecord& r, int line) {
   return numberText(std::get<i32>(it->second));
 }
 
-void parseLines(const LineFormat& format, CallerRecord& r, std::string_view bytes) {
-  if (format.before != nullptr) format.before(r);
+void parseLines(const LineFormat& format, CallerRecord& r, std::string_view bytes,
+                platform::Clock& clock) {
+  if (format.before != nullptr) format.before(r, clock);
   DropLines lines(bytes, format.lineCount, format.strip);
   r.linesRead = lines.size();
   r.carriedLines.clear();
@@ -79,7 +84,7 @@ void parseLines(const LineFormat& format, CallerRecord& r, std::string_view byte
       if (field.read) field.read(r, lines[field.line]);
     }
   }
-  if (format.after != nullptr) format.after(r, lines);
+  if (format.after != nullptr) format.after(r, lines, clock);
 }
 
 std::string formatLines(const LineFormat& format, const CallerRecord& r) {

@@ -9,6 +9,7 @@
 
 #include "caller/caller_record.h"
 #include "dropfile/drop_lines.h"
+#include "system/clock.h"
 
 namespace qz::dropfile {
 
@@ -24,6 +25,7 @@ struct LineField {
 using TextField = std::string CallerRecord::*;
 using ShortField = i16 CallerRecord::*;
 using LongField = i32 CallerRecord::*;
+using FlagField = bool CallerRecord::*;
 
 // Text as read, written as held.
 LineField textLine(int line, TextField field);
@@ -32,8 +34,10 @@ LineField textLine(int line, TextField field);
 LineField numberLine(int line, ShortField field);
 LineField numberLine(int line, LongField field);
 LineField numberLine(int line, ShortField readInto, ShortField writeFrom);
-// -1 when the line is exactly "Y", else 0; written "Y" for -1, else "N".
-LineField yesNoLine(int line, ShortField field);
+// Yes when the line is exactly "Y"; written "Y" or "N".
+LineField yesNoLine(int line, FlagField field);
+// "Y" or "N", as the yes/no lines spell a flag.
+std::string yesNoText(bool flag);
 // Lines the door does not use, written back in the same place.
 LineField carriedTextLine(int line);
 LineField carriedShortLine(int line);  // a 16-bit number
@@ -46,16 +50,18 @@ std::string carriedText(const CallerRecord& r, int line);
 struct LineFormat {
   int lineCount = 0;  // the lines read, and written back
   const std::vector<LineField>& (*table)() = nullptr;
-  bool strip = true;                        // each line read without the blanks at both ends
-  void (*before)(CallerRecord&) = nullptr;  // values the lines may replace
-  void (*after)(CallerRecord&, const DropLines&) = nullptr;  // rules over more than one line
-  int (*linesWritten)(const CallerRecord&) = nullptr;        // when not always lineCount
-  bool emptyLastLineDropped = false;                         // an empty last line not written
+  bool strip = true;  // each line read without the blanks at both ends
+  void (*before)(CallerRecord&, platform::Clock&) = nullptr;  // values the lines may replace
+  // Rules over more than one line.
+  void (*after)(CallerRecord&, const DropLines&, platform::Clock&) = nullptr;
+  int (*linesWritten)(const CallerRecord&) = nullptr;  // when not always lineCount
+  bool emptyLastLineDropped = false;                   // an empty last line not written
 };
 
 // The file's first lineCount lines into the record through the table; the record keeps how many
 // lines there were and only this file's carried lines.
-void parseLines(const LineFormat& format, CallerRecord& r, std::string_view bytes);
+void parseLines(const LineFormat& format, CallerRecord& r, std::string_view bytes,
+                platform::Clock& clock);
 // The lines as the table's writers give them, as DOS text.
 std::string formatLines(const LineFormat& format, const CallerRecord& r);
 

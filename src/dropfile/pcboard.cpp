@@ -9,8 +9,8 @@
 #include "dropfile/drop_file_io.h"
 #include "dropfile/drop_lines.h"
 #include "dropfile/require_drop_file.h"
-#include "platform/files.h"
-#include "platform/runtime_error.h"
+#include "storage/files.h"
+#include "system/runtime_error.h"
 
 namespace qz {
 
@@ -32,7 +32,7 @@ struct RecordField {
 };
 
 using TextField = std::string R::*;
-using ShortField = i16 R::*;
+using FlagField = bool R::*;
 
 bool kindIn(unsigned kinds, i16 kind) {
   return (kinds & (kind == kDropUsersSys ? kKind2 : kKind1)) != 0;
@@ -50,8 +50,12 @@ std::string shortBytes(std::int64_t value) {
   return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
 }
 
-std::string flagText(i16 flag) {
-  return flag == -1 ? "-1" : " 0";
+// A flag of PCBOARD.SYS: "-1" for yes, " 0" for no.
+bool flagOf(std::string_view b) {
+  return b == "-1";
+}
+std::string flagText(bool flag) {
+  return flag ? "-1" : " 0";
 }
 
 // A byte field takes 0 to 255; anything else cannot be written into one byte.
@@ -84,12 +88,12 @@ RecordField raw(std::size_t at, std::size_t width, unsigned reads, unsigned writ
           [f](const R& r) { return r.*f; }};
 }
 
-RecordField flag(std::size_t at, ShortField f) {
+RecordField flag(std::size_t at, FlagField f) {
   return {at,
           2,
           kBoth,
           kBoth,
-          [f](R& r, std::string_view b) { r.*f = b == "-1" ? -1 : 0; },
+          [f](R& r, std::string_view b) { r.*f = flagOf(b); },
           [f](const R& r) { return flagText(r.*f); }};
 }
 
@@ -112,17 +116,12 @@ const std::vector<RecordField>& pcboardSysTable() {
       flag(4, &R::pageBell),
       flag(6, &R::callerAlarm),
       text(8, 1, kBoth, kBoth, &R::sysopFlagChar),
-      {9,
-       2,
-       kBoth,
-       kNone,
-       [](R& r, std::string_view b) { r.errorCorrected = b == "-1" ? 1 : 0; },
-       {}},
+      {9, 2, kBoth, kNone, [](R& r, std::string_view b) { r.errorCorrected = flagOf(b); }, {}},
       {11, 1, kBoth, kBoth,
        [](R& r, std::string_view b) {
          bool yes = b == "Y";
          r.graphicsModeText = yes ? "Y" : "N";
-         r.colorGraphics = yes ? -1 : 0;
+         r.colorGraphics = yes;
        },
        [](const R& r) { return r.graphicsModeText; }},
       raw(12, 1, kBoth, kBoth, &R::nodeChatChar),
@@ -214,7 +213,6 @@ const std::vector<RecordField>& usersSysTable() {
       nulText(91, 13, &R::password),
       text(104, 14, kKind2, kNone, &R::dataPhone),
       text(118, 14, kKind2, kNone, &R::homePhone),
-      {134, 6, kNone, kKind2, {}, [](const R&) { return currentHhMm() + " "; }},
       {140,
        1,
        kKind2,
@@ -335,8 +333,12 @@ std::string pcbUserRecordFor(const CallerRecord& r) {
                      r.dropFileKind);
 }
 
-std::string usersSysRecordFor(const CallerRecord& r) {
-  return writeFields(r, padded(r.usersSysRecord, kUsersSysSize), usersSysTable(), kDropUsersSys);
+std::string usersSysRecordFor(const CallerRecord& r, platform::Clock& clock) {
+  std::string record =
+      writeFields(r, padded(r.usersSysRecord, kUsersSysSize), usersSysTable(), kDropUsersSys);
+  // The time of the write, at 134 (6 bytes).
+  record.replace(134, 6, currentHhMm(clock) + " ");
+  return record;
 }
 
 std::string pcboardDatPath(const CallerRecord& r) {
@@ -353,34 +355,34 @@ std::string usersFileFromPcboardDat(std::string_view bytes, const std::string& p
   return lines[29];
 }
 
-void readPcboardSys(CallerRecord& r) {
+void readPcboardSys(CallerRecord& r, const DropFileReading& reading) {
   r.dropFileKind = kDropPcboardSys;
-  requireDropFile(r.dropFilePath, kPcboardLocation);
+  requireDropFile(r.dropFilePath, kPcboardLocation, reading.reporter);
   parsePcboardSysRecord(r, readRecord(r.dropFilePath, 0, kPcboardSysSize), kDropPcboardSys);
   // PCBoard leaves the speed empty when there is no caller to serve.
   if (r.connectSpeed.empty()) throw ProgramEnd{0};
   readPcboardDatAndUser(r, kDropPcboardSys);
 }
 
-void readUsersSys(CallerRecord& r) {
+void readUsersSys(CallerRecord& r, const DropFileReading& reading) {
   r.dropFileKind = kDropUsersSys;
   std::string sysPath = pcboardSysPathOf(r);
-  if (!platform::fileExists(sysPath)) reportUnreadablePcboardSys();
+  if (!platform::fileExists(sysPath)) reportUnreadablePcboardSys(reading.reporter);
   std::string sys = readDropBytes(sysPath, 0, kPcboardSysSize, kPcboardLocation);
-  if (sys.size() < kPcboardSysSize) reportUnreadablePcboardSys();
+  if (sys.size() < kPcboardSysSize) reportUnreadablePcboardSys(reading.reporter);
   parsePcboardSysRecord(r, sys, kDropUsersSys);
   if (r.connectSpeed.empty()) throw ProgramEnd{0};
   readPcboardDatAndUser(r, kDropUsersSys);
   parseUsersSysRecord(r, readRecord(r.dropFilePath, 0, kUsersSysSize));
 }
 
-void writePcboardSys(const CallerRecord& r) {
+void writePcboardSys(const CallerRecord& r, platform::Clock&) {
   writeUserAndPcboardSys(r);
 }
 
-void writeUsersSys(const CallerRecord& r) {
+void writeUsersSys(const CallerRecord& r, platform::Clock& clock) {
   writeUserAndPcboardSys(r);
-  replaceLeadingRecord(r.dropFilePath, usersSysRecordFor(r));
+  replaceLeadingRecord(r.dropFilePath, usersSysRecordFor(r, clock));
 }
 
 }  // namespace qz

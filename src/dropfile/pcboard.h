@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "caller/caller_record.h"
+#include "dropfile/require_drop_file.h"
+#include "system/clock.h"
 
 namespace qz {
 
@@ -21,11 +23,11 @@ inline constexpr int kPcboardDatLines = 119;
 // Kind 1: a missing PCBOARD.SYS ends the program (requireDropFile); an empty connect speed ends
 // it silently. Kind 2: an unusable PCBOARD.SYS is reported and ends the program. Any other file
 // that is missing, short or has no record for the caller is a RuntimeError at location 50.
-void readPcboardSys(CallerRecord& r);
-void readUsersSys(CallerRecord& r);
+void readPcboardSys(CallerRecord& r, const DropFileReading& reading);
+void readUsersSys(CallerRecord& r, const DropFileReading& reading);
 // The user file's record, then PCBOARD.SYS, then (kind 2) USERS.SYS.
-void writePcboardSys(const CallerRecord& r);
-void writeUsersSys(const CallerRecord& r);
+void writePcboardSys(const CallerRecord& r, platform::Clock& clock);
+void writeUsersSys(const CallerRecord& r, platform::Clock& clock);
 
 // The steps on bytes. The parse functions keep the record as read; `kind` is 1 or 2.
 void parsePcboardSysRecord(CallerRecord& r, std::string_view record, i16 kind);
@@ -34,7 +36,7 @@ void parseUsersSysRecord(CallerRecord& r, std::string_view record);
 // The records as written back (a record shorter than its size is taken as padded with NULs).
 std::string pcboardSysRecordFor(const CallerRecord& r);
 std::string pcbUserRecordFor(const CallerRecord& r);
-std::string usersSysRecordFor(const CallerRecord& r);
+std::string usersSysRecordFor(const CallerRecord& r, platform::Clock& clock);
 
 // PCBOARD.DAT: the PCBDAT variable when set, else beside the drop file.
 std::string pcboardDatPath(const CallerRecord& r);

@@ -1,27 +1,17 @@
 #include "dropfile/require_drop_file.h"
 
-#include "platform/files.h"
-#include "platform/runtime_error.h"
+#include "storage/files.h"
+#include "system/runtime_error.h"
 
 namespace qz {
 
-namespace {
-
-DropFileReporter* reporter = nullptr;
-
-}  // namespace
-
-void installDropFileReporter(DropFileReporter* r) {
-  reporter = r;
-}
-
-void requireDropFile(const std::string& path, i16 location) {
+void requireDropFile(const std::string& path, i16 location, DropFileReporter* reporter) {
   if (platform::fileExists(path)) return;
   if (reporter != nullptr) reporter->missingDropFile(path, location);
   throw ProgramEnd{1};
 }
 
-void reportUnreadablePcboardSys() {
+void reportUnreadablePcboardSys(DropFileReporter* reporter) {
   if (reporter != nullptr) reporter->unreadablePcboardSys();
   throw ProgramEnd{1};
 }

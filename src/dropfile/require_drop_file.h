@@ -1,11 +1,12 @@
 // The check that a drop file is there before its reader opens it, and the PCBoard reader's own
 // end on an unusable PCBOARD.SYS. The readers show nothing themselves: they tell a reporter,
-// which the door installs at start-up, and the program ends.
+// which the door hands them at start-up, and the program ends.
 #pragma once
 
 #include <string>
 
 #include "caller/caller_record.h"
+#include "system/clock.h"
 
 namespace qz {
 
@@ -20,14 +21,18 @@ class DropFileReporter {
   virtual void unreadablePcboardSys() = 0;
 };
 
-// The reporter the readers tell from now on; nullptr (the start) ends the program unreported.
-void installDropFileReporter(DropFileReporter* reporter);
+// What a reader needs of the program around it: the clock (the formats that record the time of
+// the call), and whom it tells when it cannot go on (nullptr: the program ends unreported).
+struct DropFileReading {
+  platform::Clock& clock;
+  DropFileReporter* reporter = nullptr;
+};
 
 // Returns when a file of that path exists (names matched without regard to case). Otherwise
 // reports the missing file and ends the program.
-void requireDropFile(const std::string& path, i16 location);
+void requireDropFile(const std::string& path, i16 location, DropFileReporter* reporter);
 
 // Reports an unusable PCBOARD.SYS and ends the program.
-[[noreturn]] void reportUnreadablePcboardSys();
+[[noreturn]] void reportUnreadablePcboardSys(DropFileReporter* reporter);
 
 }  // namespace qz

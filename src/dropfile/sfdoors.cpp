@@ -4,8 +4,7 @@
 
 #include "dropfile/drop_formats.h"
 #include "dropfile/line_fields.h"
-#include "platform/clock.h"
-#include "platform/platform.h"
+#include "system/clock.h"
 
 namespace qz::dropfile {
 
@@ -42,8 +41,8 @@ const std::vector<LineField>& sfdoorsTable() {
        [](R& r, const std::string& s) {
          r.carriedLines[10] = s;
          if (isTrue(s)) {
-           r.ansiTerminal = -1;
-           r.colorGraphics = -1;
+           r.ansiTerminal = true;
+           r.colorGraphics = true;
          }
        },
        [](const R& r) { return carriedText(r, 10); }},
@@ -63,8 +62,8 @@ const std::vector<LineField>& sfdoorsTable() {
       carriedTextLine(18),
       carriedTextLine(19),
       carriedTextLine(20),
-      {21, [](R& r, const std::string& s) { r.errorCorrected = isTrue(s) ? 1 : 0; },
-       [](const R& r) { return std::string(r.errorCorrected == 1 ? "TRUE" : "FALSE"); }},
+      {21, [](R& r, const std::string& s) { r.errorCorrected = isTrue(s); },
+       [](const R& r) { return std::string(r.errorCorrected ? "TRUE" : "FALSE"); }},
       carriedTextLine(22),
       carriedTextLine(23),
       numberLine(24, &R::nodeNumber),
@@ -85,12 +84,12 @@ const std::vector<LineField>& sfdoorsTable() {
   return table;
 }
 
-void defaultsOfAVisit(R& r) {
-  r.screenDisplay = -1;
-  std::string today = platform::dateText(platform::current().clock->now());  // MM-DD-YYYY
+void defaultsOfAVisit(R& r, platform::Clock& clock) {
+  r.screenDisplay = true;
+  std::string today = platform::dateText(clock.now());  // MM-DD-YYYY
   r.lastDateOn = leftPart(today, 6) + rightPart(today, 2);
   // Line 15 replaces the logon time's text, not the minute it is counted from.
-  setLogonTime(r, currentHhMm());
+  setLogonTime(r, currentHhMm(clock));
   r.timesOn = 1;
 }
 

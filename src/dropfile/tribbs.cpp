@@ -17,9 +17,9 @@ std::string speedText(const std::string& speed) {
   return speed == "LOCAL" ? "0" : speed;
 }
 
-LineField strippedYesLine(int line, ShortField field) {
-  return {line, [field](R& r, const std::string& s) { r.*field = stripBlanks(s) == "Y" ? -1 : 0; },
-          [field](const R& r) { return std::string(r.*field == -1 ? "Y" : "N"); }};
+LineField strippedYesLine(int line, FlagField field) {
+  return {line, [field](R& r, const std::string& s) { r.*field = stripBlanks(s) == "Y"; },
+          [field](const R& r) { return yesNoText(r.*field); }};
 }
 
 const std::vector<LineField>& tribbsTable() {
@@ -56,9 +56,9 @@ const std::vector<LineField>& tribbsTable() {
   return table;
 }
 
-void defaultsOfAVisit(R& r, const DropLines&) {
-  r.screenDisplay = -1;
-  setLogonTime(r, currentHhMm());
+void defaultsOfAVisit(R& r, const DropLines&, platform::Clock& clock) {
+  r.screenDisplay = true;
+  setLogonTime(r, currentHhMm(clock));
   r.timesOn = 1;
   r.lastDateOn = "01-01-80";
 }

@@ -18,8 +18,7 @@ const std::vector<LineField>& userinfoTable() {
       textLine(2, &R::connectSpeed),
       carriedTextLine(3),
       textLine(4, &R::ansiNgText),
-      {5, [](R& r, const std::string& s) { r.errorCorrected = s == "Y" ? 1 : 0; },
-       [](const R& r) { return std::string(r.errorCorrected == 1 ? "Y" : "N"); }},
+      yesNoLine(5, &R::errorCorrected),
       {6,
        [](R& r, const std::string& s) {
          r.carriedLines[6] = s;

@@ -13,10 +13,10 @@
 #include "gamedata/special_user.h"
 #include "gamedata/sysop_config.h"
 #include "gamedata/text_record.h"
-#include "platform/dos_text.h"
-#include "platform/random.h"
 #include "screen/display.h"
 #include "screen/screen_state.h"
+#include "system/dos_text.h"
+#include "system/random.h"
 
 namespace qz::game {
 
@@ -25,20 +25,23 @@ using namespace gamedata;
 namespace {
 
 // The local player's name, asked on the local screen; a name holding a comma is refused.
-std::string askLocalName() {
+std::string askLocalName(GameVisit& v) {
   for (;;) {
-    Display("Logon Name (Real Name): ", {.fg = 15});
-    Door.promptName = "logon name";
-    GetInput({.echoFg = 14, .autoEnter = true, .promptFg = 15, .echo = true});
-    std::string name = platform::stripBlanks(Screen.InputLine);
+    Display(v, "Logon Name (Real Name): ", {.fg = 15});
+    const InputResult typed = GetInput(v, {.echoFg = 14,
+                                           .autoEnter = true,
+                                           .promptFg = 15,
+                                           .echo = true,
+                                           .promptName = "logon name"});
+    std::string name = platform::stripBlanks(typed.text);
     if (name.find(',') == std::string::npos) return name;
   }
 }
 
-void alreadyPlayedNotice() {
-  ShowFile("lot2.dat", 1, 1);
-  ClearScreen(0);
-  doorExit("Y");
+void alreadyPlayedNotice(GameVisit& v) {
+  ShowFile(v, "lot2.dat", 1, 1);
+  ClearScreen(v, 0);
+  doorExit(v, ExitMode::Goodbye);
 }
 
 }  // namespace
@@ -47,29 +50,29 @@ bool asksForLocalName(const std::string& commandLine) {
   return platform::upperCase(platform::stripBlanks(commandLine)) == "LOCAL";
 }
 
-void doorVisit(const std::string& commandLine) {
-  Caller.doorTitle = kDoorTitle;
-  Caller.doorVersion = kDoorVersion;
-  Caller.doorId = kDoorId;
-  Timing.KbdTimeout = kKeyboardTimeout;
+void doorVisit(GameVisit& v, const std::string& commandLine) {
+  v.caller.doorTitle = kDoorTitle;
+  v.caller.doorVersion = kDoorVersion;
+  v.caller.doorId = kDoorId;
+  v.timing.KbdTimeout = kKeyboardTimeout;
 
-  doorStartUp(commandLine);
-  CloseFile1();
-  Input.ArrowKeys = 0;
-  Lotto.random.seedForRun();
+  doorStartUp(v, commandLine);
+  CloseFile1(v);
+  v.input.ArrowKeys = 0;
+  v.lotto.random.seedForRun();
 
-  if (asksForLocalName(commandLine)) Caller.userName = askLocalName();
-  Caller.userName = platform::upperCase(Caller.userName);
+  if (asksForLocalName(commandLine)) v.caller.userName = askLocalName(v);
+  v.caller.userName = platform::upperCase(v.caller.userName);
   // The game's screens always use ANSI colour and cursor positioning.
-  Caller.ansiTerminal = -1;
-  Caller.colorGraphics = -1;
+  v.caller.ansiTerminal = true;
+  v.caller.colorGraphics = true;
 
-  Lotto.settings = loadSysopConfig();
-  Lotto.ticketsLeft = specialAllowance(Caller.userName, Lotto.settings.ticketsPerDay);
-  Lotto.allowanceText = numberText(Lotto.ticketsLeft);
+  v.lotto.settings = loadSysopConfig();
+  v.lotto.ticketsLeft = specialAllowance(v.caller.userName, v.lotto.settings.ticketsPerDay);
+  v.lotto.allowanceText = numberText(v.lotto.ticketsLeft);
 
-  if (enteredToday(Caller.userName)) alreadyPlayedNotice();
-  firstEntry();
+  if (enteredToday(v.caller.userName)) alreadyPlayedNotice(v);
+  firstEntry(v);
 }
 
 }  // namespace qz::game

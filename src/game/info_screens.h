@@ -6,9 +6,11 @@
 
 namespace qz::game {
 
-MenuStep showResults();  // V
-MenuStep showWeek();     // W
-MenuStep showPrizes();   // S
-MenuStep showHelp();     // H
+struct GameVisit;
+
+MenuStep showResults(GameVisit& v);  // V
+MenuStep showWeek(GameVisit& v);     // W
+MenuStep showPrizes(GameVisit& v);   // S
+MenuStep showHelp(GameVisit& v);     // H
 
 }  // namespace qz::game

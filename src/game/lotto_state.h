@@ -4,10 +4,10 @@
 #include <array>
 #include <string>
 
-#include "door/door_state.h"
+#include "door/visit.h"
 #include "gamedata/game_stats.h"
 #include "gamedata/sysop_config.h"
-#include "platform/random.h"
+#include "system/random.h"
 
 namespace qz::game {
 
@@ -23,14 +23,12 @@ struct LottoState {
   platform::UniformRandom random;
 };
 
-// The one game state of the visit. Process-wide: the menu's keys are a table of plain functions,
-// and the quit paths that save the totals are reached from the exit's callers.
-inline LottoState Lotto;
+// A door visit of the game: the framework's visit and the game's values. The menu's keys and the
+// quit paths that save the totals take it by reference.
+struct GameVisit : Visit {
+  explicit GameVisit(platform::Machine m = {}) : Visit(std::move(m)) {}
 
-// A visit from scratch: the framework's state (freshDoorVisit) and the game's.
-inline void freshVisit() {
-  freshDoorVisit();
-  Lotto = LottoState{};
-}
+  LottoState lotto;
+};
 
 }  // namespace qz::game

@@ -17,11 +17,10 @@
 #include "gamedata/match_counts.h"
 #include "gamedata/text_record.h"
 #include "gamedata/winning_numbers.h"
-#include "platform/clock.h"
-#include "platform/dos_text.h"
-#include "platform/platform.h"
 #include "screen/display.h"
 #include "screen/screen_state.h"
+#include "system/clock.h"
+#include "system/dos_text.h"
 
 namespace qz::game {
 
@@ -32,24 +31,24 @@ namespace {
 constexpr int kMenuTimeout = 240;
 constexpr int kQuitTimeout = 180;
 
-bool ticketsLeftNotZero() {
-  return Lotto.ticketsLeft != 0;
+bool ticketsLeftNotZero(GameVisit& v) {
+  return v.lotto.ticketsLeft != 0;
 }
-bool always() {
+bool always(GameVisit&) {
   return true;
 }
 
-MenuStep quit();
+MenuStep quit(GameVisit& v);
 
-MenuStep redraw() {
+MenuStep redraw(GameVisit&) {
   return MenuStep::Screen;
 }
 
 // The menu keys, tested in this order on the upper-cased key.
 struct MenuKey {
   char key;
-  bool (*allowed)();
-  MenuStep (*action)();
+  bool (*allowed)(GameVisit&);
+  MenuStep (*action)(GameVisit&);
 };
 
 const MenuKey kMenuKeys[] = {
@@ -64,102 +63,103 @@ const MenuKey kMenuKeys[] = {
 };
 
 // One key from either side, nothing echoed.
-void waitForKey(int timeout) {
-  GetInput(
-      {.maxLen = 1, .timeoutSecs = timeout, .autoEnter = true, .promptRow = 22, .promptCol = 1});
+InputResult waitForKey(GameVisit& v, int timeout, const char* promptName) {
+  return GetInput(v, {.maxLen = 1,
+                      .timeoutSecs = timeout,
+                      .autoEnter = true,
+                      .promptRow = 22,
+                      .promptCol = 1,
+                      .promptName = promptName});
 }
 
-[[noreturn]] void sayGoodbye(Color fg, i16 row) {
-  Display("Check back tomorrow to see if you {won{!",
+[[noreturn]] void sayGoodbye(GameVisit& v, Color fg, i16 row) {
+  Display(v, "Check back tomorrow to see if you {won{!",
           {.fg = fg, .row = row, .center = true, .markup = true});
-  Delay(3);
-  doorExit("Y");
+  Delay(v, 3);
+  doorExit(v, ExitMode::Goodbye);
 }
 
 // Back to the menu on N; every other way out ends the visit.
-MenuStep quit() {
-  if (Lotto.ticketsLeft <= 0) {
-    saveTotals();
-    ClearScreen(0);
-    sayGoodbye(12, 2);
+MenuStep quit(GameVisit& v) {
+  if (v.lotto.ticketsLeft <= 0) {
+    saveTotals(v);
+    ClearScreen(v, 0);
+    sayGoodbye(v, 12, 2);
   }
-  ShowFile("lot10.dat", 0, 1);
-  Display("Are you sure you want to quit? (`Y`/`N`)",
+  ShowFile(v, "lot10.dat", 0, 1);
+  Display(v, "Are you sure you want to quit? (`Y`/`N`)",
           {.fg = 15, .beep = true, .row = 10, .center = true, .markup = true});
   for (;;) {
-    Door.promptName = "quit question";
-    waitForKey(kQuitTimeout);
-    std::string answer = platform::upperCase(Screen.InputLine);
+    std::string answer = platform::upperCase(waitForKey(v, kQuitTimeout, "quit question").text);
     if (answer == "N") return MenuStep::Screen;
     if (answer == "Y") {
-      saveTotals();
-      sayGoodbye(15, 14);
+      saveTotals(v);
+      sayGoodbye(v, 15, 14);
     }
   }
 }
 
 }  // namespace
 
-void saveTotals() {
-  addToGameStats(Lotto.added.doorVisits, Lotto.added.ticketsSold);
+void saveTotals(GameVisit& v) {
+  addToGameStats(v.lotto.added.doorVisits, v.lotto.added.ticketsSold);
 }
 
-void drawMenuFields() {
-  for (i16 row = 17; row <= 21; ++row) Display("    ", {.fg = 7, .row = row, .col = 37});
-  for (i16 row = 17; row <= 21; ++row) Display("    ", {.fg = 7, .row = row, .col = 53});
-  Display("  ", {.fg = 15, .row = 19, .col = 64});
-  Display("     ", {.fg = 15, .bg = 7, .row = 10, .col = 47});
-  Display("     ", {.fg = 15, .bg = 7, .row = 11, .col = 60});
-  Display("     ", {.fg = 15, .bg = 7, .row = 12, .col = 37});
-  Display("     ", {.fg = 15, .row = 20, .col = 13});
-  Display(numberText(Lotto.settings.highNumber), {.fg = 15, .bg = 7, .row = 10, .col = 47});
-  Display(Lotto.allowanceText, {.fg = 15, .bg = 7, .row = 11, .col = 60});
-  Display(numberText(Lotto.ticketsLeft), {.fg = 15, .bg = 7, .row = 12, .col = 37});
+void drawMenuFields(GameVisit& v) {
+  for (i16 row = 17; row <= 21; ++row) Display(v, "    ", {.fg = 7, .row = row, .col = 37});
+  for (i16 row = 17; row <= 21; ++row) Display(v, "    ", {.fg = 7, .row = row, .col = 53});
+  Display(v, "  ", {.fg = 15, .row = 19, .col = 64});
+  Display(v, "     ", {.fg = 15, .bg = 7, .row = 10, .col = 47});
+  Display(v, "     ", {.fg = 15, .bg = 7, .row = 11, .col = 60});
+  Display(v, "     ", {.fg = 15, .bg = 7, .row = 12, .col = 37});
+  Display(v, "     ", {.fg = 15, .row = 20, .col = 13});
+  Display(v, numberText(v.lotto.settings.highNumber), {.fg = 15, .bg = 7, .row = 10, .col = 47});
+  Display(v, v.lotto.allowanceText, {.fg = 15, .bg = 7, .row = 11, .col = 60});
+  Display(v, numberText(v.lotto.ticketsLeft), {.fg = 15, .bg = 7, .row = 12, .col = 37});
 }
 
-void runMenu(MenuStep step) {
+void runMenu(GameVisit& v, MenuStep step) {
   for (;;) {
     if (step == MenuStep::Screen) {
-      ShowFile("lot4.dat", 0, 1);
+      ShowFile(v, "lot4.dat", 0, 1);
       step = MenuStep::Fields;
     }
     if (step == MenuStep::Fields) {
-      drawMenuFields();
+      drawMenuFields(v);
       step = MenuStep::KeyWait;
     }
-    Door.promptName = "menu";
-    waitForKey(kMenuTimeout);
+    const InputResult pressed = waitForKey(v, kMenuTimeout, "menu");
     // A menu left alone ends the visit without the goodbye and without saving the totals.
-    if (Screen.InputLine == "-1") doorExit("N");
-    std::string key = platform::upperCase(Screen.InputLine);
+    if (pressed.timedOut()) doorExit(v, ExitMode::NoGoodbye);
+    std::string key = platform::upperCase(pressed.text);
     for (const auto& entry : kMenuKeys) {
-      if (key.size() == 1 && key[0] == entry.key && entry.allowed()) {
-        step = entry.action();
+      if (key.size() == 1 && key[0] == entry.key && entry.allowed(v)) {
+        step = entry.action(v);
         break;
       }
     }
   }
 }
 
-void firstEntry() {
+void firstEntry(GameVisit& v) {
   // The files the visit needs are read before the caller is recorded as entered, so a missing
   // one locks nobody out for the rest of the day.
-  Lotto.stats = loadGameStats();
+  v.lotto.stats = loadGameStats();
   WinningNumbers numbers = loadWinningNumbers();
   MatchCounts counts = loadMatchCounts();
-  markEnteredToday(Caller.userName, platform::current().clock->now());
-  Lotto.stats.doorVisits += 1;
-  Lotto.added.doorVisits = 1;
-  for (int i = 0; i < 6; ++i) Lotto.winningText[i] = numberText(numbers.numbers[i]);
-  for (int i = 0; i < 7; ++i) Lotto.matchText[i] = numberText(counts.counts[i]);
+  markEnteredToday(v.caller.userName, v.machine.clock->now());
+  v.lotto.stats.doorVisits += 1;
+  v.lotto.added.doorVisits = 1;
+  for (int i = 0; i < 6; ++i) v.lotto.winningText[i] = numberText(numbers.numbers[i]);
+  for (int i = 0; i < 7; ++i) v.lotto.matchText[i] = numberText(counts.counts[i]);
 
-  ClearScreen(0);
-  ShowFile("lot1.dat", 0, 0);
-  Display(numberText(Lotto.stats.doorVisits), {.fg = 6, .row = 13, .col = 57});
-  Display(numberText(Lotto.stats.ticketsSold), {.fg = 6, .row = 16, .col = 60});
-  Display(numberText(Lotto.stats.bigWinners), {.fg = 6, .row = 20, .col = 58});
-  PressEnter();
-  runMenu(MenuStep::Screen);
+  ClearScreen(v, 0);
+  ShowFile(v, "lot1.dat", 0, 0);
+  Display(v, numberText(v.lotto.stats.doorVisits), {.fg = 6, .row = 13, .col = 57});
+  Display(v, numberText(v.lotto.stats.ticketsSold), {.fg = 6, .row = 16, .col = 60});
+  Display(v, numberText(v.lotto.stats.bigWinners), {.fg = 6, .row = 20, .col = 58});
+  PressEnter(v);
+  runMenu(v, MenuStep::Screen);
 }
 
 }  // namespace qz::game

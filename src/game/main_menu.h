@@ -3,6 +3,8 @@
 
 namespace qz::game {
 
+struct GameVisit;
+
 // Where the menu goes on after a key's action.
 enum class MenuStep {
   Screen,   // show lot4.dat again, then the fields
@@ -11,15 +13,15 @@ enum class MenuStep {
 };
 
 // Records the entry, shows the totals on the opening screen and runs the menu; never returns.
-[[noreturn]] void firstEntry();
+[[noreturn]] void firstEntry(GameVisit& v);
 
 // The menu loop from the given step; never returns (the visit ends through the exit).
-[[noreturn]] void runMenu(MenuStep step);
+[[noreturn]] void runMenu(GameVisit& v, MenuStep step);
 
 // Writes the menu's fields (the blank ticket slots, the high number, allowance, tickets left).
-void drawMenuFields();
+void drawMenuFields(GameVisit& v);
 
 // Saves this visit's additions to the totals.
-void saveTotals();
+void saveTotals(GameVisit& v);
 
 }  // namespace qz::game

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/dos_text.h"
+#include "system/dos_text.h"
 
 namespace qz::game {
 

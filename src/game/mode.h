@@ -1,4 +1,4 @@
-// The program's three modes, chosen by its whole command line.
+// The program's five modes, chosen by its whole command line.
 #pragma once
 
 #include <string>

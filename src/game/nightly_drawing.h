@@ -6,7 +6,7 @@
 
 #include "gamedata/tickets.h"
 #include "gamedata/winning_numbers.h"
-#include "platform/random.h"
+#include "system/random.h"
 
 namespace qz::game {
 

@@ -19,11 +19,11 @@
 #include "gamedata/sysop_log.h"
 #include "gamedata/text_record.h"
 #include "gamedata/tickets.h"
-#include "platform/files.h"
-#include "platform/game_lock.h"
-#include "platform/journal.h"
-#include "platform/random.h"
-#include "platform/runtime_error.h"
+#include "storage/files.h"
+#include "storage/game_lock.h"
+#include "storage/journal.h"
+#include "system/random.h"
+#include "system/runtime_error.h"
 
 namespace qz::game {
 

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "game/plain_console.h"
-#include "platform/clock.h"
+#include "system/clock.h"
 
 namespace qz::game {
 
-// The whole run, holding the game lock throughout, as one step (platform/journal): it checks what
+// The whole run, holding the game lock throughout, as one step (storage/journal): it checks what
 // it needs (7day.dat, a sysop.cfg of ten lines with a whole highNumber of at least 6,
 // lstats.dat), stages every change, and makes them all at the end. A missing file or any fault
 // on the way (a write error, an Overflow of a total) stops it with a RuntimeError, a wrong

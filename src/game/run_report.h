@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/game_lock.h"
+#include "storage/game_lock.h"
 
 namespace qz::game {
 

@@ -17,10 +17,10 @@
 #include "gamedata/sysop_config.h"
 #include "gamedata/sysop_log.h"
 #include "gamedata/winning_numbers.h"
-#include "platform/files.h"
-#include "platform/game_lock.h"
-#include "platform/journal.h"
-#include "platform/runtime_error.h"
+#include "storage/files.h"
+#include "storage/game_lock.h"
+#include "storage/journal.h"
+#include "system/runtime_error.h"
 
 namespace qz::game {
 

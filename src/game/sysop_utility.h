@@ -4,7 +4,7 @@
 
 #include "game/plain_console.h"
 #include "game/sysop_utility_input.h"  // UtilityInputEnded
-#include "platform/clock.h"
+#include "system/clock.h"
 
 namespace qz::game {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "gamedata/text_record.h"
-#include "platform/dos_text.h"
+#include "system/dos_text.h"
 
 namespace qz::game {
 

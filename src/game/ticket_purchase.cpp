@@ -10,9 +10,9 @@
 #include "gamedata/sysop_config.h"
 #include "gamedata/text_record.h"
 #include "gamedata/tickets.h"
-#include "platform/dos_text.h"
 #include "screen/display.h"
 #include "screen/screen_state.h"
+#include "system/dos_text.h"
 
 namespace qz::game {
 
@@ -32,42 +32,42 @@ Slot slotOf(int k) {
   return k <= 5 ? Slot{static_cast<i16>(16 + k), 37} : Slot{static_cast<i16>(11 + k), 53};
 }
 
-bool ticketPossible() {
-  if (highNumberAllowsTickets(Lotto.settings.highNumber)) return true;
+bool ticketPossible(GameVisit& v) {
+  if (highNumberAllowsTickets(v.lotto.settings.highNumber)) return true;
   static const std::string kBelow = "No ticket can be made: the high number is below " +
                                     std::to_string(kLeastHighNumberForTickets) + ".";
-  Display(kBelow, {.fg = 12, .beep = true, .row = 20, .center = true});
+  Display(v, kBelow, {.fg = 12, .beep = true, .row = 20, .center = true});
   return false;
 }
 
-bool repeatsEarlier(int k) {
+bool repeatsEarlier(GameVisit& v, int k) {
   for (int i = 1; i < k; ++i) {
-    if (Lotto.ticket[i - 1] == Lotto.ticket[k - 1]) return true;
+    if (v.lotto.ticket[i - 1] == v.lotto.ticket[k - 1]) return true;
   }
   return false;
 }
 
-void buy() {
-  Lotto.stats.ticketsSold += 1;
-  Lotto.added.ticketsSold += 1;
-  Lotto.ticketsLeft -= 1;
+void buy(GameVisit& v) {
+  v.lotto.stats.ticketsSold += 1;
+  v.lotto.added.ticketsSold += 1;
+  v.lotto.ticketsLeft -= 1;
   TicketRecord record;
-  record.playerName = Caller.userName;
-  for (int i = 0; i < 10; ++i) record.numbers[i] = Lotto.ticket[i];
+  record.playerName = v.caller.userName;
+  for (int i = 0; i < 10; ++i) record.numbers[i] = v.lotto.ticket[i];
   appendTicket(record);
 }
 
 // Any answer but N buys the ticket, a time-out too.
-MenuStep confirm() {
-  Display(">", {.fg = 15, .blink = true, .row = 19, .col = 64});
-  Door.promptName = "confirmation";
-  GetInput({.maxLen = 1,
-            .timeoutSecs = kEntryTimeout,
-            .echoFg = 10,
-            .autoEnter = true,
-            .promptFg = 15,
-            .echo = true});
-  if (platform::upperCase(Screen.InputLine) != "N") buy();
+MenuStep confirm(GameVisit& v) {
+  Display(v, ">", {.fg = 15, .blink = true, .row = 19, .col = 64});
+  const InputResult answer = GetInput(v, {.maxLen = 1,
+                                          .timeoutSecs = kEntryTimeout,
+                                          .echoFg = 10,
+                                          .autoEnter = true,
+                                          .promptFg = 15,
+                                          .echo = true,
+                                          .promptName = "confirmation"});
+  if (platform::upperCase(answer.text) != "N") buy(v);
   return MenuStep::Fields;
 }
 
@@ -96,31 +96,31 @@ int typedDigits(float highNumber) {
   return digits < 2 ? 2 : digits;
 }
 
-MenuStep quickPickTicket() {
-  if (!ticketPossible()) return MenuStep::Fields;
-  const float high = Lotto.settings.highNumber;
+MenuStep quickPickTicket(GameVisit& v) {
+  if (!ticketPossible(v)) return MenuStep::Fields;
+  const float high = v.lotto.settings.highNumber;
   for (int k = 1; k <= 10; ++k) {
     Slot slot = slotOf(k);
     const i16 numberColumn = static_cast<i16>(slot.column + 1);
     for (;;) {
-      Display("    ", {.fg = 7, .row = slot.row, .col = slot.column});
-      float number = static_cast<float>(std::floor(Lotto.random.next() * high) + 1);
-      Lotto.ticket[k - 1] = number;
-      Display(">", {.fg = 15, .blink = true, .row = slot.row, .col = slot.column});
-      Display(numberText(number), {.fg = 14, .row = slot.row, .col = numberColumn});
+      Display(v, "    ", {.fg = 7, .row = slot.row, .col = slot.column});
+      float number = static_cast<float>(std::floor(v.lotto.random.next() * high) + 1);
+      v.lotto.ticket[k - 1] = number;
+      Display(v, ">", {.fg = 15, .blink = true, .row = slot.row, .col = slot.column});
+      Display(v, numberText(number), {.fg = 14, .row = slot.row, .col = numberColumn});
       if (number <= 0 || number > high) {
-        Display("   ", {.fg = 7, .row = slot.row, .col = numberColumn});
+        Display(v, "   ", {.fg = 7, .row = slot.row, .col = numberColumn});
         continue;
       }
-      if (!repeatsEarlier(k)) break;
+      if (!repeatsEarlier(v, k)) break;
     }
   }
-  return confirm();
+  return confirm(v);
 }
 
-MenuStep typedTicket() {
-  if (!ticketPossible()) return MenuStep::Fields;
-  const float high = Lotto.settings.highNumber;
+MenuStep typedTicket(GameVisit& v) {
+  if (!ticketPossible(v)) return MenuStep::Fields;
+  const float high = v.lotto.settings.highNumber;
   const int digits = typedDigits(high);
   const std::string blanks(static_cast<std::size_t>(digits), ' ');
   // The prompt and every digit the echo may have taken: a refused entry leaves none of them.
@@ -129,28 +129,28 @@ MenuStep typedTicket() {
     Slot slot = slotOf(k);
     const i16 column = static_cast<i16>(slot.column + 1);
     for (;;) {
-      Display(blanks, {.fg = 7, .row = slot.row, .col = column});
-      Door.promptName = "ticket entry";
-      GetInput({.maxLen = static_cast<i16>(digits),
-                .timeoutSecs = kEntryTimeout,
-                .echoFg = 12,
-                .autoEnter = true,
-                .prompt = ">",
-                .promptFg = 15,
-                .promptRow = slot.row,
-                .promptCol = column,
-                .echo = true});
-      double value = Screen.InputLine == "-1" ? -1 : typedValue(Screen.InputLine);
+      Display(v, blanks, {.fg = 7, .row = slot.row, .col = column});
+      const InputResult entry = GetInput(v, {.maxLen = static_cast<i16>(digits),
+                                             .timeoutSecs = kEntryTimeout,
+                                             .echoFg = 12,
+                                             .autoEnter = true,
+                                             .prompt = ">",
+                                             .promptFg = 15,
+                                             .promptRow = slot.row,
+                                             .promptCol = column,
+                                             .echo = true,
+                                             .promptName = "ticket entry"});
+      double value = entry.timedOut() ? -1 : typedValue(entry.text);
       // Only whole numbers in range that are not already on the ticket make a ticket; anything
       // else is asked again, silently.
       if (value > 0 && value <= high && value == std::floor(value)) {
-        Lotto.ticket[k - 1] = static_cast<float>(value);
-        if (!repeatsEarlier(k)) break;
+        v.lotto.ticket[k - 1] = static_cast<float>(value);
+        if (!repeatsEarlier(v, k)) break;
       }
-      Display(used, {.fg = 7, .row = slot.row, .col = column});
+      Display(v, used, {.fg = 7, .row = slot.row, .col = column});
     }
   }
-  return confirm();
+  return confirm(v);
 }
 
 }  // namespace qz::game

@@ -8,8 +8,10 @@
 
 namespace qz::game {
 
-MenuStep quickPickTicket();
-MenuStep typedTicket();
+struct GameVisit;
+
+MenuStep quickPickTicket(GameVisit& v);
+MenuStep typedTicket(GameVisit& v);
 
 // The value of a typed entry: leading blanks skipped, the longest leading decimal number taken,
 // 0 when the text does not begin with one.

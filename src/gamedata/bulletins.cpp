@@ -1,8 +1,8 @@
 #include "gamedata/bulletins.h"
 
 #include "gamedata/text_record.h"
-#include "platform/dos_text.h"
-#include "platform/files.h"
+#include "storage/files.h"
+#include "system/dos_text.h"
 
 namespace qz::gamedata {
 

@@ -1,8 +1,8 @@
 #include "gamedata/day_files.h"
 
 #include "gamedata/text_record.h"
-#include "platform/files.h"
-#include "platform/runtime_error.h"
+#include "storage/files.h"
+#include "system/runtime_error.h"
 
 namespace qz::gamedata {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "gamedata/file_commands.h"
-#include "platform/clock.h"
+#include "system/clock.h"
 
 namespace qz::gamedata {
 

@@ -1,9 +1,9 @@
 #include "gamedata/door_config.h"
 
 #include "gamedata/text_record.h"
-#include "platform/dos_text.h"
-#include "platform/files.h"
-#include "platform/runtime_error.h"
+#include "storage/files.h"
+#include "system/dos_text.h"
+#include "system/runtime_error.h"
 
 namespace qz::gamedata {
 

@@ -2,9 +2,9 @@
 
 #include "gamedata/lotto_log.h"
 #include "gamedata/text_record.h"
-#include "platform/dos_text.h"
-#include "platform/files.h"
-#include "platform/game_lock.h"
+#include "storage/files.h"
+#include "storage/game_lock.h"
+#include "system/dos_text.h"
 
 namespace qz::gamedata {
 

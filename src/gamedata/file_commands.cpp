@@ -1,7 +1,7 @@
 #include "gamedata/file_commands.h"
 
-#include "platform/files.h"
-#include "platform/runtime_error.h"
+#include "storage/files.h"
+#include "system/runtime_error.h"
 
 namespace qz::gamedata {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/journal.h"
+#include "storage/journal.h"
 
 namespace qz::gamedata {
 

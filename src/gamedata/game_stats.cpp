@@ -1,10 +1,10 @@
 #include "gamedata/game_stats.h"
 
 #include "gamedata/text_record.h"
-#include "platform/files.h"
-#include "platform/game_lock.h"
-#include "platform/journal.h"
-#include "platform/runtime_error.h"
+#include "storage/files.h"
+#include "storage/game_lock.h"
+#include "storage/journal.h"
+#include "system/runtime_error.h"
 
 namespace qz::gamedata {
 

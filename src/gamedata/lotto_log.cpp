@@ -1,7 +1,7 @@
 #include "gamedata/lotto_log.h"
 
 #include "gamedata/text_record.h"
-#include "platform/files.h"
+#include "storage/files.h"
 
 namespace qz::gamedata {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/journal.h"
+#include "storage/journal.h"
+#include "system/clock.h"
 
 namespace qz::gamedata {
 

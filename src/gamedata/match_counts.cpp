@@ -1,7 +1,7 @@
 #include "gamedata/match_counts.h"
 
 #include "gamedata/text_record.h"
-#include "platform/files.h"
+#include "storage/files.h"
 
 namespace qz::gamedata {
 

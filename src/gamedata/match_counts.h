@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "platform/journal.h"
+#include "storage/journal.h"
 
 namespace qz::gamedata {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "gamedata/text_record.h"
-#include "platform/files.h"
+#include "storage/files.h"
 
 namespace qz::gamedata {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/journal.h"
+#include "storage/journal.h"
+#include "system/clock.h"
 
 namespace qz::gamedata {
 

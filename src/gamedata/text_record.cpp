@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/files.h"
-#include "platform/runtime_error.h"
+#include "storage/files.h"
+#include "system/runtime_error.h"
 
 namespace qz::gamedata {
 

@@ -8,8 +8,8 @@
 #endif
 
 #include "gamedata/text_record.h"
-#include "platform/files.h"
-#include "platform/game_lock.h"
+#include "storage/files.h"
+#include "storage/game_lock.h"
 
 namespace qz::gamedata {
 

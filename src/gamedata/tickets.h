@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/bounded_line_reader.h"
+#include "storage/bounded_line_reader.h"
 
 namespace qz::platform {
 class GameLock;
@@ -55,7 +55,7 @@ struct TicketLine {
   std::array<std::int32_t, 10> wholeNumbers{};
 };
 
-// Streams tickets.dat one line at a time in a buffer of fixed size (platform/bounded_line_reader:
+// Streams tickets.dat one line at a time in a buffer of fixed size (storage/bounded_line_reader:
 // LF, CR LF or a lone CR end a line; the text ends at its first Ctrl-Z). Blank lines are skipped.
 // A missing tickets.dat reads as one without tickets.
 class TicketReader {

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "platform/journal.h"
+#include "storage/journal.h"
 
 namespace qz::gamedata {
 

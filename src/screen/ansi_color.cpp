@@ -1,6 +1,7 @@
 #include "screen/ansi_color.h"
 
 #include "caller/caller_record.h"
+#include "screen/screen_visit.h"
 
 namespace qz {
 
@@ -27,8 +28,8 @@ AnsiColorParts ansiColorParts(int fg, int bg, bool color) {
   return parts;
 }
 
-AnsiColorParts AnsiColor(std::int16_t fg, std::int16_t bg) {
-  return ansiColorParts(fg, bg, Caller.colorGraphics == -1);
+AnsiColorParts AnsiColor(ScreenVisit& v, std::int16_t fg, std::int16_t bg) {
+  return ansiColorParts(fg, bg, v.caller.colorGraphics);
 }
 
 void applyBlink(std::string& coloured, int fg) {

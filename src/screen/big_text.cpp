@@ -1,8 +1,9 @@
 #include "screen/big_text.h"
 
-#include "platform/console.h"
 #include "screen/pc_font.h"
 #include "screen/screen_io.h"
+#include "screen/screen_visit.h"
+#include "terminal/console.h"
 
 namespace qz {
 
@@ -12,9 +13,9 @@ constexpr std::uint8_t kFullBlock = 219;
 
 }  // namespace
 
-void BigText(std::string_view text, std::string_view fill, std::int16_t row, std::int16_t col,
-             std::uint8_t attr) {
-  platform::Console* console = localConsole();
+void BigText(ScreenVisit& v, std::string_view text, std::string_view fill, std::int16_t row,
+             std::int16_t col, std::uint8_t attr) {
+  platform::Console* console = localConsole(v);
   if (console == nullptr || text.empty()) return;
   auto ch = fill.empty() ? kFullBlock : static_cast<std::uint8_t>(fill.front());
   for (std::size_t k = 0; k < text.size(); ++k) {

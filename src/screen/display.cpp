@@ -1,18 +1,19 @@
 #include "screen/display.h"
 
 #include "caller/caller_record.h"
-#include "platform/console.h"
 #include "screen/paint.h"
 #include "screen/screen_io.h"
 #include "screen/screen_state.h"
+#include "screen/screen_visit.h"
 #include "screen/status_line.h"
+#include "terminal/console.h"
 
 namespace qz {
 
 namespace {
 
-void carryOut(const Painting& painting) {
-  platform::Console* console = localConsole();
+void carryOut(ScreenVisit& v, const Painting& painting) {
+  platform::Console* console = localConsole(v);
   if (console != nullptr) {
     for (const ConsoleOp& op : painting.console) {
       switch (op.kind) {
@@ -37,52 +38,52 @@ void carryOut(const Painting& painting) {
       }
     }
   }
-  sendToCaller(painting.caller);
+  sendToCaller(v, painting.caller);
 }
 
 }  // namespace
 
-PaintState CurrentPaintState() {
-  return {.curRow = Screen.CurRow,
-          .curCol = Screen.CurCol,
-          .rawText = Screen.RawText,
-          .ansiCaller = Caller.ansiTerminal == -1,
-          .colorCaller = Caller.colorGraphics == -1,
-          .remoteCaller = Caller.localMode != 1,
-          .localDisplay = localDisplayOn(),
-          .lastInputLoneCr = Screen.InputLine == "\r"};
+PaintState CurrentPaintState(ScreenVisit& v) {
+  return {.curRow = v.screen.CurRow,
+          .curCol = v.screen.CurCol,
+          .rawText = v.screen.RawText,
+          .ansiCaller = v.caller.ansiTerminal,
+          .colorCaller = v.caller.colorGraphics,
+          .remoteCaller = !v.caller.localMode,
+          .localDisplay = localDisplayOn(v),
+          .lastInputLoneCr = v.screen.lastInputLoneCr};
 }
 
-void ShowPainting(const Painter& painter) {
-  carryOut(painter.painting());
-  Screen.CurRow = painter.state().curRow;
-  Screen.CurCol = painter.state().curCol;
-  Screen.RawText = painter.state().rawText;
+void ShowPainting(ScreenVisit& v, const Painter& painter) {
+  carryOut(v, painter.painting());
+  v.screen.CurRow = painter.state().curRow;
+  v.screen.CurCol = painter.state().curCol;
+  v.screen.RawText = painter.state().rawText;
 }
 
-void Display(std::string_view text, const DisplayOptions& options) {
-  Painter painter(CurrentPaintState());
+void Display(ScreenVisit& v, std::string_view text, const DisplayOptions& options) {
+  Painter painter(CurrentPaintState(v));
   painter.display(text, options);
-  ShowPainting(painter);
+  ShowPainting(v, painter);
 }
 
-void NewLines(std::int16_t count) {
-  Painter painter(CurrentPaintState());
+void NewLines(ScreenVisit& v, std::int16_t count) {
+  Painter painter(CurrentPaintState(v));
   painter.newLines(count);
-  ShowPainting(painter);
+  ShowPainting(v, painter);
 }
 
-void ClearScreen(Color bg) {
-  Painter painter(CurrentPaintState());
+void ClearScreen(ScreenVisit& v, Color bg) {
+  Painter painter(CurrentPaintState(v));
   painter.clearScreen(bg);
-  ShowPainting(painter);
-  if (localDisplayOn()) StatusLine();
+  ShowPainting(v, painter);
+  if (localDisplayOn(v)) StatusLine(v);
 }
 
-void ClrEol(std::int16_t row, std::int16_t col, Color bg) {
-  Painter painter(CurrentPaintState());
+void ClrEol(ScreenVisit& v, std::int16_t row, std::int16_t col, Color bg) {
+  Painter painter(CurrentPaintState(v));
   painter.clrEol(row, col, bg);
-  ShowPainting(painter);
+  ShowPainting(v, painter);
 }
 
 }  // namespace qz

@@ -7,6 +7,8 @@
 
 namespace qz {
 
+struct ScreenVisit;
+
 // A PC text colour: 0 to 15 (a background uses 0 to 7). A constant converts to it, so options
 // read `.fg = 15`; a colour known only at run time is made with Color::fromNumber, so that a row,
 // a column or a count cannot pass for a colour unnoticed.
@@ -46,20 +48,20 @@ struct PaintState;  // screen/paint.h
 
 // The screen state a painting starts from: the tracked cursor, the raw-text switch and the
 // caller's and sysop's switches as they stand.
-PaintState CurrentPaintState();
+PaintState CurrentPaintState(ScreenVisit& v);
 // Sends a painting to both screens and keeps the cursor and raw-text switch it ended with.
-void ShowPainting(const Painter& painter);
+void ShowPainting(ScreenVisit& v, const Painter& painter);
 
 // Shows `text` on both screens at the tracked cursor or (row, col), in fg on bg.
-void Display(std::string_view text, const DisplayOptions& options);
+void Display(ScreenVisit& v, std::string_view text, const DisplayOptions& options);
 
 // `count` line breaks on both screens; the tracked cursor ends at column 1 of at most row 23.
-void NewLines(std::int16_t count);
+void NewLines(ScreenVisit& v, std::int16_t count);
 
 // Clears both screens, puts the cursor at row 1, column 1 and repaints the status line.
-void ClearScreen(Color bg);
+void ClearScreen(ScreenVisit& v, Color bg);
 
 // Clears from (row, col) to the end of that line on both screens.
-void ClrEol(std::int16_t row, std::int16_t col, Color bg);
+void ClrEol(ScreenVisit& v, std::int16_t row, std::int16_t col, Color bg);
 
 }  // namespace qz

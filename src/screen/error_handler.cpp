@@ -3,14 +3,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/platform.h"
-#include "platform/runtime_error.h"
 #include "screen/big_text.h"
 #include "screen/screen_io.h"
+#include "screen/screen_visit.h"
 #include "screen/sysop_wait.h"
+#include "storage/files.h"
+#include "system/clock.h"
+#include "system/runtime_error.h"
+#include "terminal/console.h"
 
 namespace qz {
 
@@ -24,11 +24,11 @@ std::string logNumber(int value) {
   return (value < 0 ? "-" : " ") + std::to_string(std::abs(value)) + " ";
 }
 
-void showBanner(platform::Console& console, std::string_view name) {
+void showBanner(ScreenVisit& v, platform::Console& console, std::string_view name) {
   console.setColor(7, 0);
   console.clear();
   console.beep();
-  BigText("ERROR!", "#", 8, 20, 207);
+  BigText(v, "ERROR!", "#", 8, 20, 207);
   console.moveCursor(20, 20);
   console.setColor(28, 0);
   console.write(name);
@@ -39,13 +39,13 @@ void showBanner(platform::Console& console, std::string_view name) {
 
 }  // namespace
 
-void ErrorHandler(std::int16_t location, std::int16_t code) {
+void ErrorHandler(ScreenVisit& v, std::int16_t location, std::int16_t code) {
   std::string_view name = errorName(code);
-  platform::Console* console = localConsole();
-  if (console != nullptr) showBanner(*console, name);
-  waitForSysop(kWaitMillis);
+  platform::Console* console = localConsole(v);
+  if (console != nullptr) showBanner(v, *console, name);
+  waitForSysop(v, kWaitMillis);
 
-  platform::LocalTime now = platform::current().clock->now();
+  platform::LocalTime now = v.machine.clock->now();
   std::string line = "Portico: ERROR # " + logNumber(code) + " in Line" + logNumber(location) +
                      " ON " + platform::dateText(now) + " AT " + platform::timeText(now) + "\r\n";
   try {

@@ -6,7 +6,9 @@
 
 namespace qz {
 
+struct ScreenVisit;
+
 // Reports the error and ends the program by throwing ProgramEnd; never returns.
-[[noreturn]] void ErrorHandler(std::int16_t location, std::int16_t code);
+[[noreturn]] void ErrorHandler(ScreenVisit& v, std::int16_t location, std::int16_t code);
 
 }  // namespace qz

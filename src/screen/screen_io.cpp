@@ -1,31 +1,31 @@
 #include "screen/screen_io.h"
 
 #include "caller/caller_record.h"
-#include "platform/caller_line.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/platform.h"
+#include "screen/screen_visit.h"
+#include "system/caller_line.h"
+#include "terminal/console.h"
+#include "terminal/cp437.h"
 
 namespace qz {
 
-platform::Console* localConsole() {
-  return platform::current().console;
+platform::Console* localConsole(ScreenVisit& v) {
+  return v.machine.console.get();
 }
 
-void sendToCaller(std::string_view bytes) {
-  if (Caller.localMode == 1 || bytes.empty()) return;
-  platform::CallerLine* line = platform::current().line;
+void sendToCaller(ScreenVisit& v, std::string_view bytes) {
+  if (v.caller.localMode || bytes.empty()) return;
+  platform::CallerLine* line = v.machine.line.get();
   if (line == nullptr) return;
   // The same glyphs the console shows: control bytes (and so every ANSI sequence) stay as they are.
-  if (Caller.utf8) {
+  if (v.caller.utf8) {
     line->send(platform::cp437TextToUtf8(bytes));
   } else {
     line->send(bytes);
   }
 }
 
-bool localDisplayOn() {
-  return Caller.screenDisplay == -1 && localConsole() != nullptr;
+bool localDisplayOn(ScreenVisit& v) {
+  return v.caller.screenDisplay && localConsole(v) != nullptr;
 }
 
 }  // namespace qz

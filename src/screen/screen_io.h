@@ -1,5 +1,5 @@
-// Where the screen layer's output goes: the caller's line and the local console of the
-// installed platform.
+// Where the screen layer's output goes: the caller's line and the local console of the visit's
+// machine.
 #pragma once
 
 #include <string_view>
@@ -10,11 +10,13 @@ class Console;
 
 namespace qz {
 
-// The local console, or nullptr when the platform has none.
-platform::Console* localConsole();
+struct ScreenVisit;
+
+// The local console, or nullptr when the machine has none.
+platform::Console* localConsole(ScreenVisit& v);
 // Sends to the caller's line unless the visit is local; to a UTF-8 caller as UTF-8.
-void sendToCaller(std::string_view bytes);
+void sendToCaller(ScreenVisit& v, std::string_view bytes);
 // True when the sysop's local display is on and there is a console to show it.
-bool localDisplayOn();
+bool localDisplayOn(ScreenVisit& v);
 
 }  // namespace qz

@@ -1,16 +1,17 @@
 #include "screen/screen_save.h"
 
-#include "platform/console.h"
 #include "screen/screen_io.h"
 #include "screen/screen_state.h"
+#include "screen/screen_visit.h"
+#include "terminal/console.h"
 
 namespace qz {
 
-void SaveScreen() {
-  if (platform::Console* console = localConsole()) {
-    Screen.ScreenBuf = console->cells();
+void SaveScreen(ScreenVisit& v) {
+  if (platform::Console* console = localConsole(v)) {
+    v.screen.ScreenBuf = console->cells();
   } else {
-    Screen.ScreenBuf.fill(0x0720);
+    v.screen.ScreenBuf.fill(0x0720);
   }
 }
 

@@ -1,10 +1,9 @@
 // The screen state of a visit: the tracked cursor, the mark-up switch, the status line's help
-// flag, the minutes in the door, the last input line and the saved local screen.
+// flag, the minutes in the door, how the last input ended and the saved local screen.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 namespace qz {
 
@@ -18,17 +17,12 @@ struct ScreenState {
   std::int16_t HelpShown = 0;
   // Minutes since the door started, as the time counters last found them.
   std::int16_t MinutesInDoor = 0;
-  // The result of the last input. The input routine writes it; it is kept here, with the
-  // cursor, because NewLines reads it: a caller whose last input was a lone CR has had the
-  // line feed already, so the extra line that scrolls a 24-line screen at the bottom is not sent.
-  std::string InputLine;
+  // The last input's result was a lone CR. The input routine sets it; it is kept here, with the
+  // cursor, because NewLines reads it: such a caller has had the line feed already, so the extra
+  // line that scrolls a 24-line screen at the bottom is not sent.
+  bool lastInputLoneCr = false;
   // A saved local screen, 25 rows of 80 cells: character in the low byte, attribute in the high.
   std::array<std::uint16_t, 2000> ScreenBuf{};
 };
-
-// Process-wide: Display and its helpers keep the framework's signatures and are reached from
-// every screen of the door, from the error handler and from the exit. A visit starts fresh with
-// `Screen = ScreenState{}` (freshDoorVisit does it for the whole framework).
-inline ScreenState Screen;
 
 }  // namespace qz

@@ -5,12 +5,12 @@
 #include <string_view>
 
 #include "caller/caller_record.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/platform.h"
 #include "screen/screen_io.h"
 #include "screen/screen_state.h"
+#include "screen/screen_visit.h"
 #include "screen/time_counters.h"
+#include "system/clock.h"
+#include "terminal/console.h"
 
 namespace qz {
 
@@ -42,17 +42,17 @@ void beginStatusRows(platform::Console& console) {
   put(console, kBottomRow, 1, blanks);
 }
 
-void endStatusRows(platform::Console& console) {
+void endStatusRows(ScreenVisit& v, platform::Console& console) {
   console.setWindow(1, 23);
   console.setColor(15, 0);
-  console.moveCursor(Screen.CurRow, Screen.CurCol);
+  console.moveCursor(v.screen.CurRow, v.screen.CurCol);
   console.showCursor(true);
 }
 
 // The node number in yellow on red; the column after it.
-int putNode(platform::Console& console) {
-  std::string node = std::to_string(Caller.nodeNumber);
-  if (Caller.nodeNumber < 10) node += ' ';
+int putNode(ScreenVisit& v, platform::Console& console) {
+  std::string node = std::to_string(v.caller.nodeNumber);
+  if (v.caller.nodeNumber < 10) node += ' ';
   put(console, kTopRow, 1, node, 14, 4);
   return 1 + static_cast<int>(node.size());
 }
@@ -85,45 +85,45 @@ int floorHalf(int value) {
   return value >= 0 ? value / 2 : -((1 - value) / 2);
 }
 
-bool pcboard() {
-  return Caller.dropFileKind == kDropPcboardSys || Caller.dropFileKind == kDropUsersSys;
+bool pcboard(ScreenVisit& v) {
+  return v.caller.dropFileKind == kDropPcboardSys || v.caller.dropFileKind == kDropUsersSys;
 }
 
-void paintStatus(platform::Console& console) {
+void paintStatus(ScreenVisit& v, platform::Console& console) {
   beginStatusRows(console);
-  int col = putNode(console);
-  std::string who = "(" + Caller.connectSpeed;
-  if (Caller.localMode != 1 && Caller.errorCorrected != 0) who += 'E';
-  who += ") " + Caller.userName;
+  int col = putNode(v, console);
+  std::string who = "(" + v.caller.connectSpeed;
+  if (!v.caller.localMode && v.caller.errorCorrected) who += 'E';
+  who += ") " + v.caller.userName;
   put(console, kTopRow, col, who);
   col += static_cast<int>(who.size());
 
-  std::string door = Caller.doorTitle + Caller.doorVersion;
+  std::string door = v.caller.doorTitle + v.caller.doorVersion;
   int doorCol = floorHalf(79 - static_cast<int>(door.size()));
   if (col > doorCol) doorCol = col + 2;  // after the name, two blank columns between
   put(console, kTopRow, doorCol, door);
 
-  putMinutes(console, kTopRow, Caller.minutesUsed);
-  if (pcboard()) put(console, kTopRow, 74, Caller.sysopFlagChar, 16, kBg);
-  put(console, kTopRow, 75, Caller.logonTimeText);
+  putMinutes(console, kTopRow, v.caller.minutesUsed);
+  if (pcboard(v)) put(console, kTopRow, 74, v.caller.sysopFlagChar, 16, kBg);
+  put(console, kTopRow, 75, v.caller.logonTimeText);
 
-  put(console, kBottomRow, 1, Caller.ansiTerminal == -1 ? "G" : "A");
-  put(console, kBottomRow, 3, "(" + Caller.lastDateOn + ")  ");
+  put(console, kBottomRow, 1, v.caller.ansiTerminal ? "G" : "A");
+  put(console, kBottomRow, 3, "(" + v.caller.lastDateOn + ")  ");
   // The number between the parentheses was never set by anything; it has always read 0.
-  put(console, kBottomRow, 15, "Sec(0)=" + std::to_string(Caller.securityLevel));
+  put(console, kBottomRow, 15, "Sec(0)=" + std::to_string(v.caller.securityLevel));
   put(console, kBottomRow, 27,
-      "Times On=" + timesOnText(Caller.timesOn) + "  Up:Dn=" + std::to_string(Caller.totalUploads) +
-          ":" + std::to_string(Caller.totalDownloads));
+      "Times On=" + timesOnText(v.caller.timesOn) + "  Up:Dn=" +
+          std::to_string(v.caller.totalUploads) + ":" + std::to_string(v.caller.totalDownloads));
   put(console, kBottomRow, 60, "HOME=Help");
-  putMinutes(console, kBottomRow, Caller.minutesLeftNow);
-  put(console, kBottomRow, 75, platform::timeText(platform::current().clock->now()).substr(0, 5));
-  endStatusRows(console);
+  putMinutes(console, kBottomRow, v.caller.minutesLeftNow);
+  put(console, kBottomRow, 75, platform::timeText(v.machine.clock->now()).substr(0, 5));
+  endStatusRows(v, console);
 }
 
-void paintHelp(platform::Console& console) {
+void paintHelp(ScreenVisit& v, platform::Console& console) {
   beginStatusRows(console);
-  int col = putNode(console);
-  if (pcboard()) {
+  int col = putNode(v, console);
+  if (pcboard(v)) {
     put(console, kTopRow, col,
         "ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   \x1a = Level+   "
         "\x1b = Level-");
@@ -134,28 +134,28 @@ void paintHelp(platform::Console& console) {
   }
   put(console, kBottomRow, 1,
       "  F3=Print[ ]  F4=Page[ ]  F5=Shell  F7=Alarm[ ]  F8=Dump  F9=Display  F10=Chat");
-  put(console, kBottomRow, 12, Caller.printerOn == -1 ? "Y" : "N");
-  put(console, kBottomRow, 24, Caller.pageBell == -1 ? "Y" : "N");
-  put(console, kBottomRow, 47, Caller.callerAlarm == -1 ? "Y" : "N");
-  endStatusRows(console);
+  put(console, kBottomRow, 12, v.caller.printerOn ? "Y" : "N");
+  put(console, kBottomRow, 24, v.caller.pageBell ? "Y" : "N");
+  put(console, kBottomRow, 47, v.caller.callerAlarm ? "Y" : "N");
+  endStatusRows(v, console);
 }
 
 }  // namespace
 
-void StatusLine() {
-  UpdateTimeCounters();
-  if (!localDisplayOn()) return;
-  Screen.HelpShown = 0;
-  paintStatus(*localConsole());
+void StatusLine(ScreenVisit& v) {
+  UpdateTimeCounters(v);
+  if (!localDisplayOn(v)) return;
+  v.screen.HelpShown = 0;
+  paintStatus(v, *localConsole(v));
 }
 
-void StatusHelp() {
-  if (Screen.HelpShown == 0) {
-    Screen.HelpShown = 1;
-    if (localDisplayOn()) paintHelp(*localConsole());
+void StatusHelp(ScreenVisit& v) {
+  if (v.screen.HelpShown == 0) {
+    v.screen.HelpShown = 1;
+    if (localDisplayOn(v)) paintHelp(v, *localConsole(v));
   } else {
-    Screen.HelpShown = 0;
-    if (Caller.screenDisplay == -1) StatusLine();
+    v.screen.HelpShown = 0;
+    if (v.caller.screenDisplay) StatusLine(v);
   }
 }
 

@@ -4,11 +4,13 @@
 
 namespace qz {
 
+struct ScreenVisit;
+
 // Recomputes the time counters, then (when the local display is on) repaints the status rows
-// and clears Screen.HelpShown.
-void StatusLine();
+// and clears v.screen.HelpShown.
+void StatusLine(ScreenVisit& v);
 
 // Swaps between the function-key help and the status display.
-void StatusHelp();
+void StatusHelp(ScreenVisit& v);
 
 }  // namespace qz

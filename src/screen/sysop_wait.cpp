@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/platform.h"
 #include "screen/screen_io.h"
+#include "screen/screen_visit.h"
+#include "system/clock.h"
+#include "terminal/console.h"
 
 namespace qz {
 
@@ -15,9 +15,9 @@ constexpr int kWaitStepMillis = 100;
 
 }  // namespace
 
-void waitForSysop(std::int64_t millis) {
-  platform::Console* console = localConsole();
-  platform::Clock& clock = *platform::current().clock;
+void waitForSysop(ScreenVisit& v, std::int64_t millis) {
+  platform::Console* console = localConsole(v);
+  platform::Clock& clock = *v.machine.clock;
   const std::int64_t end = clock.monotonicMillis() + millis;
   for (;;) {
     if (console != nullptr && !console->nextKey().empty()) return;

@@ -6,8 +6,10 @@
 
 namespace qz {
 
+struct ScreenVisit;
+
 // Waits up to `millis`, less when the sysop presses a key on the local console (the key is
 // taken). Without a console, the whole time.
-void waitForSysop(std::int64_t millis);
+void waitForSysop(ScreenVisit& v, std::int64_t millis);
 
 }  // namespace qz

@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "caller/caller_record.h"
-#include "platform/clock.h"
-#include "platform/platform.h"
 #include "screen/screen_state.h"
+#include "screen/screen_visit.h"
+#include "system/clock.h"
 
 namespace qz {
 
@@ -22,15 +22,15 @@ std::int16_t toI16(int value) {
 
 }  // namespace
 
-void UpdateTimeCounters() {
-  int now = platform::minutesSinceMidnight(platform::current().clock->now());
-  if (Caller.doorStartMinute > now) now += kMinutesPerDay;
-  Screen.MinutesInDoor = toI16(now - Caller.doorStartMinute);
-  int used = now - Caller.logonMinute;
+void UpdateTimeCounters(ScreenVisit& v) {
+  int now = platform::minutesSinceMidnight(v.machine.clock->now());
+  if (v.caller.doorStartMinute > now) now += kMinutesPerDay;
+  v.screen.MinutesInDoor = toI16(now - v.caller.doorStartMinute);
+  int used = now - v.caller.logonMinute;
   if (used < 0) used += kMinutesPerDay;
-  Caller.minutesUsed = toI16(used);
-  int left = Caller.minutesLeft - Caller.timeAdjustment - Screen.MinutesInDoor;
-  Caller.minutesLeftNow = toI16(left < 1 ? 0 : left);
+  v.caller.minutesUsed = toI16(used);
+  int left = v.caller.minutesLeft - v.caller.timeAdjustment - v.screen.MinutesInDoor;
+  v.caller.minutesLeftNow = toI16(left < 1 ? 0 : left);
 }
 
 }  // namespace qz

@@ -3,8 +3,10 @@
 
 namespace qz {
 
-// Recomputes Screen.MinutesInDoor and the caller record's minutesUsed and minutesLeftNow from the
+struct ScreenVisit;
+
+// Recomputes v.screen.MinutesInDoor and the caller record's minutesUsed and minutesLeftNow from the
 // clock; corrects for a midnight passed during the call.
-void UpdateTimeCounters();
+void UpdateTimeCounters(ScreenVisit& v);
 
 }  // namespace qz

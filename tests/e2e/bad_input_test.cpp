@@ -17,7 +17,7 @@
 
 #include "bad_input_runs.h"
 #include "nightly_process.h"
-#include "platform/files.h"
+#include "storage/files.h"
 #include "support/game_dir.h"
 #include "support/temp_dir.h"
 

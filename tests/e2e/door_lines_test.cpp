@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "storage/files.h"
 #include "support/door_session.h"
 #include "support/temp_dir.h"
 

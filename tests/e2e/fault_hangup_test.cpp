@@ -9,7 +9,7 @@
 #include <iostream>
 #include <memory>
 
-#include "platform/files.h"
+#include "storage/files.h"
 #include "support/door_session.h"
 #include "support/game_dir.h"
 #include "support/temp_dir.h"

@@ -18,7 +18,7 @@
 
 #include "fault_helpers.h"
 #include "nightly_process.h"
-#include "platform/files.h"
+#include "storage/files.h"
 
 namespace qz::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "nightly_process.h"
-#include "platform/files.h"
+#include "storage/files.h"
 
 namespace qz::test {
 namespace {

@@ -22,7 +22,7 @@
 #include <thread>
 
 #include "fault_helpers.h"
-#include "platform/files.h"
+#include "storage/files.h"
 #include "support/game_dir.h"
 #include "support/temp_dir.h"
 

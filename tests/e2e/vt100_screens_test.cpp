@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "storage/files.h"
 #include "support/door_session.h"
 #include "support/game_dir.h"
 #include "support/temp_dir.h"

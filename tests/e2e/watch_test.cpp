@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "storage/files.h"
 #include "support/any_account_binary.h"
 #include "support/door_session.h"
 #include "support/game_dir.h"

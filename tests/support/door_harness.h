@@ -1,11 +1,12 @@
-// The fake platform for in-process door tests: a scripted clock (actions fire when the door's
-// waits reach their time), a scripted caller's line, a fake console and shell, and every global
-// of the framework back at its start value.
+// The fake machine for in-process door tests: a scripted clock (actions fire when the door's
+// waits reach their time), a scripted caller's line, a fake console and shell, and a fresh visit
+// that runs on them.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "caller/caller_record.h"
@@ -16,13 +17,13 @@
 #include "door/get_input.h"
 #include "door/sysop_key.h"
 #include "door/time_guard.h"
-#include "platform/clock.h"
-#include "platform/platform.h"
-#include "platform/runtime_error.h"
-#include "platform/shell.h"
-#include "screen/screen_state.h"
+#include "door/visit.h"
 #include "support/fake_console.h"
 #include "support/fake_line.h"
+#include "system/clock.h"
+#include "system/runtime_error.h"
+#include "system/shell.h"
+#include "terminal/platform.h"
 
 namespace qz::test {
 
@@ -58,13 +59,24 @@ class FakeShell final : public platform::Shell {
   std::function<void()> during;
 };
 
-class DoorHarness {
+// Puts `part` into `slot` (a part of a visit's machine) and gives it back by reference, for a test
+// that runs a visit on a part of its own.
+template <class Part, class Base>
+Part& fitted(std::unique_ptr<Base>& slot, std::unique_ptr<Part> part) {
+  Part& ref = *part;
+  slot = std::move(part);
+  return ref;
+}
+
+// A fresh visit (a V: the door's, or the game's) on the fake machine, which it owns; the harness
+// keeps a typed reference to each part.
+template <class V>
+class BasicDoorHarness {
  public:
   // 12:00:00 on 12-20-2026 unless told.
-  explicit DoorHarness(platform::LocalTime start = {2026, 12, 20, 12, 0, 0});
-  ~DoorHarness();
-  DoorHarness(const DoorHarness&) = delete;
-  DoorHarness& operator=(const DoorHarness&) = delete;
+  explicit BasicDoorHarness(platform::LocalTime start = {2026, 12, 20, 12, 0, 0});
+  BasicDoorHarness(const BasicDoorHarness&) = delete;
+  BasicDoorHarness& operator=(const BasicDoorHarness&) = delete;
 
   // A remote ANSI colour caller as start-up leaves one: line open, 60 minutes left, display on.
   void remoteCaller();
@@ -79,11 +91,19 @@ class DoorHarness {
   // Runs `body`; the exit status of the ProgramEnd that ended it, or -1 when it returned.
   int run(const std::function<void()>& body);
 
-  ScriptClock clock;
-  FakeLine line;
-  FakeConsole console;
-  FakeShell shell;
+ private:
+  static std::unique_ptr<V> makeVisit(platform::LocalTime start);
+  std::unique_ptr<V> visit_;
+
+ public:
+  V& v;
+  ScriptClock& clock;
+  FakeLine& line;
+  FakeConsole& console;
+  FakeShell& shell;
 };
+
+using DoorHarness = BasicDoorHarness<Visit>;
 
 // A file of tests/fixtures/door.
 std::string doorFixture(const std::string& name);
@@ -91,29 +111,29 @@ std::string doorFixture(const std::string& name);
 // Extended keys as the console gives them.
 std::string extendedKey(unsigned char scanCode);
 
-// The framework's state of a visit, fresh. Inline: the support library itself links no door code.
-inline void resetDoorFramework() {
-  freshDoorVisit();
+template <class V>
+std::unique_ptr<V> BasicDoorHarness<V>::makeVisit(platform::LocalTime start) {
+  auto clock = std::make_unique<ScriptClock>(start);
+  auto line = std::make_unique<FakeLine>(*clock);
+  return std::make_unique<V>(platform::Machine(std::move(clock), std::move(line),
+                                               std::make_unique<FakeConsole>(),
+                                               std::make_unique<FakeShell>()));
 }
 
-inline DoorHarness::DoorHarness(platform::LocalTime start) : clock(start), line(clock) {
-  resetDoorFramework();
-  platform::Platform p;
-  p.clock = &clock;
-  p.line = &line;
-  p.console = &console;
-  p.shell = &shell;
-  platform::install(p);
-  openCallerLine(LineKind::None);  // no kind chosen yet
+template <class V>
+BasicDoorHarness<V>::BasicDoorHarness(platform::LocalTime start)
+    : visit_(makeVisit(start)),
+      v(*visit_),
+      clock(static_cast<ScriptClock&>(*v.machine.clock)),
+      line(static_cast<FakeLine&>(*v.machine.line)),
+      console(static_cast<FakeConsole&>(*v.machine.console)),
+      shell(static_cast<FakeShell&>(*v.machine.shell)) {
+  openCallerLine(v, LineKind::None);  // no kind chosen yet
 }
 
-inline DoorHarness::~DoorHarness() {
-  resetDoorFramework();
-  platform::install(platform::Platform{});
-}
-
-inline void DoorHarness::remoteCaller() {
-  CallerRecord& r = Caller;
+template <class V>
+void BasicDoorHarness<V>::remoteCaller() {
+  CallerRecord& r = v.caller;
   r.userName = "JOHN DOE";
   r.firstName = "JOHN";
   r.bbsName = "Test BBS";
@@ -126,30 +146,33 @@ inline void DoorHarness::remoteCaller() {
   r.minutesLeftNow = 60;
   r.doorStartMinute = static_cast<i16>(platform::minutesSinceMidnight(clock.now()));
   r.logonMinute = r.doorStartMinute;
-  r.localMode = 0;
-  r.ansiTerminal = -1;
-  r.colorGraphics = -1;
-  r.screenDisplay = -1;
+  r.localMode = false;
+  r.ansiTerminal = true;
+  r.colorGraphics = true;
+  r.screenDisplay = true;
   r.dropFileKind = kDropChainTxt;  // read, never written back
-  Timing.DoorActive = 1;
-  Input.LastKeyTime = SecondsNow();
+  v.timing.DoorActive = 1;
+  v.input.LastKeyTime = SecondsNow(v);
   line.open();
 }
 
-inline void DoorHarness::localVisit() {
+template <class V>
+void BasicDoorHarness<V>::localVisit() {
   remoteCaller();
-  Caller.connectSpeed = "LOCAL";
-  Caller.localMode = 1;
-  Caller.dropFileKind = kDropNone;
-  Door.StartCommandLine.local = true;
+  v.caller.connectSpeed = "LOCAL";
+  v.caller.localMode = true;
+  v.caller.dropFileKind = kDropNone;
+  v.door.StartCommandLine.local = true;
   line.close();
 }
 
-inline void DoorHarness::press(std::string key, std::int64_t afterMillis) {
+template <class V>
+void BasicDoorHarness<V>::press(std::string key, std::int64_t afterMillis) {
   clock.at(afterMillis, [this, key = std::move(key)] { console.press(key); });
 }
 
-inline int DoorHarness::run(const std::function<void()>& body) {
+template <class V>
+int BasicDoorHarness<V>::run(const std::function<void()>& body) {
   try {
     body();
   } catch (const ProgramEnd& end) {

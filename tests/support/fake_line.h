@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/caller_line.h"
-#include "platform/clock.h"
+#include "system/caller_line.h"
+#include "system/clock.h"
 
 namespace qz::test {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/files.h"
+#include "storage/files.h"
 
 namespace qz::test {
 

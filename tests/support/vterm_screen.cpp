@@ -4,7 +4,7 @@
 #include <vterm.h>
 #include <stdexcept>
 
-#include "platform/cp437.h"
+#include "terminal/cp437.h"
 
 namespace qz::test {
 

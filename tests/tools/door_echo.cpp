@@ -9,30 +9,32 @@
 #include "door/door_start_up.h"
 #include "door/get_input.h"
 #include "door/time_guard.h"
-#include "platform/runtime_error.h"
+#include "door/visit.h"
 #include "screen/display.h"
-#include "screen/screen_state.h"
+#include "system/runtime_error.h"
 
 namespace {
 
-void visit(const std::string& commandLine) {
+void visit(qz::Visit& v, const std::string& commandLine) {
   using namespace qz;
-  Caller.doorTitle = "Q&Z Lotto!";
-  Caller.doorVersion = " v1.50";
-  Caller.doorId = "QZLOT";
-  Timing.KbdTimeout = 240;
-  doorStartUp(commandLine);
-  CloseFile1();
-  Caller.ansiTerminal = -1;
-  Caller.colorGraphics = -1;
-  ClearScreen(0);
-  Display("Test door ready", {.fg = 14, .row = 1, .col = 1, .newline = true});
+  v.caller.doorTitle = "Q&Z Lotto!";
+  v.caller.doorVersion = " v1.50";
+  v.caller.doorId = "QZLOT";
+  v.timing.KbdTimeout = 240;
+  doorStartUp(v, commandLine);
+  CloseFile1(v);
+  v.caller.ansiTerminal = true;
+  v.caller.colorGraphics = true;
+  ClearScreen(v, 0);
+  Display(v, "Test door ready", {.fg = 14, .row = 1, .col = 1, .newline = true});
   for (;;) {
-    GetInput({.maxLen = 40, .echoFg = 10, .prompt = "Say: ", .promptFg = 11, .echo = true});
-    if (Screen.InputLine == "q" || Screen.InputLine == "Q") doorExit("Y");
-    if (Screen.InputLine == "e" || Screen.InputLine == "E")
+    const InputResult said =
+        GetInput(v, {.maxLen = 40, .echoFg = 10, .prompt = "Say: ", .promptFg = 11, .echo = true});
+    if (said.text == "q" || said.text == "Q") doorExit(v, ExitMode::Goodbye);
+    if (said.text == "e" || said.text == "E") {
       throw RuntimeError{kErrFileNotFound, 0, "lstats.dat"};
-    Display("You said: " + Screen.InputLine, {.fg = 15, .newline = true});
+    }
+    Display(v, "You said: " + said.text, {.fg = 15, .newline = true});
   }
 }
 
@@ -41,5 +43,6 @@ void visit(const std::string& commandLine) {
 int main(int argc, char** argv) {
   std::string commandLine;
   for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
-  return qz::runDoor(commandLine, [&] { visit(commandLine); });
+  qz::Visit v(qz::doorMachine(commandLine));
+  return qz::runDoor(v, [&] { visit(v, commandLine); });
 }

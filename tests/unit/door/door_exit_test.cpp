@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "door/door_start_up.h"
-#include "platform/files.h"
+#include "storage/files.h"
 #include "support/door_harness.h"
 #include "support/temp_dir.h"
 #include "support/vterm_screen.h"
@@ -42,30 +42,32 @@ struct DoorSysVisit {
   DoorSysVisit() {
     dir.write("qzlotto.cfg", "door.sys\r\nTest BBS\r\nSam\r\nSysop\r\n");
     dir.write("door.sys", doorFixture("door.sys"));
-    Caller.doorTitle = "Q&Z Lotto!";
-    Caller.doorVersion = " v1.50";
+    v.caller.doorTitle = "Q&Z Lotto!";
+    v.caller.doorVersion = " v1.50";
   }
   TempDir dir;
   DoorHarness door;
+  Visit& v = door.v;
 };
 
-TEST(DoorExit, GoodbyeLinesOnlyForModeY) {
-  for (const char* mode : {"Y", "y", "N", ""}) {
+TEST(DoorExit, GoodbyeLinesOnlyForTheGoodbyeMode) {
+  for (const ExitMode mode : {ExitMode::Goodbye, ExitMode::NoGoodbye}) {
     DoorSysVisit visit;
     DoorHarness& door = visit.door;
-    door.run([] { doorStartUp("qzlotto.cfg"); });
-    Caller.ansiTerminal = -1;  // as the game sets it
+    Visit& v = visit.door.v;
+    door.run([&] { doorStartUp(v, "qzlotto.cfg"); });
+    v.caller.ansiTerminal = true;  // as the game sets it
     door.line.takeSent();
-    EXPECT_EQ(door.run([&] { doorExit(mode); }), 0);
-    const bool goodbye = mode[0] == 'Y' || mode[0] == 'y';
+    EXPECT_EQ(door.run([&] { doorExit(v, mode); }), 0);
+    const bool goodbye = mode == ExitMode::Goodbye;
     const std::vector<std::string> expected =
         goodbye
             ? std::vector<std::string>{std::string(24, ' ') + "Thank you for using Q&Z Lotto!",
                                        std::string(21, ' ') + "Please wait while Test BBS reloads."}
             : std::vector<std::string>{};
-    EXPECT_EQ(shownRows(door.line.sent()), expected) << mode;
+    EXPECT_EQ(shownRows(door.line.sent()), expected) << goodbye;
     // The drop file is written back (line 19: the minutes left now) and the line given back.
-    EXPECT_NE(visit.dir.read("door.sys"), doorFixture("door.sys")) << mode;
+    EXPECT_NE(visit.dir.read("door.sys"), doorFixture("door.sys")) << goodbye;
     EXPECT_FALSE(door.line.isOpen());
     EXPECT_EQ(door.line.closes(), 1);
   }
@@ -73,10 +75,11 @@ TEST(DoorExit, GoodbyeLinesOnlyForModeY) {
 
 TEST(DoorExit, GoodbyeColours) {
   DoorSysVisit visit;
-  visit.door.run([] { doorStartUp("qzlotto.cfg"); });
-  Caller.ansiTerminal = -1;
+  Visit& v = visit.v;
+  visit.door.run([&] { doorStartUp(v, "qzlotto.cfg"); });
+  v.caller.ansiTerminal = true;
   visit.door.line.takeSent();
-  visit.door.run([] { doorExit("Y"); });
+  visit.door.run([&] { doorExit(v, ExitMode::Goodbye); });
   test::VtermScreen screen;
   screen.feed(visit.door.line.sent());
   EXPECT_EQ(screen.attr(2, 25), 0x0E);  // "Thank you for using " in yellow
@@ -86,14 +89,15 @@ TEST(DoorExit, GoodbyeColours) {
 }
 
 TEST(DoorExit, LocalOnTheCommandLineWritesNothingBack) {
-  for (const char* mode : {"Y", "N"}) {
+  for (const ExitMode mode : {ExitMode::Goodbye, ExitMode::NoGoodbye}) {
     DoorSysVisit visit;
     DoorHarness& door = visit.door;
-    door.run([] { doorStartUp("qzlotto.cfg LOCAL"); });
-    Caller.dropFileKind = kDropDoorSys;
-    Caller.dropFilePath = "door.sys";
+    Visit& v = visit.door.v;
+    door.run([&] { doorStartUp(v, "qzlotto.cfg LOCAL"); });
+    v.caller.dropFileKind = kDropDoorSys;
+    v.caller.dropFilePath = "door.sys";
     door.console.takeOutput();
-    EXPECT_EQ(door.run([&] { doorExit(mode); }), 0);
+    EXPECT_EQ(door.run([&] { doorExit(v, mode); }), 0);
     EXPECT_EQ(door.console.output(), "\r\nReturning you to DOS\r\n");
     EXPECT_EQ(visit.dir.read("door.sys"), doorFixture("door.sys"));
     EXPECT_EQ(door.line.sent(), "");
@@ -106,9 +110,10 @@ TEST(DoorExit, LocalDropFileSaysGoodbyeOnlyLocallyAndKeepsNoPort) {
   DoorSysVisit visit;
   visit.dir.write("door.sys", platform::crlfLines(lines));
   DoorHarness& door = visit.door;
-  door.run([] { doorStartUp("qzlotto.cfg"); });
-  EXPECT_EQ(Caller.localMode, 1);
-  EXPECT_EQ(door.run([] { doorExit("Y"); }), 0);
+  Visit& v = visit.door.v;
+  door.run([&] { doorStartUp(v, "qzlotto.cfg"); });
+  EXPECT_TRUE(v.caller.localMode);
+  EXPECT_EQ(door.run([&] { doorExit(v, ExitMode::Goodbye); }), 0);
   EXPECT_EQ(door.line.sent(), "");
   EXPECT_EQ(door.console.text(2, 25, 30), "Thank you for using Q&Z Lotto!");
   EXPECT_NE(visit.dir.read("door.sys"), platform::crlfLines(lines));
@@ -120,10 +125,11 @@ TEST(DoorExit, ChainTxtAndGtuserBbsAreLeftAlone) {
     TempDir dir;
     dir.write("drop.file", "as the host wrote it\r\n");
     DoorHarness door;
+    auto& v = door.v;
     door.remoteCaller();
-    Caller.dropFileKind = kind;
-    Caller.dropFilePath = "drop.file";
-    EXPECT_EQ(door.run([] { doorExit("Y"); }), 0);
+    v.caller.dropFileKind = kind;
+    v.caller.dropFilePath = "drop.file";
+    EXPECT_EQ(door.run([&] { doorExit(v, ExitMode::Goodbye); }), 0);
     EXPECT_EQ(dir.read("drop.file"), "as the host wrote it\r\n");
     EXPECT_EQ(door.console.text(20, 20, 27), std::string(27, ' '));
   }
@@ -132,9 +138,10 @@ TEST(DoorExit, ChainTxtAndGtuserBbsAreLeftAlone) {
 TEST(DoorExit, NoDropFileKindShowsTheWriteError) {
   TempDir dir;
   DoorHarness door;
+  auto& v = door.v;
   door.remoteCaller();
-  Caller.dropFileKind = kDropNone;
-  EXPECT_EQ(door.run([] { doorExit("N"); }), 0);
+  v.caller.dropFileKind = kDropNone;
+  EXPECT_EQ(door.run([&] { doorExit(v, ExitMode::NoGoodbye); }), 0);
   EXPECT_EQ(door.console.text(20, 20, 27), "Error writing System File!!");
   EXPECT_EQ(door.console.text(8, 20, 7), "#######");
   EXPECT_EQ(door.console.attr(8, 20), 207);
@@ -145,9 +152,10 @@ TEST(DoorExit, RecordedRunTimeErrorIsLogged) {
   TempDir dir;
   dir.write("PORTCO.ERR", "an older line\r\n");
   DoorHarness door;
+  auto& v = door.v;
   door.remoteCaller();
-  Door.LastRuntimeError = {53, 30};
-  EXPECT_EQ(door.run([] { doorExit("N"); }), 0);
+  v.door.LastRuntimeError = {53, 30};
+  EXPECT_EQ(door.run([&] { doorExit(v, ExitMode::NoGoodbye); }), 0);
   EXPECT_EQ(dir.read("PORTCO.ERR"),
             "an older line\r\nPortico: ERROR #  53  AT LINE  30  ON 12-20-2026 AT 12:00:00\r\n");
 }
@@ -155,17 +163,19 @@ TEST(DoorExit, RecordedRunTimeErrorIsLogged) {
 TEST(DoorExit, NothingLoggedWithoutARecordedError) {
   TempDir dir;
   DoorHarness door;
+  auto& v = door.v;
   door.remoteCaller();
-  door.run([] { doorExit("N"); });
+  door.run([&] { doorExit(v, ExitMode::NoGoodbye); });
   EXPECT_FALSE(dir.exists("PORTCO.ERR"));
 }
 
 TEST(DoorExit, DropFileThatCannotBeWrittenGoesToTheErrorHandler) {
   DoorSysVisit visit;
   DoorHarness& door = visit.door;
-  door.run([] { doorStartUp("qzlotto.cfg"); });
-  Caller.dropFilePath = visit.dir.path() + "/missing/door.sys";
-  EXPECT_EQ(door.run([] { doorExit("N"); }), 1);
+  Visit& v = visit.door.v;
+  door.run([&] { doorStartUp(v, "qzlotto.cfg"); });
+  v.caller.dropFilePath = visit.dir.path() + "/missing/door.sys";
+  EXPECT_EQ(door.run([&] { doorExit(v, ExitMode::NoGoodbye); }), 1);
   EXPECT_NE(visit.dir.read("PORTCO.ERR").find("Portico: ERROR # "), std::string::npos);
 }
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "door/caller_line_choice.h"
-#include "platform/files.h"
 #include "screen/screen_io.h"
+#include "storage/files.h"
 #include "support/door_harness.h"
 #include "support/temp_dir.h"
 
@@ -56,30 +56,31 @@ TEST(DoorStartUp, LocalVisitNeedsNoConfigurationFile) {
   for (const char* line : {"LOCAL", "local", "D:\\DOORS\\QZLOTTO.CFG LOCAL"}) {
     TempDir dir;
     DoorHarness door;
-    EXPECT_EQ(door.run([&] { doorStartUp(line); }), -1) << line;
-    const CallerRecord& r = Caller;
+    auto& v = door.v;
+    EXPECT_EQ(door.run([&] { doorStartUp(v, line); }), -1) << line;
+    const CallerRecord& r = v.caller;
     EXPECT_EQ(r.userName, "SysOp");
     EXPECT_EQ(r.firstName, "SysOp");
     EXPECT_EQ(r.bbsName, "Local");
     EXPECT_EQ(r.minutesLeft, 999);
     EXPECT_EQ(r.timesOn, 1);
     EXPECT_EQ(r.comPort, 1);
-    EXPECT_EQ(r.localMode, 1);
+    EXPECT_TRUE(r.localMode);
     EXPECT_EQ(r.nodeNumber, 1);
-    EXPECT_EQ(r.screenDisplay, -1);
+    EXPECT_TRUE(r.screenDisplay);
     EXPECT_EQ(r.logonTimeText, "12:00");
     EXPECT_EQ(r.logonMinute, 720);
     EXPECT_EQ(r.doorStartMinute, 720);
     EXPECT_EQ(r.lastDateOn, "122026");
     EXPECT_EQ(r.connectSpeed, "LOCAL");
     EXPECT_EQ(r.portSpeed, "LOCAL");
-    EXPECT_EQ(r.ansiTerminal, -1);
-    EXPECT_EQ(r.colorGraphics, -1);
+    EXPECT_TRUE(r.ansiTerminal);
+    EXPECT_TRUE(r.colorGraphics);
     EXPECT_EQ(r.dropFileKind, kDropNone);
     EXPECT_EQ(door.line.opens(), 0);
-    EXPECT_EQ(Timing.DoorActive, 1);
-    EXPECT_EQ(Input.LastKeyTime, 12 * 3600);
-    EXPECT_EQ(Caller.minutesLeftNow, 999);  // the clear screen drew the status line
+    EXPECT_EQ(v.timing.DoorActive, 1);
+    EXPECT_EQ(v.input.LastKeyTime, 12 * 3600);
+    EXPECT_EQ(v.caller.minutesLeftNow, 999);  // the clear screen drew the status line
     EXPECT_NE(door.console.text(24), std::string(80, ' '));
   }
 }
@@ -87,18 +88,19 @@ TEST(DoorStartUp, LocalVisitNeedsNoConfigurationFile) {
 TEST(DoorStartUp, RemoteCallerFromDoorSys) {
   GameDir game;
   DoorHarness door;
-  Caller.doorTitle = "Q&Z Lotto!";
-  EXPECT_EQ(door.run([] { doorStartUp("qzlotto.cfg"); }), -1);
-  const CallerRecord& r = Caller;
+  auto& v = door.v;
+  v.caller.doorTitle = "Q&Z Lotto!";
+  EXPECT_EQ(door.run([&] { doorStartUp(v, "qzlotto.cfg"); }), -1);
+  const CallerRecord& r = v.caller;
   EXPECT_EQ(r.dropFileKind, kDropDoorSys);
   EXPECT_EQ(r.dropFilePath, "door.sys");
   EXPECT_EQ(r.bbsName, "Test BBS");
   EXPECT_EQ(r.sysopName, "Sam Sysop");
   EXPECT_EQ(r.userName, "John Doe");
   EXPECT_EQ(r.firstName, "John");
-  EXPECT_EQ(r.localMode, 0);
+  EXPECT_FALSE(r.localMode);
   EXPECT_EQ(r.comPort, 1);
-  EXPECT_EQ(currentLineKind(), LineKind::Serial);
+  EXPECT_EQ(currentLineKind(v), LineKind::Serial);
   EXPECT_TRUE(door.line.isOpen());
   // The screen was cleared before the line was opened: the caller got nothing yet.
   EXPECT_EQ(door.line.sent(), "");
@@ -110,27 +112,28 @@ TEST(DoorStartUp, CommandLineWordsAndTheDriversAnswer) {
     const char* irqEnv;
     int driverAnswer;
     i16 irq;
-    i16 fossil;
+    bool fossil;
     bool notInitialized;
   };
   const Case cases[] = {
-      {"qzlotto.cfg /5 FD", nullptr, 6484, 5, 1, false},
-      {"qzlotto.cfg FD", nullptr, 0, 0, 1, true},
-      {"qzlotto.cfg /%IRQ%", "7", 6484, 7, 0, false},
-      {"qzlotto.cfg", nullptr, 6484, 0, 0, false},
+      {"qzlotto.cfg /5 FD", nullptr, 6484, 5, true, false},
+      {"qzlotto.cfg FD", nullptr, 0, 0, true, true},
+      {"qzlotto.cfg /%IRQ%", "7", 6484, 7, false, false},
+      {"qzlotto.cfg", nullptr, 6484, 0, false, false},
   };
   for (const auto& c : cases) {
     GameDir game;
     DoorHarness door;
+    auto& v = door.v;
     std::unique_ptr<ScopedEnv> irq;
     if (c.irqEnv != nullptr) irq = std::make_unique<ScopedEnv>("IRQ", c.irqEnv);
     door.line.setDriverAnswer(c.driverAnswer);
-    EXPECT_EQ(door.run([&] { doorStartUp(c.commandLine); }), -1);
-    EXPECT_EQ(Caller.irqNumber, c.irq) << c.commandLine;
-    EXPECT_EQ(Caller.useFossil, c.fossil) << c.commandLine;
-    EXPECT_EQ(currentLineKind(), c.fossil ? LineKind::Stdio : LineKind::Serial);
+    EXPECT_EQ(door.run([&] { doorStartUp(v, c.commandLine); }), -1);
+    EXPECT_EQ(v.caller.irqNumber, c.irq) << c.commandLine;
+    EXPECT_EQ(v.caller.useFossil, c.fossil) << c.commandLine;
+    EXPECT_EQ(currentLineKind(v), c.fossil ? LineKind::Stdio : LineKind::Serial);
     if (c.fossil) {
-      EXPECT_EQ(Caller.fossilSignature, c.driverAnswer);
+      EXPECT_EQ(v.caller.fossilSignature, c.driverAnswer);
     }
     const bool shown =
         door.console.text(10).find("Fossil driver not initialized!") != std::string::npos;
@@ -144,22 +147,25 @@ TEST(DoorStartUp, LinuxHostLinesAndLocalDropFiles) {
   struct Case {
     std::string line1;
     std::string speed;
-    i16 localMode;
+    bool localMode;
     LineKind kind;
   };
   const Case cases[] = {
-      {"COM2:", "38400", 0, LineKind::Serial},        {"COM0:STDIO", "38400", 0, LineKind::Stdio},
-      {"COM0:SOCKET7", "38400", 0, LineKind::Socket}, {"COM0:", "38400", 1, LineKind::None},
-      {"COM1:", "LOCAL", 1, LineKind::None},
+      {"COM2:", "38400", false, LineKind::Serial},
+      {"COM0:STDIO", "38400", false, LineKind::Stdio},
+      {"COM0:SOCKET7", "38400", false, LineKind::Socket},
+      {"COM0:", "38400", true, LineKind::None},
+      {"COM1:", "LOCAL", true, LineKind::None},
   };
   for (const auto& c : cases) {
     GameDir game("door.sys", doorSysWith(1, c.line1));
     DoorHarness door;
+    auto& v = door.v;
     if (c.speed == "LOCAL") game.dir.write("door.sys", doorSysWith(2, "LOCAL"));
-    EXPECT_EQ(door.run([] { doorStartUp("qzlotto.cfg"); }), -1);
-    EXPECT_EQ(Caller.localMode, c.localMode) << c.line1;
-    EXPECT_EQ(currentLineKind(), c.kind) << c.line1;
-    EXPECT_EQ(door.line.opens(), c.localMode == 1 ? 0 : 1) << c.line1;
+    EXPECT_EQ(door.run([&] { doorStartUp(v, "qzlotto.cfg"); }), -1);
+    EXPECT_EQ(v.caller.localMode, c.localMode) << c.line1;
+    EXPECT_EQ(currentLineKind(v), c.kind) << c.line1;
+    EXPECT_EQ(door.line.opens(), c.localMode ? 0 : 1) << c.line1;
   }
 }
 
@@ -188,14 +194,15 @@ TEST(DoorStartUp, Door32SysAndConnectChooseTheLine) {
         {c.commType, c.handle, "38400", "BBS", "3", "Jane Roe", "Jane", "20", "45", "1", "2"});
     GameDir game("door32.sys", drop);
     DoorHarness door;
-    EXPECT_EQ(door.run([&] { doorStartUp(c.commandLine); }), -1) << c.commandLine;
+    auto& v = door.v;
+    EXPECT_EQ(door.run([&] { doorStartUp(v, c.commandLine); }), -1) << c.commandLine;
     const std::string what = c.commType + "/" + c.handle + " " + c.commandLine;
-    EXPECT_EQ(Caller.dropFileKind, kDropDoor32Sys) << what;
-    EXPECT_EQ(currentLineKind(), c.kind) << what;
-    EXPECT_EQ(Caller.socketDescriptor, c.descriptor) << what;
-    EXPECT_EQ(Caller.userName, "Jane Roe") << what;
-    EXPECT_EQ(Caller.firstName, "Jane") << what;
-    EXPECT_EQ(Caller.nodeNumber, 2) << what;
+    EXPECT_EQ(v.caller.dropFileKind, kDropDoor32Sys) << what;
+    EXPECT_EQ(currentLineKind(v), c.kind) << what;
+    EXPECT_EQ(v.caller.socketDescriptor, c.descriptor) << what;
+    EXPECT_EQ(v.caller.userName, "Jane Roe") << what;
+    EXPECT_EQ(v.caller.firstName, "Jane") << what;
+    EXPECT_EQ(v.caller.nodeNumber, 2) << what;
     EXPECT_EQ(door.line.opens(), c.kind == LineKind::None ? 0 : 1) << what;
   }
 }
@@ -226,13 +233,14 @@ TEST(DoorStartUp, Utf8CallerFromTheCommandLineOrTheConfiguration) {
     GameDir game(c.dropFile, doorFixture(c.dropFile));
     game.dir.write("qzlotto.cfg", c.dropFile + "\r\nTest BBS\r\nSam\r\nSysop\r\n" + c.moreLines);
     DoorHarness door;
-    EXPECT_EQ(door.run([&] { doorStartUp(c.commandLine); }), -1) << what;
-    EXPECT_EQ(Caller.utf8, c.utf8) << what;
+    auto& v = door.v;
+    EXPECT_EQ(door.run([&] { doorStartUp(v, c.commandLine); }), -1) << what;
+    EXPECT_EQ(v.caller.utf8, c.utf8) << what;
     if (c.dropFile == "gtuser.bbs" && !c.moreLines.empty() && c.moreLines[0] == '2') {
-      EXPECT_EQ(Caller.comPort, 2) << what;
-      EXPECT_EQ(Caller.nodeNumber, 3) << what;
+      EXPECT_EQ(v.caller.comPort, 2) << what;
+      EXPECT_EQ(v.caller.nodeNumber, 3) << what;
     }
-    sendToCaller("\x1b[1;1H\xc9\xcd\xbb A\xfe\xff");
+    sendToCaller(v, "\x1b[1;1H\xc9\xcd\xbb A\xfe\xff");
     EXPECT_EQ(door.line.sent(), c.utf8 ? "\x1b[1;1H\u2554\u2550\u2557 A\u25a0\u00a0"
                                        : "\x1b[1;1H\xc9\xcd\xbb A\xfe\xff")
         << what;
@@ -245,8 +253,9 @@ TEST(DoorStartUp, FirstNameOnlyFromATwoWordUserName) {
   for (const auto& [name, first] : cases) {
     GameDir game("door.sys", doorSysWith(10, name));
     DoorHarness door;
-    door.run([] { doorStartUp("qzlotto.cfg"); });
-    EXPECT_EQ(Caller.firstName, first) << name;
+    auto& v = door.v;
+    door.run([&] { doorStartUp(v, "qzlotto.cfg"); });
+    EXPECT_EQ(v.caller.firstName, first) << name;
   }
 }
 
@@ -259,9 +268,10 @@ TEST(DoorStartUp, BbsVariablesArePutIntoTheDropFilePath) {
   ScopedEnv dir("PCBDIR", "/node1");
   ::unsetenv("PCBNODE");
   DoorHarness door;
-  EXPECT_EQ(door.run([] { doorStartUp("qzlotto.cfg"); }), -1);
-  EXPECT_EQ(Caller.dropFilePath, home.path() + "/node1/Door.Sys");
-  EXPECT_EQ(Caller.userName, "John Doe");
+  auto& v = door.v;
+  EXPECT_EQ(door.run([&] { doorStartUp(v, "qzlotto.cfg"); }), -1);
+  EXPECT_EQ(v.caller.dropFilePath, home.path() + "/node1/Door.Sys");
+  EXPECT_EQ(v.caller.userName, "John Doe");
 }
 
 TEST(DoorStartUp, GtuserPortAndNodeComeFromTheConfiguration) {
@@ -281,18 +291,20 @@ TEST(DoorStartUp, GtuserPortAndNodeComeFromTheConfiguration) {
     GameDir game("gtuser.bbs", doorFixture("gtuser.bbs"));
     game.dir.write("qzlotto.cfg", "GTUSER.BBS\r\nTest BBS\r\nSam\r\nSysop\r\n" + c.extra);
     DoorHarness door;
-    EXPECT_EQ(door.run([] { doorStartUp("qzlotto.cfg"); }), -1) << c.extra;
-    EXPECT_EQ(Caller.dropFileKind, kDropGtuserBbs);
-    EXPECT_EQ(Caller.comPortText, c.portText);
-    EXPECT_EQ(Caller.comPort, c.port) << c.extra;
-    EXPECT_EQ(Caller.nodeNumber, c.node) << c.extra;
+    auto& v = door.v;
+    EXPECT_EQ(door.run([&] { doorStartUp(v, "qzlotto.cfg"); }), -1) << c.extra;
+    EXPECT_EQ(v.caller.dropFileKind, kDropGtuserBbs);
+    EXPECT_EQ(v.caller.comPortText, c.portText);
+    EXPECT_EQ(v.caller.comPort, c.port) << c.extra;
+    EXPECT_EQ(v.caller.nodeNumber, c.node) << c.extra;
   }
 }
 
 TEST(DoorStartUp, DropFileOfNoKnownFormatIsAConfigurationError) {
   GameDir game("caller.txt");
   DoorHarness door;
-  EXPECT_EQ(door.run([] { doorStartUp("qzlotto.cfg"); }), 1);
+  auto& v = door.v;
+  EXPECT_EQ(door.run([&] { doorStartUp(v, "qzlotto.cfg"); }), 1);
   EXPECT_EQ(door.console.text(2, 1, 72),
             "Configuration error!  You must specify the path to one of the following:");
   EXPECT_EQ(door.console.text(3, 1, 61),
@@ -306,7 +318,8 @@ TEST(DoorStartUp, DropFileOfNoKnownFormatIsAConfigurationError) {
 TEST(DoorStartUp, NoConfigurationPathShowsTheErrorBanner) {
   TempDir dir;
   DoorHarness door;
-  EXPECT_EQ(door.run([] { doorStartUp("   "); }), 1);
+  auto& v = door.v;
+  EXPECT_EQ(door.run([&] { doorStartUp(v, "   "); }), 1);
   EXPECT_EQ(door.console.text(20, 20, 41), "No Configuration file has been specified!");
   // The first row of the big E: its glyph's top row is 0xFE.
   EXPECT_EQ(door.console.text(8, 20, 7), "#######");
@@ -328,7 +341,8 @@ TEST(DoorStartUp, UnreadableConfigurationGoesToTheErrorHandler) {
     TempDir dir;
     if (!c.config.empty()) dir.write("qzlotto.cfg", c.config);
     DoorHarness door;
-    EXPECT_EQ(door.run([] { doorStartUp("qzlotto.cfg"); }), 1);
+    auto& v = door.v;
+    EXPECT_EQ(door.run([&] { doorStartUp(v, "qzlotto.cfg"); }), 1);
     EXPECT_EQ(dir.read("PORTCO.ERR").substr(0, 32), c.logged);
   }
 }
@@ -337,7 +351,8 @@ TEST(DoorStartUp, UnreadableConfigurationGoesToTheErrorHandler) {
 TEST(DoorStartUp, MissingDropFileIsReportedOnTheConsoleAndLogged) {
   GameDir game("door.sys", "");
   DoorHarness door;
-  EXPECT_EQ(door.run([] { doorStartUp("qzlotto.cfg"); }), 1);
+  auto& v = door.v;
+  EXPECT_EQ(door.run([&] { doorStartUp(v, "qzlotto.cfg"); }), 1);
   EXPECT_NE(door.console.output().find("Error reading System File!!"), std::string::npos);
   EXPECT_EQ(game.dir.read("PORTCO.ERR").substr(0, 33), "Portico: ERROR #  53  in Line 30 ");
   EXPECT_EQ(door.line.opens(), 0);
@@ -346,8 +361,9 @@ TEST(DoorStartUp, MissingDropFileIsReportedOnTheConsoleAndLogged) {
 TEST(DoorStartUp, ConfigurationNameIsFoundWithoutRegardToCase) {
   GameDir game;
   DoorHarness door;
-  EXPECT_EQ(door.run([] { doorStartUp("QZLOTTO.CFG"); }), -1);
-  EXPECT_EQ(Caller.userName, "John Doe");
+  auto& v = door.v;
+  EXPECT_EQ(door.run([&] { doorStartUp(v, "QZLOTTO.CFG"); }), -1);
+  EXPECT_EQ(v.caller.userName, "John Doe");
 }
 
 TEST(DoorStartUp, SystemBelowVersion3EndsThroughTheExit) {
@@ -364,8 +380,9 @@ TEST(DoorStartUp, SystemBelowVersion3EndsThroughTheExit) {
   for (const auto& c : cases) {
     GameDir game;
     DoorHarness door;
-    platform::current().kernelRelease = [] { return std::string("2.6.32"); };
-    EXPECT_EQ(door.run([&] { doorStartUp(c.commandLine); }), 0);
+    auto& v = door.v;
+    v.machine.kernelRelease = [] { return std::string("2.6.32"); };
+    EXPECT_EQ(door.run([&] { doorStartUp(v, c.commandLine); }), 0);
     const std::string text = "This program requires the use of DOS 3.x and above!!";
     if (c.row == 20) {
       EXPECT_EQ(door.console.text(c.row, c.col, 27), c.exitText);
@@ -373,7 +390,7 @@ TEST(DoorStartUp, SystemBelowVersion3EndsThroughTheExit) {
       EXPECT_EQ(door.console.text(2, 1, static_cast<int>(text.size())), text);
       EXPECT_EQ(door.console.text(c.row, c.col, 20), c.exitText);
     }
-    EXPECT_EQ(Caller.userName, "");  // nothing was read
+    EXPECT_EQ(v.caller.userName, "");  // nothing was read
     EXPECT_EQ(door.line.opens(), 0);
     EXPECT_EQ(platform::readFile("door.sys"), doorFixture("door.sys"));
   }
@@ -382,10 +399,12 @@ TEST(DoorStartUp, SystemBelowVersion3EndsThroughTheExit) {
 TEST(DoorStartUp, SerialPortThatCannotBeOpenedIsALostCarrier) {
   GameDir game;
   DoorHarness door;
+  auto& v = door.v;
   door.line.setOpenable(false);
-  EXPECT_EQ(door.run([] { doorStartUp("qzlotto.cfg"); }), 0);
+  EXPECT_EQ(door.run([&] { doorStartUp(v, "qzlotto.cfg"); }), 0);
   EXPECT_EQ(door.console.text(10, 20, 16), "Carrier lost ...");
-  EXPECT_EQ(Door.startUpFailures, std::vector<std::string>{"the caller's line: cannot be opened"});
+  EXPECT_EQ(v.door.startUpFailures,
+            std::vector<std::string>{"the caller's line: cannot be opened"});
   EXPECT_NE(platform::readFile("door.sys"), doorFixture("door.sys"));  // written back
 }
 

@@ -5,12 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "door/visit.h"
 #include "dropfile/require_drop_file.h"
-#include "platform/clock.h"
-#include "platform/platform.h"
-#include "platform/runtime_error.h"
 #include "support/fake_console.h"
 #include "support/temp_dir.h"
+#include "system/clock.h"
+#include "system/runtime_error.h"
+#include "terminal/platform.h"
 #include "unit/dropfile/dropfile_fixture.h"
 
 namespace qz {
@@ -18,22 +19,18 @@ namespace {
 
 using test::fixture;
 
-// The drop-file readers with the reports start-up installs.
+// The drop-file readers with the reports start-up hands them.
 class DropFileReportsTest : public ::testing::Test {
  protected:
-  DropFileReportsTest() {
-    ::unsetenv("PCBDAT");
-    platform::install({&clock, nullptr, &console, nullptr});
-    installDropFileReports();
-  }
-  ~DropFileReportsTest() override {
-    installDropFileReporter(nullptr);
-    platform::install({});
-  }
+  DropFileReportsTest() { ::unsetenv("PCBDAT"); }
 
   test::TempDir dir;
-  platform::FakeClock clock{{2026, 12, 20, 10, 10, 0}};
-  test::FakeConsole console;
+  Visit v{platform::Machine(
+      std::make_unique<platform::FakeClock>(platform::LocalTime{2026, 12, 20, 10, 10, 0}), nullptr,
+      std::make_unique<test::FakeConsole>(), nullptr)};
+  platform::FakeClock& clock = static_cast<platform::FakeClock&>(*v.machine.clock);
+  test::FakeConsole& console = static_cast<test::FakeConsole&>(*v.machine.console);
+  DropFileReports reports{v};
 };
 
 TEST_F(DropFileReportsTest, MissingFileIsReportedAndLoggedWithTheReadersLocation) {
@@ -51,7 +48,7 @@ TEST_F(DropFileReportsTest, MissingFileIsReportedAndLoggedWithTheReadersLocation
   for (const auto& c : cases) {
     std::filesystem::remove(dir.file("PORTCO.ERR"));
     if (!c.present.empty()) dir.write(c.present, fixture("door52.sys"));
-    EXPECT_EQ(test::exitCodeOfRead(c.path), 1) << c.path;
+    EXPECT_EQ(test::exitCodeOfRead(c.path, &reports), 1) << c.path;
     EXPECT_EQ(dir.read("PORTCO.ERR"), "Portico: ERROR #  53  in Line " +
                                           std::to_string(c.location) + "  ON 12-20-2026 AT " +
                                           platform::timeText(clock.now()) + "\r\n")
@@ -62,7 +59,7 @@ TEST_F(DropFileReportsTest, MissingFileIsReportedAndLoggedWithTheReadersLocation
 
 TEST_F(DropFileReportsTest, MessageInLightRedAtRow19Column20ThenAPause) {
   std::int64_t start = clock.monotonicMillis();
-  EXPECT_THROW(requireDropFile("DOOR.SYS", 30), ProgramEnd);
+  EXPECT_THROW(requireDropFile("DOOR.SYS", 30, &reports), ProgramEnd);
   // The handler's banner has cleared the screen since; the console's output up to the message
   // shows the screen as it stood during the pause.
   std::string out = console.output();
@@ -81,13 +78,13 @@ TEST_F(DropFileReportsTest, MessageInLightRedAtRow19Column20ThenAPause) {
 TEST_F(DropFileReportsTest, AKeyEndsThePause) {
   console.press(" ");
   std::int64_t start = clock.monotonicMillis();
-  EXPECT_THROW(requireDropFile("DOOR.SYS", 30), ProgramEnd);
+  EXPECT_THROW(requireDropFile("DOOR.SYS", 30, &reports), ProgramEnd);
   EXPECT_EQ(clock.monotonicMillis() - start, 2000);  // the handler's wait only
 }
 
 TEST_F(DropFileReportsTest, PresentFileUnderAnyCaseReturnsQuietly) {
   dir.write("Door.Sys", fixture("door52.sys"));
-  requireDropFile("DOOR.SYS", 30);
+  requireDropFile("DOOR.SYS", 30, &reports);
   EXPECT_EQ(console.output(), "");
   EXPECT_FALSE(dir.exists("PORTCO.ERR"));
 }
@@ -99,7 +96,7 @@ TEST_F(DropFileReportsTest, UsersSysWithoutAUsablePcboardSys) {
     dir.write("users.sys", fixture("users.sys"));
     if (!contents.empty()) dir.write("pcboard.sys", contents);
     std::int64_t start = clock.monotonicMillis();
-    EXPECT_EQ(test::exitCodeOfRead("USERS.SYS"), 1);
+    EXPECT_EQ(test::exitCodeOfRead("USERS.SYS", &reports), 1);
     EXPECT_NE(console.takeOutput().find("Error reading PCBOARD.SYS"), std::string::npos);
     EXPECT_EQ(clock.monotonicMillis() - start, 4000);
     EXPECT_FALSE(dir.exists("PORTCO.ERR"));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "door/input_wait.h"
 #include "screen/screen_state.h"
 #include "support/door_harness.h"
@@ -13,12 +15,12 @@ namespace {
 using test::DoorHarness;
 
 // A one-key menu choice: maxLen 1, autoEnter 1, echo 0.
-void menuKey() {
-  GetInput({.maxLen = 1, .echoFg = 10, .autoEnter = true, .promptFg = 11});
+InputResult menuKey(Visit& v) {
+  return GetInput(v, {.maxLen = 1, .echoFg = 10, .autoEnter = true, .promptFg = 11});
 }
 // A chat-style line: no limit, echoed in light green.
-void chatLine() {
-  GetInput({.echoFg = 10, .autoEnter = true, .promptFg = 11, .echo = true});
+InputResult chatLine(Visit& v) {
+  return GetInput(v, {.echoFg = 10, .autoEnter = true, .promptFg = 11, .echo = true});
 }
 
 struct CallerScreen {
@@ -28,6 +30,7 @@ struct CallerScreen {
 };
 
 TEST(KeyCode, FirstCharacterLowSecondHigh) {
+  Visit v;
   const std::pair<std::string, i16> cases[] = {
       {"", 0},
       {"A", 65},
@@ -37,8 +40,8 @@ TEST(KeyCode, FirstCharacterLowSecondHigh) {
       {test::extendedKey(0x2D), 0x2D00},
   };
   for (const auto& [key, code] : cases) {
-    EXPECT_EQ(KeyCode(key), code);
-    EXPECT_EQ(Input.LastKeyCode, code);
+    EXPECT_EQ(KeyCode(v, key), code);
+    EXPECT_EQ(v.input.LastKeyCode, code);
   }
 }
 
@@ -60,38 +63,44 @@ TEST(GetInput, OneKeyMenuEndsAtOnceFromEitherSideAndShowsNothing) {
   };
   for (const auto& c : cases) {
     DoorHarness door;
+    auto& v = door.v;
+    InputResult got;
     door.remoteCaller();
     if (c.fromSysop) {
       door.press(c.key, 3000);
     } else {
       door.type(c.key, 3000);
     }
-    EXPECT_EQ(door.run(menuKey), -1);
-    EXPECT_EQ(Screen.InputLine, c.result);
+    EXPECT_EQ(door.run([&] { got = menuKey(v); }), -1);
+    EXPECT_EQ(got.text, c.result);
     EXPECT_EQ(door.clock.monotonicMillis(), 3000);
     EXPECT_EQ(CallerScreen(door.line).row(1), std::string(80, ' '));
-    EXPECT_EQ(Screen.CurRow, 2);  // the closing line break
+    EXPECT_EQ(v.screen.CurRow, 2);  // the closing line break
     EXPECT_EQ(door.console.text(1), std::string(80, ' '));
   }
 }
 
 TEST(GetInput, ControlAndHighBytesAreNotTyped) {
   DoorHarness door;
+  auto& v = door.v;
+  InputResult got;
   door.remoteCaller();
   door.type(std::string("\x1b\x01\xff\x80\x00z", 6));
   door.press(test::extendedKey(0x3B));  // F1: no entry, not a character
-  door.run(menuKey);
-  EXPECT_EQ(Screen.InputLine, "z");
+  door.run([&] { got = menuKey(v); });
+  EXPECT_EQ(got.text, "z");
 }
 
 // The caller's Backspace comes as byte 8 or, from Linux terminals, as byte 127 (DEL).
 TEST(GetInput, FullInputBeepsThenBackspaceMakesRoom) {
   for (const char* backspace : {"\b", "\x7f"}) {
     DoorHarness door;
+    auto& v = door.v;
+    InputResult got;
     door.remoteCaller();
     door.type(std::string("abcd") + backspace + "x\r");
-    door.run([] { GetInput({.maxLen = 3, .echoFg = 10, .promptFg = 11, .echo = true}); });
-    EXPECT_EQ(Screen.InputLine, "abx");
+    door.run([&] { got = GetInput(v, {.maxLen = 3, .echoFg = 10, .promptFg = 11, .echo = true}); });
+    EXPECT_EQ(got.text, "abx");
     const std::string sent = door.line.sent();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), '\a'), 1);
     EXPECT_NE(sent.find("\b \b"), std::string::npos);
@@ -104,25 +113,31 @@ TEST(GetInput, FullInputBeepsThenBackspaceMakesRoom) {
 
 TEST(GetInput, TimeOutEndsWithMinusOneEvenWhileTypingAndNoLineBreak) {
   DoorHarness door;
+  auto& v = door.v;
+  InputResult got;
   door.remoteCaller();
   for (int s = 10; s <= 300; s += 10) door.type("a", s * 1000);
-  EXPECT_EQ(
-      door.run([] { GetInput({.timeoutSecs = -240, .echoFg = 10, .promptFg = 11, .echo = true}); }),
-      -1);
-  EXPECT_EQ(Screen.InputLine, "-1");
+  EXPECT_EQ(door.run([&] {
+    got = GetInput(v, {.timeoutSecs = -240, .echoFg = 10, .promptFg = 11, .echo = true});
+  }),
+            -1);
+  EXPECT_TRUE(got.timedOut());
   EXPECT_EQ(door.clock.monotonicMillis(), 241000);
   EXPECT_EQ(door.line.sent().find("\r\n"), std::string::npos);
-  EXPECT_EQ(Screen.CurRow, 1);
+  EXPECT_EQ(v.screen.CurRow, 1);
   EXPECT_EQ(CallerScreen(door.line).row(1, 1, 25), std::string(24, 'a') + " ");
 }
 
 TEST(GetInput, TimeOutCountsAcrossMidnight) {
   DoorHarness door({2026, 12, 20, 23, 59, 30});
+  auto& v = door.v;
+  InputResult got;
   door.remoteCaller();
-  door.run([] {
-    GetInput({.maxLen = 1, .timeoutSecs = 60, .echoFg = 10, .autoEnter = true, .promptFg = 11});
+  door.run([&] {
+    got = GetInput(
+        v, {.maxLen = 1, .timeoutSecs = 60, .echoFg = 10, .autoEnter = true, .promptFg = 11});
   });
-  EXPECT_EQ(Screen.InputLine, "-1");
+  EXPECT_TRUE(got.timedOut());
   EXPECT_EQ(door.clock.monotonicMillis(), 61000);
 }
 
@@ -133,61 +148,125 @@ TEST(GetInput, CallersCursorLettersAreWordsOnlyWithArrowKeys) {
   };
   for (const auto& [arrows, typed, result] : cases) {
     DoorHarness door;
+    auto& v = door.v;
+    InputResult got;
     door.remoteCaller();
-    Input.ArrowKeys = arrows;
+    v.input.ArrowKeys = arrows;
     door.type(typed);
-    door.run([] { GetInput({.maxLen = 10, .echoFg = 10, .promptFg = 11, .echo = true}); });
-    EXPECT_EQ(Screen.InputLine, result) << typed;
+    door.run(
+        [&] { got = GetInput(v, {.maxLen = 10, .echoFg = 10, .promptFg = 11, .echo = true}); });
+    EXPECT_EQ(got.text, result) << typed;
+  }
+}
+
+// What ended the input comes back with its text.
+TEST(GetInput, TheResultSaysWhatEndedTheInput) {
+  using Kind = InputResult::Kind;
+  struct Case {
+    const char* what;
+    std::function<void(DoorHarness&)> script;
+    Kind kind;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"enter", [](DoorHarness& d) { d.type("ab\r", 1000); }, Kind::Line, "ab"},
+      {"own time-out", [](DoorHarness&) {}, Kind::TimedOut, ""},
+      {"caller's cursor letter",
+       [](DoorHarness& d) {
+         d.v.input.ArrowKeys = 1;
+         d.type("aH", 1000);
+       },
+       Kind::CursorWord, "UP"},
+      {"sysop's cursor key",
+       [](DoorHarness& d) {
+         d.v.input.ArrowKeys = 1;
+         d.type("a", 1000);
+         d.press(test::extendedKey(0x50), 2000);
+       },
+       Kind::CursorWord, "DOWN"},
+      {"sysop's Esc in a chat",
+       [](DoorHarness& d) {
+         d.v.door.ChatActive = 1;
+         d.type("a", 1000);
+         d.press("\x1b", 2000);
+       },
+       Kind::Escape, "\x1b"},
+      {"caller gone before start-up",
+       [](DoorHarness& d) {
+         d.v.timing.DoorActive = 0;
+         d.type("ab", 1000);
+         d.line.dropCarrier(2000);
+       },
+       Kind::VisitEnded, "ab"},
+  };
+  for (const auto& c : cases) {
+    DoorHarness door;
+    auto& v = door.v;
+    door.remoteCaller();
+    c.script(door);
+    InputResult got;
+    EXPECT_EQ(door.run([&] {
+      got = GetInput(v, {.maxLen = 10, .timeoutSecs = 60, .echoFg = 10, .promptFg = 11});
+    }),
+              -1)
+        << c.what;
+    EXPECT_EQ(got.kind, c.kind) << c.what;
+    EXPECT_EQ(got.text, c.text) << c.what;
+    EXPECT_EQ(got.timedOut(), c.kind == Kind::TimedOut) << c.what;
   }
 }
 
 TEST(GetInput, CallerAndSysopInTheSamePassAreBothTaken) {
   DoorHarness door;
+  auto& v = door.v;
   door.remoteCaller();
   door.type("a", 2000);
   door.press("b", 2000);
-  door.run([] {
-    menuKey();
-    EXPECT_EQ(Screen.InputLine, "b");
-    menuKey();
-    EXPECT_EQ(Screen.InputLine, "a");
+  door.run([&] {
+    EXPECT_EQ(menuKey(v).text, "b");
+    EXPECT_EQ(menuKey(v).text, "a");
   });
   EXPECT_EQ(door.clock.monotonicMillis(), 2000);
 }
 
 TEST(GetInput, CallersByteHeldOverASysopKeyIsNotTakenByThePromptItOpens) {
   DoorHarness door;
+  auto& v = door.v;
+  InputResult got;
   door.remoteCaller();
   door.type("x", 1000);
   door.press(test::extendedKey(0x44), 1000);  // F10: a chat, and its PressEnter after it
   door.press("\x1b", 2000);
   door.type("\r", 3000);
   door.type("\r", 4000);
-  door.run([] { GetInput({.maxLen = 10, .echoFg = 10, .promptFg = 11, .echo = true}); });
-  EXPECT_EQ(Screen.InputLine, "x");
+  door.run([&] { got = GetInput(v, {.maxLen = 10, .echoFg = 10, .promptFg = 11, .echo = true}); });
+  EXPECT_EQ(got.text, "x");
   EXPECT_EQ(door.clock.monotonicMillis(), 4000);
 }
 
 TEST(GetInput, SkipNewlineSuppressesOneClosingLineBreak) {
   DoorHarness door;
+  auto& v = door.v;
   door.remoteCaller();
-  Input.SkipNewline = 1;
+  v.input.SkipNewline = 1;
   door.type("xy");
-  door.run([] {
-    menuKey();
-    EXPECT_EQ(Input.SkipNewline, 0);
-    EXPECT_EQ(Screen.CurRow, 1);
-    menuKey();
-    EXPECT_EQ(Screen.CurRow, 2);
+  door.run([&] {
+    menuKey(v);
+    EXPECT_EQ(v.input.SkipNewline, 0);
+    EXPECT_EQ(v.screen.CurRow, 1);
+    menuKey(v);
+    EXPECT_EQ(v.screen.CurRow, 2);
   });
 }
 
 TEST(GetInput, LongWordStaysInColumn80) {
   DoorHarness door;
+  auto& v = door.v;
+  InputResult got;
   door.remoteCaller();
   door.type(std::string(85, 'x') + "y\r");
-  door.run(chatLine);
-  EXPECT_EQ(Screen.InputLine, std::string(85, 'x') + "y");
+  door.run([&] { got = chatLine(v); });
+  EXPECT_EQ(got.text, std::string(85, 'x') + "y");
   const CallerScreen screen(door.line);
   EXPECT_EQ(screen.row(1), std::string(79, 'x') + "y");
   EXPECT_EQ(screen.row(2), std::string(80, ' '));
@@ -195,9 +274,11 @@ TEST(GetInput, LongWordStaysInColumn80) {
 
 TEST(GetInput, WordWrapAndBackspaceBackOverTheWrappedRow) {
   DoorHarness door;
+  auto& v = door.v;
+  InputResult got;
   door.remoteCaller();
-  Screen.CurRow = 3;
-  Screen.CurCol = 1;
+  v.screen.CurRow = 3;
+  v.screen.CurCol = 1;
   std::string first;
   while (first.size() < 70) first += "word ";  // 70 characters, ending in a blank
   door.type(first + "elephants");              // the word reaches column 80
@@ -212,49 +293,55 @@ TEST(GetInput, WordWrapAndBackspaceBackOverTheWrappedRow) {
   });
   door.clock.at(2000, [&] {
     // Emptying the new row put the cursor back at the end of the row above.
-    EXPECT_EQ(Screen.CurRow, 3);
-    EXPECT_EQ(Screen.CurCol, 71);
+    EXPECT_EQ(v.screen.CurRow, 3);
+    EXPECT_EQ(v.screen.CurCol, 71);
     EXPECT_EQ(CallerScreen(door.line).row(4), std::string(80, ' '));
     door.type("\b\r");
   });
-  door.run(chatLine);
-  EXPECT_EQ(Screen.InputLine, first.substr(0, 69));
+  door.run([&] { got = chatLine(v); });
+  EXPECT_EQ(got.text, first.substr(0, 69));
 }
 
 TEST(GetInput, MoreThanTwentyWrapsKeepEveryCharacter) {
   DoorHarness door;
+  auto& v = door.v;
+  InputResult got;
   door.remoteCaller();
   std::string text;
   while (text.size() < 25 * 80) text += "abcdefghi ";
   door.type(text + "\r");
-  door.run(chatLine);
-  EXPECT_EQ(Screen.InputLine, text);
+  door.run([&] { got = chatLine(v); });
+  EXPECT_EQ(got.text, text);
 }
 
 TEST(GetInput, BackspaceGoesBackTwentyRowsAtMost) {
   DoorHarness door;
+  auto& v = door.v;
+  InputResult got;
   door.remoteCaller();
   std::string text;
   while (text.size() < 25 * 80) text += "abcdefghi ";
   door.type(text);
   door.clock.at(1000, [&] { door.type(std::string(text.size(), '\b') + "\r"); });
-  door.run(chatLine);
+  door.run([&] { got = chatLine(v); });
   // Each row holds seven words (70 characters) when it wraps: 28 wraps, and Backspace goes back
   // over the last twenty of them; the first eight rows stay.
-  EXPECT_EQ(Screen.InputLine, text.substr(0, 8 * 70));
+  EXPECT_EQ(got.text, text.substr(0, 8 * 70));
 }
 
 TEST(GetInput, StatusLineIsRefreshedEveryThirtySeconds) {
   DoorHarness door;
+  auto& v = door.v;
+  InputResult got;
   door.remoteCaller();
-  Caller.minutesLeft = 60;
-  door.clock.at(45000, [] { Caller.minutesLeft = 50; });
-  door.clock.at(75000, [] { Caller.minutesLeft = 40; });
+  v.caller.minutesLeft = 60;
+  door.clock.at(45000, [&] { v.caller.minutesLeft = 50; });
+  door.clock.at(75000, [&] { v.caller.minutesLeft = 40; });
   door.type("q", 80000);
-  door.run(menuKey);
+  door.run([&] { got = menuKey(v); });
   // Painted at 12:00:30 and 12:01:00; the change at 12:01:15 is not shown before 12:01:30,
   // though the minutes left are counted at every check.
-  EXPECT_EQ(Caller.minutesLeftNow, 40 - 1);
+  EXPECT_EQ(v.caller.minutesLeftNow, 40 - 1);
   EXPECT_EQ(door.console.text(25, 71, 3), " 49");
 }
 
@@ -262,13 +349,14 @@ TEST(GetInput, StatusLineIsRefreshedEveryThirtySeconds) {
 // the next whole second.
 TEST(InputWait, WithoutDescriptorsSleepsToTheNextWholeSecond) {
   DoorHarness door;
-  door.clock.at(300, [] {});
+  auto& v = door.v;
+  door.clock.at(300, [&] {});
   door.clock.advanceSeconds(0);
   door.clock.sleepMillis(300);
   const std::int64_t before = door.clock.monotonicMillis();
-  waitForInput(30);
+  waitForInput(v, 30);
   EXPECT_EQ(door.clock.monotonicMillis() - before, 700);
-  waitForInput(1);
+  waitForInput(v, 1);
   EXPECT_EQ(door.clock.monotonicMillis() - before, 1700);
 }
 

@@ -46,9 +46,10 @@ TEST(ShowFile, PlainFilePausesEvery21Lines) {
     TempDir dir;
     dir.write("lot5.dat", numberedLines(c.lines));
     DoorHarness door;
+    auto& v = door.v;
     door.remoteCaller();
     answerPrompts(door, "\r", 4);
-    EXPECT_EQ(door.run([&] { ShowFile("lot5.dat", c.pauseAtEnd, 1); }), -1);
+    EXPECT_EQ(door.run([&] { ShowFile(v, "lot5.dat", c.pauseAtEnd, 1); }), -1);
     const std::string sent = door.line.sent();
     EXPECT_EQ(countOf(sent, "to Continue or"), c.pauses) << c.lines;
     EXPECT_EQ(countOf(sent, "to Continue \x1b"), c.endPrompts) << c.lines;
@@ -60,17 +61,18 @@ TEST(ShowFile, LinesAfterAPauseStartOnAClearedScreen) {
   TempDir dir;
   dir.write("lot5.dat", numberedLines(45));
   DoorHarness door;
+  auto& v = door.v;
   door.remoteCaller();
   door.clock.at(1500, [&] {
     EXPECT_EQ(door.console.text(1, 1, 8), "line 22 ");
     EXPECT_EQ(door.console.text(21, 1, 8), "line 42 ");
   });
   answerPrompts(door, "\r", 2);
-  door.run([] { ShowFile("lot5.dat", 0, 1); });
+  door.run([&] { ShowFile(v, "lot5.dat", 0, 1); });
   EXPECT_EQ(door.console.text(1, 1, 8), "line 43 ");
   EXPECT_EQ(door.console.text(3, 1, 8), "line 45 ");
   EXPECT_EQ(door.console.text(4, 1, 8), std::string(8, ' '));
-  EXPECT_EQ(Screen.CurRow, 4);
+  EXPECT_EQ(v.screen.CurRow, 4);
   // The caller's screen is cleared before line 22 and before line 43.
   const std::string sent = door.line.sent();
   const std::size_t clear = std::string("\x1b[2J\x1b[H").size();
@@ -82,10 +84,11 @@ TEST(ShowFile, EAtTheFirstPauseStopsButTheEndPauseStays) {
   TempDir dir;
   dir.write("lot5.dat", numberedLines(45));
   DoorHarness door;
+  auto& v = door.v;
   door.remoteCaller();
   door.type("e", 1000);
   door.type("\r", 2000);
-  door.run([] { ShowFile("lot5.dat", 1, 1); });
+  door.run([&] { ShowFile(v, "lot5.dat", 1, 1); });
   const std::string sent = door.line.sent();
   EXPECT_EQ(countOf(sent, "line 22"), 0u);
   EXPECT_EQ(countOf(sent, "to Continue or"), 1u);
@@ -103,15 +106,16 @@ TEST(ShowFile, AnsiScreenGoesAsOneBlockAndIsNeverPaged) {
                               "\x1a"
                               "SAUCE00 record\r\nafter\r\n");
     DoorHarness door;
+    auto& v = door.v;
     door.remoteCaller();
-    door.run([] { ShowFile("lot1.dat", 0, 1); });
+    door.run([&] { ShowFile(v, "lot1.dat", 0, 1); });
     std::string joined;
     for (int n = 1; n <= 30; ++n) joined += (n == 3 ? move : "") + "line " + std::to_string(n);
     const std::string sent = door.line.sent();
     ASSERT_NE(sent.find(joined + std::string(1, '\0')), std::string::npos) << move;
     EXPECT_EQ(countOf(sent, "Continue"), 0u);
     EXPECT_EQ(countOf(sent, "SAUCE"), 0u);
-    EXPECT_EQ(Screen.CurRow, 30);
+    EXPECT_EQ(v.screen.CurRow, 30);
   }
 }
 
@@ -119,30 +123,33 @@ TEST(ShowFile, CursorSequencesWithCountsAreNotAnAnsiScreen) {
   TempDir dir;
   dir.write("lot1.dat", "\x1b[2Aup two\r\n\x1b[1;33mcolour\r\n");
   DoorHarness door;
+  auto& v = door.v;
   door.remoteCaller();
-  door.run([] { ShowFile("lot1.dat", 0, 0); });
+  door.run([&] { ShowFile(v, "lot1.dat", 0, 0); });
   EXPECT_EQ(countOf(door.line.sent(), std::string("\0\r\n", 3)), 2u);
 }
 
 TEST(ShowFile, MissingFileIsReportedAndTheDoorGoesOn) {
   TempDir dir;
   DoorHarness door;
+  auto& v = door.v;
   door.remoteCaller();
-  EXPECT_EQ(door.run([] { ShowFile("lot9.dat", 1, 1); }), -1);
+  EXPECT_EQ(door.run([&] { ShowFile(v, "lot9.dat", 1, 1); }), -1);
   test::VtermScreen screen;
   screen.feed(door.line.sent());
   EXPECT_EQ(screen.text(2, 32, 15), "File not found!");
   EXPECT_NE(door.line.sent().find('\a'), std::string::npos);
   EXPECT_EQ(door.clock.monotonicMillis(), 1979);  // Delay 2
-  EXPECT_EQ(Screen.CurRow, 3);
+  EXPECT_EQ(v.screen.CurRow, 3);
 }
 
 TEST(ShowFile, NameIsTrimmedAndFoundWithoutRegardToCase) {
   TempDir dir;
   dir.write("lot1.dat", "hello\r\n");
   DoorHarness door;
+  auto& v = door.v;
   door.remoteCaller();
-  door.run([] { ShowFile("  LOT1.DAT  ", 0, 1); });
+  door.run([&] { ShowFile(v, "  LOT1.DAT  ", 0, 1); });
   EXPECT_NE(door.line.sent().find(std::string("hello\0\r\n", 8)), std::string::npos);
 }
 
@@ -161,9 +168,10 @@ TEST(ShowFile, ModesClearHomeOrDisplay) {
     TempDir dir;
     dir.write("lot1.dat", "hello\r\n");
     DoorHarness door;
+    auto& v = door.v;
     door.remoteCaller();
-    Screen.CurRow = 4;
-    door.run([&] { ShowFile("lot1.dat", 0, c.mode); });
+    v.screen.CurRow = 4;
+    door.run([&] { ShowFile(v, "lot1.dat", 0, c.mode); });
     const std::string sent = door.line.sent();
     EXPECT_EQ(sent.find("\x1b[2J") != std::string::npos, c.cleared) << c.mode;
     EXPECT_NE(sent.find(c.lineBytes), std::string::npos) << c.mode;
@@ -177,8 +185,9 @@ TEST(ShowFile, LocalRunSendsNothing) {
   TempDir dir;
   dir.write("lot1.dat", numberedLines(3));
   DoorHarness door;
+  auto& v = door.v;
   door.localVisit();
-  door.run([] { ShowFile("lot1.dat", 0, 1); });
+  door.run([&] { ShowFile(v, "lot1.dat", 0, 1); });
   EXPECT_EQ(door.line.sent(), "");
   EXPECT_EQ(door.console.text(1, 1, 6), "line 1");
   EXPECT_EQ(door.console.text(3, 1, 6), "line 3");

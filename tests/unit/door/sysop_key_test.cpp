@@ -4,6 +4,7 @@
 
 #include <deque>
 
+#include "door/console_watch.h"
 #include "door/get_input.h"
 #include "screen/display.h"
 #include "screen/screen_state.h"
@@ -34,8 +35,8 @@ std::string callerScreenText(const test::FakeLine& line) {
   return text;
 }
 
-void lineInput() {
-  GetInput({.maxLen = 20, .echoFg = 10, .promptFg = 11, .echo = true});
+InputResult lineInput(Visit& v) {
+  return GetInput(v, {.maxLen = 20, .echoFg = 10, .promptFg = 11, .echo = true});
 }
 
 TEST(SysopKey, TimeAndLevelKeys) {
@@ -56,71 +57,77 @@ TEST(SysopKey, TimeAndLevelKeys) {
   };
   for (const auto& c : cases) {
     DoorHarness door;
+    auto& v = door.v;
+    InputResult got;
     door.remoteCaller();
-    Caller.securityLevel = 100;
-    Input.ArrowKeys = c.arrows;
+    v.caller.securityLevel = 100;
+    v.input.ArrowKeys = c.arrows;
     door.press(c.key, 1000);
     door.type("q\r", 2000);
-    door.run(lineInput);
-    EXPECT_EQ(Caller.timeAdjustment, c.adjustment) << KeyCode(c.key) << " " << c.arrows;
-    EXPECT_EQ(Caller.securityLevel, c.level) << KeyCode(c.key) << " " << c.arrows;
-    EXPECT_EQ(Screen.InputLine, c.result) << KeyCode(c.key) << " " << c.arrows;
+    door.run([&] { got = lineInput(v); });
+    EXPECT_EQ(v.caller.timeAdjustment, c.adjustment) << KeyCode(v, c.key) << " " << c.arrows;
+    EXPECT_EQ(v.caller.securityLevel, c.level) << KeyCode(v, c.key) << " " << c.arrows;
+    EXPECT_EQ(got.text, c.result) << KeyCode(v, c.key) << " " << c.arrows;
   }
 }
 
 TEST(SysopKey, UpWithThreeMinutesLeftGivesEightAtOnce) {
   DoorHarness door;
+  auto& v = door.v;
   door.remoteCaller();
-  Caller.minutesLeft = 3;
-  Caller.minutesLeftNow = 3;
+  v.caller.minutesLeft = 3;
+  v.caller.minutesLeftNow = 3;
   door.press(kUp, 1000);
   door.clock.at(1500, [&] {
-    EXPECT_EQ(Caller.minutesLeftNow, 8);
+    EXPECT_EQ(v.caller.minutesLeftNow, 8);
     EXPECT_EQ(door.console.text(25, 71, 3), "  8");
     door.type("\r");
   });
-  door.run(lineInput);
+  door.run([&] { lineInput(v); });
 }
 
 TEST(SysopKey, F8SendsTheCallerBackWithGoodbye) {
   DoorHarness door;
+  auto& v = door.v;
   door.remoteCaller();
   door.press(kF8, 1000);
-  EXPECT_EQ(door.run(lineInput), 0);
+  EXPECT_EQ(door.run([&] { lineInput(v); }), 0);
   EXPECT_NE(callerScreenText(door.line).find("Thank you for using Q&Z Lotto!"), std::string::npos);
 }
 
 TEST(SysopKey, FlagTogglesShowTheHelpWithTheNewSetting) {
   struct Case {
     std::string key;
-    i16 CallerRecord::*flag;
+    bool CallerRecord::*flag;
     int col;
   };
   const Case cases[] = {{kF3, &CallerRecord::printerOn, 12},
                         {kF4, &CallerRecord::pageBell, 24},
                         {kF7, &CallerRecord::callerAlarm, 47}};
   for (const auto& c : cases) {
-    for (i16 before : {0, -1, 1}) {
+    for (bool before : {false, true}) {
       DoorHarness door;
+      auto& v = door.v;
       door.remoteCaller();
-      Caller.*c.flag = before;
-      door.run([&] { SysopKey(KeyCode(c.key)); });
-      const i16 after = before == -1 ? 0 : -1;
-      EXPECT_EQ(Caller.*c.flag, after) << c.col << " " << before;
-      EXPECT_EQ(Screen.HelpShown, 1);
-      EXPECT_EQ(door.console.text(25, c.col, 1), after == -1 ? "Y" : "N");
+      v.caller.*c.flag = before;
+      door.run([&] { SysopKey(v, KeyCode(v, c.key)); });
+      const bool after = !before;
+      EXPECT_EQ(v.caller.*c.flag, after) << c.col << " " << before;
+      EXPECT_EQ(v.screen.HelpShown, 1);
+      EXPECT_EQ(door.console.text(25, c.col, 1), after ? "Y" : "N");
     }
   }
 }
 
 TEST(SysopKey, HomeSwapsHelpAndStatus) {
   DoorHarness door;
+  auto& v = door.v;
   door.remoteCaller();
-  SysopKey(KeyCode(kHome));
-  EXPECT_EQ(Screen.HelpShown, 1);
+  SysopKey(v, KeyCode(v, kHome));
+  EXPECT_EQ(v.screen.HelpShown, 1);
   EXPECT_EQ(door.console.text(25, 3, 8), "F3=Print");
-  SysopKey(KeyCode(kHome));
-  EXPECT_EQ(Screen.HelpShown, 0);
+  SysopKey(v, KeyCode(v, kHome));
+  EXPECT_EQ(v.screen.HelpShown, 0);
   EXPECT_EQ(door.console.text(25, 60, 9), "HOME=Help");
 }
 
@@ -137,28 +144,30 @@ TEST(SysopKey, SysopFlagOnlyForPcboard) {
   };
   for (const auto& c : cases) {
     DoorHarness door;
+    auto& v = door.v;
     door.remoteCaller();
-    Caller.dropFileKind = c.kind;
-    Caller.sysopFlagChar = c.before;
-    SysopKey(KeyCode(c.key));
-    EXPECT_EQ(Caller.sysopFlagChar, c.after);
+    v.caller.dropFileKind = c.kind;
+    v.caller.sysopFlagChar = c.before;
+    SysopKey(v, KeyCode(v, c.key));
+    EXPECT_EQ(v.caller.sysopFlagChar, c.after);
   }
 }
 
 TEST(SysopKey, F9TwiceRestoresTheStatusRowsAndLeavesTheTextBlank) {
   DoorHarness door;
+  auto& v = door.v;
   door.remoteCaller();
-  Display("some text", {.fg = 15, .row = 5, .col = 1});
-  SysopKey(KeyCode(kF9));
-  EXPECT_EQ(Caller.screenDisplay, 0);
+  Display(v, "some text", {.fg = 15, .row = 5, .col = 1});
+  SysopKey(v, KeyCode(v, kF9));
+  EXPECT_FALSE(v.caller.screenDisplay);
   for (int row : {5, 24, 25}) EXPECT_EQ(door.console.text(row), std::string(80, ' ')) << row;
   // Nothing reaches the console while the display is off; the caller still gets it.
   door.console.takeOutput();
-  Display("hidden", {.fg = 15, .row = 6, .col = 1});
+  Display(v, "hidden", {.fg = 15, .row = 6, .col = 1});
   EXPECT_EQ(door.console.output(), "");
   EXPECT_NE(door.line.sent().find("hidden"), std::string::npos);
-  SysopKey(KeyCode(kF9));
-  EXPECT_EQ(Caller.screenDisplay, -1);
+  SysopKey(v, KeyCode(v, kF9));
+  EXPECT_TRUE(v.caller.screenDisplay);
   EXPECT_EQ(door.console.text(5), std::string(80, ' '));
   EXPECT_EQ(door.console.text(6), std::string(80, ' '));
   EXPECT_EQ(door.console.text(25, 60, 9), "HOME=Help");
@@ -168,10 +177,12 @@ TEST(SysopKey, F9TwiceRestoresTheStatusRowsAndLeavesTheTextBlank) {
 
 TEST(SysopChat, BothSidesTypeUntilTheSysopsEscAndTheMinutesAreGivenBack) {
   DoorHarness door;
+  auto& v = door.v;
+  InputResult got;
   door.remoteCaller();
-  Display("menu screen", {.fg = 14, .bg = 1, .row = 2, .col = 5});
-  Screen.CurRow = 10;
-  Screen.CurCol = 30;
+  Display(v, "menu screen", {.fg = 14, .bg = 1, .row = 2, .col = 5});
+  v.screen.CurRow = 10;
+  v.screen.CurCol = 30;
   door.type("a", 500);  // an input in progress
   door.type("b", 1500);
   door.press(kF10, 2500);
@@ -182,44 +193,45 @@ TEST(SysopChat, BothSidesTypeUntilTheSysopsEscAndTheMinutesAreGivenBack) {
   // The sysop keeps typing now and then: no keyboard time-out during seven minutes.
   for (int s = 100; s <= 400; s += 100) door.press(".", s * 1000);
   door.clock.at(425000, [&] {
-    EXPECT_EQ(Door.ChatActive, 1);
+    EXPECT_EQ(v.door.ChatActive, 1);
     const std::string screen = callerScreenText(door.line);
     EXPECT_NE(screen.find("Sysop CHAT active at 12:00"), std::string::npos);
     EXPECT_NE(screen.find("hi there"), std::string::npos);
     door.console.press("\x1b");
   });
   door.clock.at(426000, [&] {
-    EXPECT_EQ(Door.ChatActive, 0);
+    EXPECT_EQ(v.door.ChatActive, 0);
     EXPECT_NE(callerScreenText(door.line).find("Sysop CHAT ended at 12:07"), std::string::npos);
     door.type("\r");  // the PressEnter after the chat
   });
   door.type("c\r", 427000);
-  EXPECT_EQ(door.run(lineInput), -1);
-  EXPECT_EQ(Caller.timeAdjustment, -7);
-  EXPECT_EQ(Screen.InputLine, "abc");  // the interrupted input went on
+  EXPECT_EQ(door.run([&] { got = lineInput(v); }), -1);
+  EXPECT_EQ(v.caller.timeAdjustment, -7);
+  EXPECT_EQ(got.text, "abc");  // the interrupted input went on
   // Both screens are the menu screen again.
   test::VtermScreen screen;
   screen.feed(door.line.sent());
   EXPECT_EQ(screen.text(2, 5, 11), "menu screen");
   EXPECT_EQ(screen.attr(2, 5), 0x1E);
   EXPECT_EQ(door.console.text(2, 5, 11), "menu screen");
-  EXPECT_EQ(Screen.ScreenBuf[80 + 4] & 0xFF, 'm');
+  EXPECT_EQ(v.screen.ScreenBuf[80 + 4] & 0xFF, 'm');
 }
 
 TEST(SysopChat, ChatIsShownLocallyEvenWithTheDisplayOff) {
   DoorHarness door;
+  auto& v = door.v;
   door.remoteCaller();
-  Caller.screenDisplay = 0;
+  v.caller.screenDisplay = false;
   door.press(kF10, 1000);
   door.clock.at(2000, [&] {
-    EXPECT_EQ(Caller.screenDisplay, -1);
+    EXPECT_TRUE(v.caller.screenDisplay);
     EXPECT_EQ(door.console.text(1, 1, 20), "Sysop CHAT active at");
     door.console.press("\x1b");
   });
   door.type("\r", 3000);
   door.type("\r", 4000);
-  door.run(lineInput);
-  EXPECT_EQ(Caller.screenDisplay, 0);
+  door.run([&] { lineInput(v); });
+  EXPECT_FALSE(v.caller.screenDisplay);
   EXPECT_EQ(door.console.text(1), std::string(80, ' '));
 }
 
@@ -251,12 +263,13 @@ class ShellConsole final : public platform::Console {
 
 TEST(SysopShell, CallerIsToldAndBothScreensAreRepaintedAfter) {
   DoorHarness door;
-  ShellConsole console;
-  platform::current().console = &console;
+  auto& v = door.v;
+  InputResult got;
+  ShellConsole& console = test::fitted(v.machine.console, std::make_unique<ShellConsole>());
   door.remoteCaller();
-  Display("menu screen", {.fg = 14, .bg = 1, .row = 2, .col = 5});
-  Screen.CurRow = 10;
-  Screen.CurCol = 30;
+  Display(v, "menu screen", {.fg = 14, .bg = 1, .row = 2, .col = 5});
+  v.screen.CurRow = 10;
+  v.screen.CurCol = 30;
   door.type("a", 500);
   door.type("b", 1500);
   door.clock.at(2500, [&] { console.press(kF5); });
@@ -270,28 +283,68 @@ TEST(SysopShell, CallerIsToldAndBothScreensAreRepaintedAfter) {
     door.type("\r");
   });
   door.type("c\r", 606000);
-  EXPECT_EQ(door.run(lineInput), -1);
+  EXPECT_EQ(door.run([&] { got = lineInput(v); }), -1);
   EXPECT_EQ(door.shell.runs, 1);
   EXPECT_EQ(console.events, "suspend shell resume ");
-  EXPECT_EQ(Screen.InputLine, "abc");
+  EXPECT_EQ(got.text, "abc");
   test::VtermScreen screen;
   screen.feed(door.line.sent());
   EXPECT_EQ(screen.text(2, 5, 11), "menu screen");
-  EXPECT_EQ(Screen.CurRow, 11);  // the input went on from row 10 and ended with a line break
+  EXPECT_EQ(v.screen.CurRow, 11);  // the input went on from row 10 and ended with a line break
+}
+
+// The prompt's name WHO lists (the fifth field): the input's own, the chat's or the shell's while
+// they run, and the input's again when they end.
+TEST(SysopKey, ChatAndShellNameThePromptForTheirTimeOnly) {
+  for (const bool chat : {true, false}) {
+    DoorHarness door;
+    auto& v = door.v;
+    ShellConsole& console = test::fitted(v.machine.console, std::make_unique<ShellConsole>());
+    door.remoteCaller();
+    const auto promptShown = [&] {
+      std::string fields = watchStatusFields(v);
+      for (int i = 0; i < 4; ++i) fields.erase(0, fields.find('\t') + 1);
+      return fields.substr(0, fields.find('\t'));
+    };
+    std::vector<std::string> shown;
+    door.clock.at(1000, [&] {
+      shown.push_back(promptShown());
+      console.press(chat ? kF10 : kF5);
+    });
+    door.shell.during = [&] { shown.push_back(promptShown()); };
+    door.clock.at(2000, [&] {
+      shown.push_back(promptShown());
+      if (chat) console.press("\x1b");
+    });
+    door.type("\r", 3000);  // the PressEnter after the chat or the shell
+    door.type("x\r", 4000);
+    door.clock.at(3500, [&] { shown.push_back(promptShown()); });
+    InputResult got;
+    door.run([&] {
+      got = GetInput(v, {.maxLen = 20, .echoFg = 10, .promptFg = 11, .promptName = "menu"});
+    });
+    EXPECT_EQ(got.text, "x");
+    const std::string inner = chat ? "chat" : "shell";
+    const std::vector<std::string> expected =
+        chat ? std::vector<std::string>{"menu", inner, "menu"}
+             : std::vector<std::string>{"menu", inner, inner, "menu"};
+    EXPECT_EQ(shown, expected) << inner;
+  }
 }
 
 TEST(RedrawRemote, RepaintsRowsOneTo23FromScreenBuf) {
   DoorHarness door;
+  auto& v = door.v;
   door.remoteCaller();
   for (int i = 0; i < 2000; ++i) {
     const int row = i / 80;
     // Not blinking in the first cell: right after the clear the caller's terminal is still bold.
     const std::uint8_t attr = PackAttr(static_cast<i16>(row % 15 + 1 + (row % 4 == 1 ? 16 : 0)),
                                        static_cast<i16>(i % 7 == 0 ? 4 : 0));
-    Screen.ScreenBuf[static_cast<std::size_t>(i)] =
+    v.screen.ScreenBuf[static_cast<std::size_t>(i)] =
         static_cast<std::uint16_t>(attr << 8 | ('A' + (i % 26)));
   }
-  RedrawRemote();
+  RedrawRemote(v);
   test::VtermScreen screen;
   screen.feed(door.line.sent());
   for (int i = 0; i < 23 * 80; ++i) {
@@ -299,7 +352,7 @@ TEST(RedrawRemote, RepaintsRowsOneTo23FromScreenBuf) {
     const int col = i % 80 + 1;
     ASSERT_EQ(screen.text(row, col, 1), std::string(1, static_cast<char>('A' + (i % 26))))
         << row << "," << col;
-    ASSERT_EQ(screen.attr(row, col), Screen.ScreenBuf[static_cast<std::size_t>(i)] >> 8)
+    ASSERT_EQ(screen.attr(row, col), v.screen.ScreenBuf[static_cast<std::size_t>(i)] >> 8)
         << row << "," << col;
   }
   EXPECT_EQ(screen.text(24), std::string(80, ' '));  // no line break after row 23

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "door/get_input.h"
-#include "platform/socket_line.h"
+#include "lines/socket_line.h"
 #include "support/door_harness.h"
 #include "support/vterm_screen.h"
 
@@ -18,8 +18,8 @@ namespace {
 using test::DoorHarness;
 
 // A one-key menu choice without a time-out of its own: maxLen 1, autoEnter, no echo.
-void menuKey() {
-  GetInput({.maxLen = 1, .echoFg = 10, .autoEnter = true, .promptFg = 11});
+InputResult menuKey(Visit& v) {
+  return GetInput(v, {.maxLen = 1, .echoFg = 10, .autoEnter = true, .promptFg = 11});
 }
 
 TEST(KeyboardTimeoutText, MinutesAndHundredthsRoundedDown) {
@@ -77,12 +77,13 @@ TEST(CheckTime, KeyboardTimeOutOnlyOnceIdleIsLongerThanTheLimit) {
   };
   for (const auto& c : cases) {
     DoorHarness door;
+    auto& v = door.v;
     door.remoteCaller();
-    Timing.KbdTimeout = c.kbdTimeout;
-    i32 lastKey = SecondsNow() - c.idle;
-    const int status = door.run([&] { CheckTime(lastKey); });
+    v.timing.KbdTimeout = c.kbdTimeout;
+    i32 lastKey = SecondsNow(v) - c.idle;
+    const int status = door.run([&] { CheckTime(v, lastKey); });
     EXPECT_EQ(status, c.ends ? 0 : -1) << c.kbdTimeout << " " << c.idle;
-    EXPECT_EQ(Timing.KbdTimeout, c.kbdTimeoutAfter);
+    EXPECT_EQ(v.timing.KbdTimeout, c.kbdTimeoutAfter);
     if (c.ends) {
       EXPECT_TRUE(callerSaw(door.line, c.shown)) << c.shown;
       EXPECT_TRUE(callerSaw(door.line, "Thank you for using Q&Z Lotto!"));  // mode "Y"
@@ -93,9 +94,11 @@ TEST(CheckTime, KeyboardTimeOutOnlyOnceIdleIsLongerThanTheLimit) {
 
 TEST(CheckTime, KeyboardTimeOutAtAPromptAfter241Seconds) {
   DoorHarness door;
+  auto& v = door.v;
+  InputResult got;
   door.remoteCaller();
   const std::int64_t start = door.clock.monotonicMillis();
-  EXPECT_EQ(door.run(menuKey), 0);
+  EXPECT_EQ(door.run([&] { got = menuKey(v); }), 0);
   // The wait before the message is Delay 3 (54 ticks).
   EXPECT_EQ(door.clock.monotonicMillis() - start - 2968, 241000);
   EXPECT_TRUE(callerSaw(door.line, "Keyboard timeout after 4.0 minutes . . ."));
@@ -117,14 +120,15 @@ TEST(CheckTime, KeyboardTimeOutCountsFromTheLastKeyAcrossPrompts) {
   };
   for (const auto& c : cases) {
     DoorHarness door;
+    auto& v = door.v;
     door.remoteCaller();
     if (c.fromSysop) {
       door.press(c.key, 10000);
     } else {
       door.type(c.key, 10000);
     }
-    const int status = door.run([] {
-      for (;;) GetInput({.maxLen = 1, .timeoutSecs = 180, .autoEnter = true});
+    const int status = door.run([&] {
+      for (;;) GetInput(v, {.maxLen = 1, .timeoutSecs = 180, .autoEnter = true});
     });
     EXPECT_EQ(status, 0);
     // 241 s after the key at 10 s, then Delay 3 (54 ticks) before the exit.
@@ -135,8 +139,10 @@ TEST(CheckTime, KeyboardTimeOutCountsFromTheLastKeyAcrossPrompts) {
 
 TEST(CheckTime, MidnightDoesNotStopTheKeyboardTimeOut) {
   DoorHarness door({2026, 12, 20, 23, 59, 30});
+  auto& v = door.v;
+  InputResult got;
   door.remoteCaller();
-  EXPECT_EQ(door.run(menuKey), 0);
+  EXPECT_EQ(door.run([&] { got = menuKey(v); }), 0);
   EXPECT_EQ(door.clock.now().hour, 0);
   EXPECT_TRUE(callerSaw(door.line, "Keyboard timeout after 4.0 minutes . . ."));
 }
@@ -144,10 +150,11 @@ TEST(CheckTime, MidnightDoesNotStopTheKeyboardTimeOut) {
 TEST(CheckTime, TimeLimitEndsTheDoorAtOneMinuteLeft) {
   for (i16 left : {3, 2, 1, 0}) {
     DoorHarness door;
+    auto& v = door.v;
     door.remoteCaller();
-    Caller.minutesLeft = left;  // the check counts the minutes left itself
-    i32 lastKey = SecondsNow();
-    const int status = door.run([&] { CheckTime(lastKey); });
+    v.caller.minutesLeft = left;  // the check counts the minutes left itself
+    i32 lastKey = SecondsNow(v);
+    const int status = door.run([&] { CheckTime(v, lastKey); });
     EXPECT_EQ(status, left < 2 ? 0 : -1) << left;
     EXPECT_EQ(callerSaw(door.line, "Sorry, but your time has expired!"), left < 2) << left;
   }
@@ -157,25 +164,29 @@ TEST(CheckTime, TimeLimitEndsTheDoorAtOneMinuteLeft) {
 // themselves.
 TEST(CheckTime, TimeLeftIsCountedWithTheLocalDisplayOff) {
   DoorHarness door;
+  auto& v = door.v;
+  InputResult got;
   door.remoteCaller();
-  Caller.screenDisplay = 0;
-  Caller.minutesLeftNow = 0;  // as the drop file leaves it
+  v.caller.screenDisplay = false;
+  v.caller.minutesLeftNow = 0;  // as the drop file leaves it
   door.type("c", 61000);
-  EXPECT_EQ(door.run(menuKey), -1);
-  EXPECT_EQ(Screen.InputLine, "c");
-  EXPECT_EQ(Caller.minutesLeftNow, 59);
+  EXPECT_EQ(door.run([&] { got = menuKey(v); }), -1);
+  EXPECT_EQ(got.text, "c");
+  EXPECT_EQ(v.caller.minutesLeftNow, 59);
   EXPECT_FALSE(callerSaw(door.line, "Sorry, but your time has expired!"));
 }
 
 TEST(CheckTime, TimeLimitReachedWhileWaitingAtAPrompt) {
   DoorHarness door;
+  auto& v = door.v;
+  InputResult got;
   door.remoteCaller();
-  Caller.minutesLeft = 2;
-  Caller.doorStartMinute = 12 * 60;
-  Caller.minutesLeftNow = 2;
-  EXPECT_EQ(door.run(menuKey), 0);
+  v.caller.minutesLeft = 2;
+  v.caller.doorStartMinute = 12 * 60;
+  v.caller.minutesLeftNow = 2;
+  EXPECT_EQ(door.run([&] { got = menuKey(v); }), 0);
   // One minute in, the 30-second status refresh finds 1 minute left.
-  EXPECT_EQ(Caller.minutesLeftNow, 1);
+  EXPECT_EQ(v.caller.minutesLeftNow, 1);
   EXPECT_EQ(door.clock.now().minute, 1);
   EXPECT_TRUE(callerSaw(door.line, "Sorry, but your time has expired!"));
   EXPECT_FALSE(callerSaw(door.line, "Keyboard timeout"));
@@ -184,13 +195,16 @@ TEST(CheckTime, TimeLimitReachedWhileWaitingAtAPrompt) {
 TEST(CheckTime, IdleLineIsReopenedAt50And110SecondsOnlyForARemoteCaller) {
   for (bool local : {false, true}) {
     DoorHarness door;
+    auto& v = door.v;
+    InputResult got;
     door.remoteCaller();
     if (local) door.localVisit();
     const std::size_t closedBefore = door.line.closeTimes().size();
-    door.run([] {
-      GetInput({.maxLen = 1, .timeoutSecs = 120, .echoFg = 10, .autoEnter = true, .promptFg = 11});
+    door.run([&] {
+      got = GetInput(
+          v, {.maxLen = 1, .timeoutSecs = 120, .echoFg = 10, .autoEnter = true, .promptFg = 11});
     });
-    EXPECT_EQ(Screen.InputLine, "-1");
+    EXPECT_TRUE(got.timedOut());
     if (local) {
       EXPECT_EQ(door.line.closeTimes().size(), closedBefore);
       continue;
@@ -201,7 +215,7 @@ TEST(CheckTime, IdleLineIsReopenedAt50And110SecondsOnlyForARemoteCaller) {
     EXPECT_EQ(door.line.closeTimes(), expected);
     EXPECT_TRUE(door.line.isOpen());
     EXPECT_EQ(door.line.opens(), 1 + 6);
-    EXPECT_EQ(Caller.localMode, 0);
+    EXPECT_FALSE(v.caller.localMode);
     // The caller sees nothing of it.
     test::VtermScreen screen;
     screen.feed(door.line.sent());
@@ -249,34 +263,31 @@ TEST(RefreshesInARow, AsTheInputLoopMakesThemWhileNothingElseIsDue) {
 // (2000 clock milliseconds) still leaves.
 std::int64_t refreshOnASocket(int typeAfterMs, int& byteAfter) {
   DoorHarness door;
+  auto& v = door.v;
   door.remoteCaller();
-  ::setenv("QZLOTTO_CLOCK", "2026-12-20 12:00:00 x2", 1);
-  platform::SystemClock clock;
-  ::unsetenv("QZLOTTO_CLOCK");
   int sv[2];
   EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-  platform::SocketLine line(sv[0]);
+  platform::SocketLine& line =
+      test::fitted(v.machine.line, std::make_unique<platform::SocketLine>(sv[0]));
   EXPECT_TRUE(line.open());
-  platform::Platform p;
-  p.clock = &clock;
-  p.line = &line;
-  p.console = &door.console;
-  platform::install(p);
+  ::setenv("QZLOTTO_CLOCK", "2026-12-20 12:00:00 x2", 1);
+  platform::SystemClock& clock =
+      test::fitted(v.machine.clock, std::make_unique<platform::SystemClock>());
+  ::unsetenv("QZLOTTO_CLOCK");
   clock.sleepMillis(clock.millisToNextSecond() * 2);
-  i32 lastKey = SecondsNow() - 50;
+  i32 lastKey = SecondsNow(v) - 50;
   std::thread caller([&] {
     if (typeAfterMs <= 0) return;
     ::usleep(static_cast<useconds_t>(typeAfterMs) * 1000);
     EXPECT_EQ(::write(sv[1], "x", 1), 1);
   });
   const std::int64_t before = clock.monotonicMillis();
-  const int status = door.run([&] { CheckTime(lastKey); });
+  const int status = door.run([&] { CheckTime(v, lastKey); });
   const std::int64_t took = clock.monotonicMillis() - before;
   caller.join();
   EXPECT_EQ(status, -1);
   EXPECT_TRUE(line.isOpen());
   byteAfter = line.readByte();
-  platform::install(platform::Platform{});
   ::close(sv[1]);
   ::close(sv[0]);
   return took;
@@ -301,18 +312,22 @@ TEST(CheckTime, AQuietSocketSleepsThroughTheRefreshesInARowAndAKeyEndsTheOneUnde
 
 TEST(CheckTime, LineThatDoesNotComeBackIsALostCarrier) {
   DoorHarness door;
+  auto& v = door.v;
+  InputResult got;
   door.remoteCaller();
   door.clock.at(50500, [&] { door.line.setOpenable(false); });
-  EXPECT_EQ(door.run(menuKey), 0);
+  EXPECT_EQ(door.run([&] { got = menuKey(v); }), 0);
   EXPECT_EQ(door.console.text(10, 20, 16), "Carrier lost ...");
 }
 
 TEST(CarrierLost, AtAPromptTheSysopIsToldAndTheDoorExitsWithoutGoodbye) {
   DoorHarness door;
+  auto& v = door.v;
   door.remoteCaller();
   door.line.dropCarrier(5000);
-  const auto choice = [] {
+  const auto choice = [&] {
     GetInput(
+        v,
         {.maxLen = 1, .echoFg = 10, .autoEnter = true, .prompt = "Your choice: ", .promptFg = 11});
   };
   EXPECT_EQ(door.run(choice), 0);
@@ -326,16 +341,17 @@ TEST(CarrierLost, AtAPromptTheSysopIsToldAndTheDoorExitsWithoutGoodbye) {
 
 TEST(CarrierLost, BeforeStartUpOnlyMarksTheCallerGone) {
   DoorHarness door;
+  auto& v = door.v;
   door.remoteCaller();
-  Timing.DoorActive = 0;
+  v.timing.DoorActive = 0;
   door.line.dropCarrier();
-  EXPECT_EQ(door.run([] {
-    CarrierLost();
-    menuKey();  // returns at once
+  EXPECT_EQ(door.run([&] {
+    CarrierLost(v);
+    menuKey(v);  // returns at once
   }),
             -1);
-  EXPECT_EQ(Timing.CarrierGone, 1);
-  EXPECT_EQ(Caller.localMode, 1);
+  EXPECT_EQ(v.timing.CarrierGone, 1);
+  EXPECT_TRUE(v.caller.localMode);
   EXPECT_FALSE(door.line.isOpen());
   EXPECT_EQ(door.clock.monotonicMillis(), 0);
 }
@@ -343,10 +359,11 @@ TEST(CarrierLost, BeforeStartUpOnlyMarksTheCallerGone) {
 TEST(Delay, EighteenTicksAUnit) {
   for (i16 units : {0, 1, 2, 5}) {
     DoorHarness door;
+    auto& v = door.v;
     door.clock.advanceSeconds(7);  // not on a tick boundary of its own
     const std::int64_t ticks = door.clock.ticks();
     const std::int64_t before = door.clock.monotonicMillis();
-    Delay(units);
+    Delay(v, units);
     EXPECT_EQ(door.clock.ticks() - ticks, 18 * units) << units;
     EXPECT_LE(door.clock.monotonicMillis() - before, 1000 * units) << units;
   }

@@ -20,12 +20,12 @@ TEST(CallinfoBbs, FullFileGivesEveryField) {
   test::expectFields(r, {
                             QZ_FIELD(userName, "JOHN SMITH"),
                             QZ_FIELD(connectSpeed, "9600"),
-                            QZ_FIELD(localMode, 0),
+                            QZ_FIELD(localMode, false),
                             QZ_FIELD(city, "SPRINGFIELD, IL"),
                             QZ_FIELD(securityLevel, 30),
                             QZ_FIELD(minutesLeft, 60),
                             QZ_FIELD(graphicsModeText, "COLOR"),
-                            QZ_FIELD(colorGraphics, -1),
+                            QZ_FIELD(colorGraphics, true),
                             QZ_FIELD(password, "SECRET"),
                             QZ_FIELD(userRecordNumber, 42),
                             QZ_FIELD(minutesUsed, 5),
@@ -48,9 +48,9 @@ TEST(CallinfoBbs, FullFileGivesEveryField) {
                             QZ_FIELD(comPort, 2),
                             QZ_FIELD(birthDate, "01/15/60"),
                             QZ_FIELD(portSpeed, "19200"),
-                            QZ_FIELD(errorCorrected, -1),
+                            QZ_FIELD(errorCorrected, true),
                             QZ_FIELD(nodeNumber, 3),
-                            QZ_FIELD(screenDisplay, -1),
+                            QZ_FIELD(screenDisplay, true),
                             QZ_FIELD(linesRead, 36),
                         });
 }
@@ -68,7 +68,7 @@ TEST(CallinfoBbs, ThirtyLinesComeBackAsThirtySix) {
   CallerRecord r = parsed(fixture("callinfo30.bbs"));
   EXPECT_EQ(r.portSpeed, "");
   EXPECT_EQ(r.nodeNumber, 1);
-  EXPECT_EQ(r.errorCorrected, 0);
+  EXPECT_FALSE(r.errorCorrected);
   r.minutesLeftNow = 60;
   EXPECT_EQ(formatDropText(kDropCallinfoBbs, r),
             test::withLines(fixture("callinfo30.bbs"),
@@ -80,11 +80,11 @@ TEST(CallinfoBbs, SpeedCodesBothWays) {
   struct Case {
     std::string code;
     std::string speed;
-    i16 localMode;
+    bool localMode;
   };
   const Case cases[] = {
-      {"0", "2400", 0},  {"1", "300", 0},   {"2", "1200", 0}, {"3", "9600", 0},
-      {"4", "19200", 0}, {"5", "LOCAL", 1}, {"7", "7", 0},    {"38400", "38400", 0},
+      {"0", "2400", false},  {"1", "300", false},  {"2", "1200", false}, {"3", "9600", false},
+      {"4", "19200", false}, {"5", "LOCAL", true}, {"7", "7", false},    {"38400", "38400", false},
   };
   for (const auto& c : cases) {
     CallerRecord r = parsed(test::withLines(fixture("callinfo.bbs"), {{2, c.code}}));
@@ -100,13 +100,13 @@ TEST(CallinfoBbs, LocalFromLine28OrAPortlessLine29) {
   struct Case {
     std::string line2, line28, line29;
     i16 comPort;
-    i16 localMode;
+    bool localMode;
     std::string speed;
   };
   const Case cases[] = {
-      {"0", "REMOTE", "COM2:", 2, 0, "2400"},   {"0", "REMOTE", "COM4", 4, 0, "2400"},
-      {"0", " local ", "COM2:", 2, 1, "LOCAL"}, {"0", "REMOTE", "COM0", 0, 1, "LOCAL"},
-      {"0", "REMOTE", "", 0, 1, "LOCAL"},       {"0", "REMOTE", "COM5:", 0, 1, "LOCAL"},
+      {"0", "REMOTE", "COM2:", 2, false, "2400"},  {"0", "REMOTE", "COM4", 4, false, "2400"},
+      {"0", " local ", "COM2:", 2, true, "LOCAL"}, {"0", "REMOTE", "COM0", 0, true, "LOCAL"},
+      {"0", "REMOTE", "", 0, true, "LOCAL"},       {"0", "REMOTE", "COM5:", 0, true, "LOCAL"},
   };
   for (const auto& c : cases) {
     CallerRecord r = parsed(
@@ -127,11 +127,11 @@ TEST(CallinfoBbs, OptionalLinesOnlyWhenNotEmpty) {
     int line;
     std::string text;
     i16 node;
-    i16 errorCorrected;
+    bool errorCorrected;
   };
   const Case cases[] = {
-      {35, "0", 1, -1},     {35, "-4", 1, -1}, {35, "", 1, -1},        {35, "12", 12, -1},
-      {33, "V42BIS", 3, 0}, {33, "", 3, 0},    {33, "X-MNP-Y", 3, -1},
+      {35, "0", 1, true},       {35, "-4", 1, true}, {35, "", 1, true},        {35, "12", 12, true},
+      {33, "V42BIS", 3, false}, {33, "", 3, false},  {33, "X-MNP-Y", 3, true},
   };
   for (const auto& c : cases) {
     CallerRecord r = parsed(test::withLines(fixture("callinfo.bbs"), {{c.line, c.text}}));

@@ -22,7 +22,7 @@ TEST(ChainTxt, FullFileGivesEveryField) {
                             QZ_FIELD(lastDateOn, "12/31/94"),
                             QZ_FIELD(pageLength, 24),
                             QZ_FIELD(securityLevel, 30),
-                            QZ_FIELD(colorGraphics, -1),
+                            QZ_FIELD(colorGraphics, true),
                             // 3599 seconds are 59 whole minutes.
                             QZ_FIELD(minutesLeft, 59),
                             QZ_FIELD(connectSpeed, "2400"),
@@ -30,7 +30,7 @@ TEST(ChainTxt, FullFileGivesEveryField) {
                             QZ_FIELD(minutesUsed, 10),
                             QZ_FIELD(totalUploads, 5),
                             QZ_FIELD(totalDownloads, 17),
-                            QZ_FIELD(screenDisplay, -1),
+                            QZ_FIELD(screenDisplay, true),
                             QZ_FIELD(nodeNumber, 1),
                             QZ_FIELD(logonMinute, 0),
                             QZ_FIELD(logonTimeText, ""),

@@ -20,7 +20,7 @@ TEST(Door32Sys, TelnetOnAnInheritedSocketGivesEveryField) {
                                                QZ_FIELD(hostLine == HostLine::Socket, true),
                                                QZ_FIELD(socketDescriptor, 7),
                                                QZ_FIELD(comPort, 0),
-                                               QZ_FIELD(localMode, 0),
+                                               QZ_FIELD(localMode, false),
                                                QZ_FIELD(connectSpeed, "38400"),
                                                QZ_FIELD(portSpeed, "38400"),
                                                QZ_FIELD(userRecordNumber, 42),
@@ -28,10 +28,10 @@ TEST(Door32Sys, TelnetOnAnInheritedSocketGivesEveryField) {
                                                QZ_FIELD(aliasName, "Johnny"),
                                                QZ_FIELD(securityLevel, 30),
                                                QZ_FIELD(minutesLeft, 60),
-                                               QZ_FIELD(ansiTerminal, -1),
-                                               QZ_FIELD(colorGraphics, -1),
+                                               QZ_FIELD(ansiTerminal, true),
+                                               QZ_FIELD(colorGraphics, true),
                                                QZ_FIELD(nodeNumber, 3),
-                                               QZ_FIELD(screenDisplay, -1),
+                                               QZ_FIELD(screenDisplay, true),
                                                QZ_FIELD(logonTimeText, "10:10"),
                                                QZ_FIELD(logonMinute, 610),
                                                QZ_FIELD(linesRead, 11),
@@ -47,18 +47,18 @@ TEST(Door32Sys, CommTypesAndShortForms) {
     i16 comPort;
     std::string connectSpeed;
     std::string userName;
-    i16 ansi;
+    bool ansi;
     i16 node;
     int lines;
   };
   const Case cases[] = {
-      {"telnet-stdio.sys", HostLine::Stdio, -1, 0, "115200", "John Doe", -1, 3, 11},
-      {"serial.sys", HostLine::SerialDescriptor, 5, 1, "19200", "John Doe", -1, 3, 11},
+      {"telnet-stdio.sys", HostLine::Stdio, -1, 0, "115200", "John Doe", true, 3, 11},
+      {"serial.sys", HostLine::SerialDescriptor, 5, 1, "19200", "John Doe", true, 3, 11},
       // A local caller: the start-up makes every LOCAL speed a local visit.
-      {"local.sys", HostLine::Serial, -1, 0, "LOCAL", "Sam Sysop", -1, 1, 11},
+      {"local.sys", HostLine::Serial, -1, 0, "LOCAL", "Sam Sysop", true, 1, 11},
       // No real name: the handle is the name; ASCII emulation; no node line.
-      {"short.sys", HostLine::Stdio, -1, 0, "57600", "Doe, John", 0, 1, 10},
-      {"lf-six-lines.sys", HostLine::Socket, 5, 0, "38400", "Jane Roe", 0, 1, 6},
+      {"short.sys", HostLine::Stdio, -1, 0, "57600", "Doe, John", false, 1, 10},
+      {"lf-six-lines.sys", HostLine::Socket, 5, 0, "38400", "Jane Roe", false, 1, 6},
   };
   for (const auto& c : cases) {
     FixedClock clock;
@@ -85,12 +85,12 @@ TEST(Door32Sys, LineEdgeCases) {
   EXPECT_EQ(with(2, " 12 ").socketDescriptor, 12);
   // A comm type the format does not know is no line at all: a local caller.
   EXPECT_EQ(with(1, "3").connectSpeed, "LOCAL");
-  EXPECT_EQ(with(1, "telnet").localMode, 1);
-  EXPECT_EQ(with(1, "2").localMode, 0);
+  EXPECT_TRUE(with(1, "telnet").localMode);
+  EXPECT_FALSE(with(1, "2").localMode);
   for (const char* emulation : {"1", "2", "3", "4"}) {
-    EXPECT_EQ(with(10, emulation).ansiTerminal, -1) << emulation;
+    EXPECT_TRUE(with(10, emulation).ansiTerminal) << emulation;
   }
-  EXPECT_EQ(with(10, "0").colorGraphics, 0);
+  EXPECT_FALSE(with(10, "0").colorGraphics);
   EXPECT_EQ(with(11, "0").nodeNumber, 1);
   EXPECT_EQ(with(11, "-4").nodeNumber, 1);
   EXPECT_EQ(with(6, "  ").userName, "Johnny");

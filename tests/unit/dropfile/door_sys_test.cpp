@@ -13,9 +13,10 @@ using test::fixture;
 using test::TempDir;
 
 CallerRecord readFixture(const std::string& name) {
+  test::FixedClock clock;
   CallerRecord r;
   r.dropFilePath = "DOOR.SYS";
-  parseDropText(kDropDoorSys, r, fixture(name));
+  parseDropText(kDropDoorSys, r, fixture(name), clock);
   return r;
 }
 
@@ -25,17 +26,17 @@ TEST(DoorSys, FullFileGivesEveryField) {
   test::expectFields(r, {
                             QZ_FIELD(comPortText, "COM2:"),
                             QZ_FIELD(comPort, 2),
-                            QZ_FIELD(localMode, 0),
+                            QZ_FIELD(localMode, false),
                             QZ_FIELD(hostLine == HostLine::Serial, true),
                             QZ_FIELD(doorSysSpeedText, "2400"),
                             QZ_FIELD(connectSpeed, "2400"),
                             QZ_FIELD(parityBits, 8),
                             QZ_FIELD(nodeNumber, 3),
                             QZ_FIELD(portSpeed, "19200"),
-                            QZ_FIELD(screenDisplay, -1),
-                            QZ_FIELD(printerOn, 0),
-                            QZ_FIELD(pageBell, -1),
-                            QZ_FIELD(callerAlarm, -1),
+                            QZ_FIELD(screenDisplay, true),
+                            QZ_FIELD(printerOn, false),
+                            QZ_FIELD(pageBell, true),
+                            QZ_FIELD(callerAlarm, true),
                             QZ_FIELD(userName, "JOHN SMITH"),
                             QZ_FIELD(city, "SPRINGFIELD, IL"),
                             QZ_FIELD(homePhone, "217-555-1212"),
@@ -47,7 +48,7 @@ TEST(DoorSys, FullFileGivesEveryField) {
                             QZ_FIELD(secondsLeftText, "3600"),
                             QZ_FIELD(minutesLeft, 60),
                             QZ_FIELD(graphicsModeText, "GR"),
-                            QZ_FIELD(colorGraphics, -1),
+                            QZ_FIELD(colorGraphics, true),
                             QZ_FIELD(pageLength, 24),
                             QZ_FIELD(expertMode, "Y"),
                             QZ_FIELD(conferencesJoined, "1,2,3"),
@@ -65,7 +66,7 @@ TEST(DoorSys, FullFileGivesEveryField) {
                             QZ_FIELD(dropSysopName, "JANE SYSOP"),
                             QZ_FIELD(aliasName, "JOHNNY"),
                             QZ_FIELD(eventTime, "02:00"),
-                            QZ_FIELD(errorCorrected, 1),
+                            QZ_FIELD(errorCorrected, true),
                             QZ_FIELD(ansiNgText, "Y"),
                             QZ_FIELD(recordLockingText, "N"),
                             QZ_FIELD(defaultColor, 7),
@@ -119,7 +120,7 @@ TEST(DoorSys, EmptyDirectoryLinesCutTheFileShort) {
   };
   for (const auto& c : cases) {
     CallerRecord r;
-    parseDropText(kDropDoorSys, r, test::withLines(full, c.edit));
+    parseDropText(kDropDoorSys, r, test::withLines(full, c.edit), clock);
     EXPECT_EQ(test::linesOf(formatDropText(kDropDoorSys, r)).size(), c.lines);
   }
 }
@@ -129,29 +130,29 @@ TEST(DoorSys, PortLineChoosesTheCallersLine) {
   struct Case {
     std::string line1;
     i16 comPort;
-    i16 localMode;
+    bool localMode;
     std::string connectSpeed;
     HostLine hostLine;
     int socket;
   };
   const Case cases[] = {
-      {"COM1:", 1, 0, "2400", HostLine::Serial, -1},
-      {"COM4:", 4, 0, "2400", HostLine::Serial, -1},
-      {"COM0:", 0, 1, "LOCAL", HostLine::Serial, -1},
-      {"COM1", 0, 1, "LOCAL", HostLine::Serial, -1},
-      {"COM5:", 0, 1, "LOCAL", HostLine::Serial, -1},
-      {"COM0:STDIO", 0, 0, "2400", HostLine::Stdio, -1},
-      {"COM0:SOCKET7", 0, 0, "2400", HostLine::Socket, 7},
-      {"COM0:SOCKET123", 0, 0, "2400", HostLine::Socket, 123},
-      {"COM0:SOCKET", 0, 1, "LOCAL", HostLine::Serial, -1},
-      {"COM0:SOCKET-1", 0, 1, "LOCAL", HostLine::Serial, -1},
-      {"COM0:SOCKET9x", 0, 1, "LOCAL", HostLine::Serial, -1},
-      {"COM0:SOCKET99999999999", 0, 1, "LOCAL", HostLine::Serial, -1},
-      {"com0:stdio", 0, 1, "LOCAL", HostLine::Serial, -1},
+      {"COM1:", 1, false, "2400", HostLine::Serial, -1},
+      {"COM4:", 4, false, "2400", HostLine::Serial, -1},
+      {"COM0:", 0, true, "LOCAL", HostLine::Serial, -1},
+      {"COM1", 0, true, "LOCAL", HostLine::Serial, -1},
+      {"COM5:", 0, true, "LOCAL", HostLine::Serial, -1},
+      {"COM0:STDIO", 0, false, "2400", HostLine::Stdio, -1},
+      {"COM0:SOCKET7", 0, false, "2400", HostLine::Socket, 7},
+      {"COM0:SOCKET123", 0, false, "2400", HostLine::Socket, 123},
+      {"COM0:SOCKET", 0, true, "LOCAL", HostLine::Serial, -1},
+      {"COM0:SOCKET-1", 0, true, "LOCAL", HostLine::Serial, -1},
+      {"COM0:SOCKET9x", 0, true, "LOCAL", HostLine::Serial, -1},
+      {"COM0:SOCKET99999999999", 0, true, "LOCAL", HostLine::Serial, -1},
+      {"com0:stdio", 0, true, "LOCAL", HostLine::Serial, -1},
   };
   for (const auto& c : cases) {
     CallerRecord r;
-    parseDropText(kDropDoorSys, r, test::withLines(fixture("door52.sys"), {{1, c.line1}}));
+    parseDropText(kDropDoorSys, r, test::withLines(fixture("door52.sys"), {{1, c.line1}}), clock);
     EXPECT_EQ(r.comPort, c.comPort) << c.line1;
     EXPECT_EQ(r.localMode, c.localMode) << c.line1;
     EXPECT_EQ(r.connectSpeed, c.connectSpeed) << c.line1;
@@ -170,9 +171,9 @@ TEST(DoorSys, LineConventions) {
       kDropDoorSys, "door52.sys",
       {
           // GR with blanks around it is ANSI graphics; NG and 7E are not.
-          {20, "  GR  ", graphics, "-1", "GR"},
-          {20, "NG", graphics, "0", "NG"},
-          {20, "7E", graphics, "0", "7E"},
+          {20, "  GR  ", graphics, "true", "GR"},
+          {20, "NG", graphics, "false", "NG"},
+          {20, "7E", graphics, "false", "7E"},
           // A number with a leading blank and zero goes back plain.
           {16, " 010", timesOn, "10", "10"},
           {16, "ABC", timesOn, "0", "0"},
@@ -180,8 +181,10 @@ TEST(DoorSys, LineConventions) {
           {15, "99999999999", [](const CallerRecord& r) { return test::asText(r.securityLevel); },
            "2147483647", "2147483647"},
           {4, "-2", [](const CallerRecord& r) { return test::asText(r.nodeNumber); }, "-2", "-2"},
-          {6, "y", [](const CallerRecord& r) { return test::asText(r.screenDisplay); }, "0", "N"},
-          {38, "N", [](const CallerRecord& r) { return test::asText(r.errorCorrected); }, "0", "N"},
+          {6, "y", [](const CallerRecord& r) { return test::asText(r.screenDisplay); }, "false",
+           "N"},
+          {38, "N", [](const CallerRecord& r) { return test::asText(r.errorCorrected); }, "false",
+           "N"},
           {18, "  0123 ", [](const CallerRecord& r) { return r.secondsLeftText; }, "0123", "0123"},
           {24, "  7", [](const CallerRecord& r) { return r.currentConference; }, "7", "7"},
           {44, "9:05", [](const CallerRecord& r) { return test::asText(r.logonMinute); }, "545",
@@ -205,7 +208,7 @@ TEST(DoorSys, LfLinesReadAlikeAndAreWrittenWithCrLf) {
   }
   CallerRecord a = readFixture("door52.sys");
   CallerRecord b;
-  parseDropText(kDropDoorSys, b, lfText);
+  parseDropText(kDropDoorSys, b, lfText, clock);
   b.minutesLeftNow = b.minutesLeft;
   EXPECT_EQ(formatDropText(kDropDoorSys, b), test::withLines(crlfText, {{17, "12-31-94"}}));
   a.minutesLeftNow = a.minutesLeft;
@@ -215,7 +218,7 @@ TEST(DoorSys, LfLinesReadAlikeAndAreWrittenWithCrLf) {
 TEST(DoorSys, ShortFileLeavesTheRestEmpty) {
   FixedClock clock;
   CallerRecord r;
-  parseDropText(kDropDoorSys, r, "COM1:\r\n9600\r\n");
+  parseDropText(kDropDoorSys, r, "COM1:\r\n9600\r\n", clock);
   EXPECT_EQ(r.linesRead, 2);
   EXPECT_EQ(r.comPort, 1);
   EXPECT_EQ(r.userName, "");
@@ -232,11 +235,11 @@ TEST(DoorSys, FoundAndWrittenBackUnderItsOwnName) {
   CallerRecord r;
   r.dropFilePath = test::asText(dir.path()) + "/NODE1/DOOR.SYS";
   for (char& c : r.dropFilePath) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  ASSERT_TRUE(readDropFile(r));
+  ASSERT_TRUE(readDropFile(r, {clock}));
   EXPECT_EQ(r.dropFileKind, kDropDoorSys);
   EXPECT_EQ(r.userName, "JOHN SMITH");
   test::visit(r);
-  ASSERT_TRUE(writeDropFile(r));
+  ASSERT_TRUE(writeDropFile(r, clock));
   EXPECT_EQ(dir.read("Node1/Door.Sys"),
             test::withLines(fixture("door52.sys"),
                             {{7, "Y"}, {8, "N"}, {15, "20"}, {17, "12-31-94"}, {19, "45"}}));

@@ -20,7 +20,7 @@ TEST(DorinfoDef, FullFileGivesEveryField) {
   test::expectFields(r, {
                             QZ_FIELD(comPortText, "COM2"),
                             QZ_FIELD(comPort, 2),
-                            QZ_FIELD(localMode, 0),
+                            QZ_FIELD(localMode, false),
                             QZ_FIELD(connectSpeed, "2400"),
                             QZ_FIELD(portSpeed, "2400"),
                             QZ_FIELD(recordLockingText, "0"),
@@ -30,11 +30,11 @@ TEST(DorinfoDef, FullFileGivesEveryField) {
                             QZ_FIELD(userName, "JOHN SMITH"),
                             QZ_FIELD(city, "SPRINGFIELD, IL"),
                             QZ_FIELD(graphicsModeText, "1"),
-                            QZ_FIELD(colorGraphics, -1),
+                            QZ_FIELD(colorGraphics, true),
                             QZ_FIELD(securityLevel, 30),
                             QZ_FIELD(minutesLeft, 60),
                             QZ_FIELD(nodeNumber, 1),
-                            QZ_FIELD(screenDisplay, -1),
+                            QZ_FIELD(screenDisplay, true),
                             QZ_FIELD(logonTimeText, "10:10"),
                             QZ_FIELD(logonMinute, 610),
                             QZ_FIELD(timesOn, 1),
@@ -75,14 +75,14 @@ TEST(DorinfoDef, PortLine) {
   struct Case {
     std::string line4;
     i16 comPort;
-    i16 localMode;
+    bool localMode;
     std::string speed;
     std::string writtenBack;
   };
   const Case cases[] = {
-      {"COM0", 1, 1, "LOCAL", "COM0"}, {"COM2", 2, 0, "2400", "COM2"},
-      {"COM4", 4, 0, "2400", "COM4"},  {"COM9", 1, 0, "2400", "COM9"},
-      {"", 1, 0, "2400", ""},
+      {"COM0", 1, true, "LOCAL", "COM0"}, {"COM2", 2, false, "2400", "COM2"},
+      {"COM4", 4, false, "2400", "COM4"}, {"COM9", 1, false, "2400", "COM9"},
+      {"", 1, false, "2400", ""},
   };
   for (const auto& c : cases) {
     CallerRecord r = parsed(test::withLines(fixture("dorinfo1.def"), {{4, c.line4}}));
@@ -105,7 +105,7 @@ TEST(DorinfoDef, LineEdgeCases) {
   // A name the host did give is kept.
   CallerRecord named;
   named.userName = "J SMITH";
-  parseDropText(kDropDorinfoDef, named, fixture("dorinfo1.def"));
+  parseDropText(kDropDorinfoDef, named, fixture("dorinfo1.def"), clock);
   EXPECT_EQ(named.userName, "J SMITH");
   EXPECT_EQ(parsed(test::withLines(fixture("dorinfo1.def"), {{8, ""}})).userName, "JOHN");
 }

@@ -62,10 +62,11 @@ TEST(DropFormats, OneRowPerKindInKindOrder) {
 }
 
 TEST(DropText, OnlyForTheTextFormats) {
+  test::FixedClock clock;
   CallerRecord r;
-  EXPECT_THROW(parseDropText(kDropPcboardSys, r, ""), std::logic_error);
+  EXPECT_THROW(parseDropText(kDropPcboardSys, r, "", clock), std::logic_error);
   EXPECT_THROW(formatDropText(kDropUsersSys, r), std::logic_error);
-  EXPECT_THROW(parseDropText(kDropNone, r, ""), std::logic_error);
+  EXPECT_THROW(parseDropText(kDropNone, r, "", clock), std::logic_error);
 }
 
 TEST(ReadDropFile, PathIsUpperCasedForTheChoiceOnly) {
@@ -74,15 +75,16 @@ TEST(ReadDropFile, PathIsUpperCasedForTheChoiceOnly) {
   dir.write("door.sys", fixture("door52.sys"));
   CallerRecord r;
   r.dropFilePath = "door.sys";
-  ASSERT_TRUE(readDropFile(r));
+  ASSERT_TRUE(readDropFile(r, {clock}));
   EXPECT_EQ(r.dropFileKind, kDropDoorSys);
   EXPECT_EQ(r.dropFilePath, "door.sys");
 }
 
 TEST(ReadDropFile, NoFormatReadsNothing) {
+  test::FixedClock clock;
   CallerRecord r;
   r.dropFilePath = "/BBS/QZLOTTO.CFG";
-  EXPECT_FALSE(readDropFile(r));
+  EXPECT_FALSE(readDropFile(r, {clock}));
   EXPECT_EQ(r.dropFileKind, kDropNone);
 }
 
@@ -95,7 +97,7 @@ TEST(ReadDropFile, UserinfoReadsTheDoorSysOfItsDirectory) {
   dir.write("DOOR.SYS", "COM4:\r\n");  // not the one beside USERINFO.DAT
   CallerRecord r;
   r.dropFilePath = "WC/USERINFO.DAT";
-  ASSERT_TRUE(readDropFile(r));
+  ASSERT_TRUE(readDropFile(r, {clock}));
   EXPECT_EQ(r.dropFileKind, kDropUserinfoDat);
   EXPECT_EQ(r.dropFilePath, "WC/USERINFO.DAT");
   EXPECT_EQ(r.comPort, 2);
@@ -103,11 +105,12 @@ TEST(ReadDropFile, UserinfoReadsTheDoorSysOfItsDirectory) {
 }
 
 TEST(WriteDropFile, KindsWithoutAWriter) {
+  test::FixedClock clock;
   CallerRecord r;
   r.dropFileKind = kDropNone;
-  EXPECT_FALSE(writeDropFile(r));
+  EXPECT_FALSE(writeDropFile(r, clock));
   r.dropFileKind = 12;
-  EXPECT_FALSE(writeDropFile(r));
+  EXPECT_FALSE(writeDropFile(r, clock));
 }
 
 // CHAIN.TXT, GTUSER.BBS and DOOR32.SYS are only read: the exit leaves them as the host wrote
@@ -128,27 +131,26 @@ TEST(WriteDropFile, ReadOnlyFormatsAreLeftAlone) {
     dir.write(c.onDisk, fixture(c.fixture));
     CallerRecord r;
     r.dropFilePath = c.path;
-    ASSERT_TRUE(readDropFile(r));
+    ASSERT_TRUE(readDropFile(r, {clock}));
     EXPECT_EQ(r.dropFileKind, c.kind);
     test::visit(r);
-    EXPECT_TRUE(writeDropFile(r));
+    EXPECT_TRUE(writeDropFile(r, clock));
     EXPECT_EQ(dir.read(c.onDisk), fixture(c.fixture));
   }
 }
 
-TEST(WriteDropFile, OnTheGlobalCaller) {
+TEST(WriteDropFile, BackUnderTheNameItWasReadBy) {
   FixedClock clock;
   TempDir dir;
   dir.write("Door.Sys", fixture("door32.sys"));
-  Caller = CallerRecord{};
-  Caller.dropFilePath = "DOOR.SYS";
-  ASSERT_TRUE(readDropFile());
-  EXPECT_EQ(Caller.userName, "JOHN SMITH");
-  Caller.minutesLeftNow = 12;
-  ASSERT_TRUE(writeDropFile());
+  CallerRecord caller;
+  caller.dropFilePath = "DOOR.SYS";
+  ASSERT_TRUE(readDropFile(caller, {clock}));
+  EXPECT_EQ(caller.userName, "JOHN SMITH");
+  caller.minutesLeftNow = 12;
+  ASSERT_TRUE(writeDropFile(caller, clock));
   EXPECT_EQ(dir.read("Door.Sys"),
             test::withLines(fixture("door32.sys"), {{17, "12-31-94"}, {19, "12"}}));
-  Caller = CallerRecord{};
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/files.h"
+#include "storage/files.h"
 
 namespace qz::dropfile {
 namespace {

@@ -15,10 +15,9 @@
 #include "caller/caller_record.h"
 #include "dropfile/drop_file.h"
 #include "dropfile/drop_formats.h"
-#include "platform/clock.h"
-#include "platform/platform.h"
-#include "platform/runtime_error.h"
 #include "support/temp_dir.h"
+#include "system/clock.h"
+#include "system/runtime_error.h"
 
 namespace qz::test {
 
@@ -29,11 +28,10 @@ inline std::string fixture(const std::string& name) {
 // The clock stands at 10:10:00 on 20 December 2026 for every drop-file test.
 class FixedClock {
  public:
-  FixedClock() : clock_({2026, 12, 20, 10, 10, 0}) {
-    platform::install({&clock_, nullptr, nullptr, nullptr});
-  }
-  ~FixedClock() { platform::install({}); }
+  FixedClock() : clock_({2026, 12, 20, 10, 10, 0}) {}
   platform::FakeClock& clock() { return clock_; }
+  // What the readers and writers that need the time take.
+  operator platform::Clock&() { return clock_; }
 
  private:
   platform::FakeClock clock_;
@@ -74,6 +72,9 @@ inline std::string asText(const std::string& s) {
 inline std::string asText(const char* s) {
   return s;
 }
+inline std::string asText(bool flag) {
+  return flag ? "true" : "false";
+}
 template <class T>
 std::string asText(T value) {
   return std::to_string(value);
@@ -102,7 +103,8 @@ inline CallerRecord parsedBy(DropFileKind kind, const std::string& bytes,
                              const std::string& path = "") {
   CallerRecord r;
   r.dropFilePath = path;
-  parseDropText(kind, r, bytes);
+  FixedClock clock;
+  parseDropText(kind, r, bytes, clock);
   return r;
 }
 
@@ -129,12 +131,14 @@ inline void expectLineCases(DropFileKind kind, const std::string& fixtureName,
   }
 }
 
-// Reads the drop file at `path`; the exit code the program ends with, -1 when it does not end.
-inline int exitCodeOfRead(const std::string& path) {
+// Reads the drop file at `path`, telling `reporter`; the exit code the program ends with, -1 when
+// it does not end.
+inline int exitCodeOfRead(const std::string& path, DropFileReporter* reporter = nullptr) {
   CallerRecord r;
   r.dropFilePath = path;
+  FixedClock clock;
   try {
-    readDropFile(r);
+    readDropFile(r, {clock, reporter});
   } catch (const ProgramEnd& end) {
     return end.exitCode;
   }
@@ -145,10 +149,10 @@ inline int exitCodeOfRead(const std::string& path) {
 inline void visit(CallerRecord& r) {
   r.minutesLeftNow = 45;
   r.securityLevel = 20;
-  r.printerOn = -1;
-  r.pageBell = 0;
-  r.ansiTerminal = -1;
-  r.colorGraphics = -1;
+  r.printerOn = true;
+  r.pageBell = false;
+  r.ansiTerminal = true;
+  r.colorGraphics = true;
 }
 
 }  // namespace qz::test

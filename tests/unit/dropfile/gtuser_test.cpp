@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dropfile_fixture.h"
-#include "platform/runtime_error.h"
+#include "system/runtime_error.h"
 
 namespace qz {
 namespace {
@@ -25,13 +25,13 @@ TEST(GtuserBbs, LineGivesEveryPart) {
                             QZ_FIELD(userName, "JOHN SMITH JR"),
                             QZ_FIELD(portSpeed, "2400"),
                             QZ_FIELD(connectSpeed, "14400"),
-                            QZ_FIELD(colorGraphics, -1),
+                            QZ_FIELD(colorGraphics, true),
                             QZ_FIELD(lastDateOn, "12-31-94"),
                             QZ_FIELD(logonTimeText, "10:00"),
                             QZ_FIELD(logonMinute, 600),
                             // The smaller limit, 45, less the 10 minutes since logon.
                             QZ_FIELD(minutesLeft, 35),
-                            QZ_FIELD(screenDisplay, -1),
+                            QZ_FIELD(screenDisplay, true),
                         });
 }
 

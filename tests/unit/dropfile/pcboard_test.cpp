@@ -7,7 +7,7 @@
 
 #include "dropfile/drop_file.h"
 #include "dropfile_fixture.h"
-#include "platform/runtime_error.h"
+#include "system/runtime_error.h"
 
 namespace qz {
 namespace {
@@ -46,8 +46,9 @@ struct PcboardNode {
 };
 
 RuntimeError readError(CallerRecord& r) {
+  test::FixedClock clock;
   try {
-    readDropFile(r);
+    readDropFile(r, {clock});
   } catch (const RuntimeError& e) {
     return e;
   }
@@ -56,18 +57,19 @@ RuntimeError readError(CallerRecord& r) {
 }
 
 TEST(PcboardSys, ReadsTheDropFileAndTheCallersUserRecord) {
+  test::FixedClock clock;
   PcboardNode node("PCBOARD.SYS");
-  ASSERT_TRUE(readDropFile(node.r));
+  ASSERT_TRUE(readDropFile(node.r, {clock}));
   test::expectFields(node.r, {
                                  QZ_FIELD(dropFileKind, kDropPcboardSys),
-                                 QZ_FIELD(screenDisplay, -1),
-                                 QZ_FIELD(printerOn, 0),
-                                 QZ_FIELD(pageBell, -1),
-                                 QZ_FIELD(callerAlarm, 0),
+                                 QZ_FIELD(screenDisplay, true),
+                                 QZ_FIELD(printerOn, false),
+                                 QZ_FIELD(pageBell, true),
+                                 QZ_FIELD(callerAlarm, false),
                                  QZ_FIELD(sysopFlagChar, "X"),
-                                 QZ_FIELD(errorCorrected, 1),
+                                 QZ_FIELD(errorCorrected, true),
                                  QZ_FIELD(graphicsModeText, "Y"),
-                                 QZ_FIELD(colorGraphics, -1),
+                                 QZ_FIELD(colorGraphics, true),
                                  QZ_FIELD(nodeChatChar, "A"),
                                  QZ_FIELD(portSpeed, "19200"),
                                  QZ_FIELD(connectSpeed, "2400"),
@@ -104,11 +106,12 @@ TEST(PcboardSys, ReadsTheDropFileAndTheCallersUserRecord) {
 }
 
 TEST(PcboardSys, WrittenBackAfterAVisit) {
+  test::FixedClock clock;
   PcboardNode node("PCBOARD.SYS");
-  ASSERT_TRUE(readDropFile(node.r));
+  ASSERT_TRUE(readDropFile(node.r, {clock}));
   test::visit(node.r);
   node.r.minutesUsed = 15;
-  ASSERT_TRUE(writeDropFile(node.r));
+  ASSERT_TRUE(writeDropFile(node.r, clock));
   EXPECT_EQ(node.read("pcboard.sys"),
             patched(fixture("pcboard.sys"),
                     {{2, "-1"}, {4, " 0"}, {54, i16Bytes(15)}, {109, i16Bytes(45)}}));
@@ -118,8 +121,9 @@ TEST(PcboardSys, WrittenBackAfterAVisit) {
 }
 
 TEST(UsersSys, ReadsUsersSysOverPcboardSysAndTheUserRecord) {
+  test::FixedClock clock;
   PcboardNode node("USERS.SYS");
-  ASSERT_TRUE(readDropFile(node.r));
+  ASSERT_TRUE(readDropFile(node.r, {clock}));
   test::expectFields(node.r, {
                                  QZ_FIELD(dropFileKind, kDropUsersSys),
                                  QZ_FIELD(connectSpeed, "2400"),
@@ -151,12 +155,13 @@ TEST(UsersSys, ReadsUsersSysOverPcboardSysAndTheUserRecord) {
 }
 
 TEST(UsersSys, WrittenBackAfterAVisit) {
+  test::FixedClock clock;
   PcboardNode node("USERS.SYS");
-  ASSERT_TRUE(readDropFile(node.r));
+  ASSERT_TRUE(readDropFile(node.r, {clock}));
   test::visit(node.r);
   node.r.minutesUsed = 15;
   node.r.timeAdjustment = -5;
-  ASSERT_TRUE(writeDropFile(node.r));
+  ASSERT_TRUE(writeDropFile(node.r, clock));
   // The language is not written for this kind.
   EXPECT_EQ(node.read("pcboard.sys"),
             patched(fixture("pcboard.sys"),
@@ -171,6 +176,7 @@ TEST(UsersSys, WrittenBackAfterAVisit) {
 }
 
 TEST(PcboardSys, SpeedsAndPlaces) {
+  test::FixedClock clock;
   struct Case {
     std::string connect;
     std::string expected;
@@ -180,21 +186,23 @@ TEST(PcboardSys, SpeedsAndPlaces) {
     std::string speed = c.connect;
     speed.resize(5, ' ');
     PcboardNode node("PCBOARD.SYS", patched(fixture("pcboard.sys"), {{18, speed}}));
-    ASSERT_TRUE(readDropFile(node.r));
+    ASSERT_TRUE(readDropFile(node.r, {clock}));
     EXPECT_EQ(node.r.connectSpeed, c.expected) << c.connect;
   }
 }
 
 TEST(PcboardSys, EmptyConnectSpeedEndsSilentlyWritingNothing) {
+  test::FixedClock clock;
   PcboardNode node("PCBOARD.SYS", patched(fixture("pcboard.sys"), {{18, "     "}}));
-  EXPECT_THROW(readDropFile(node.r), ProgramEnd);
+  EXPECT_THROW(readDropFile(node.r, {clock}), ProgramEnd);
   EXPECT_EQ(node.read("pcboard.sys"), patched(fixture("pcboard.sys"), {{18, "     "}}));
 }
 
 TEST(PcboardSys, GraphicsOtherThanYBecomesN) {
+  test::FixedClock clock;
   PcboardNode node("PCBOARD.SYS", patched(fixture("pcboard.sys"), {{11, "y"}}));
-  ASSERT_TRUE(readDropFile(node.r));
-  EXPECT_EQ(node.r.colorGraphics, 0);
+  ASSERT_TRUE(readDropFile(node.r, {clock}));
+  EXPECT_FALSE(node.r.colorGraphics);
   EXPECT_EQ(node.r.graphicsModeText, "N");
   EXPECT_EQ(pcboardSysRecordFor(node.r)[11], 'N');
 }
@@ -256,6 +264,7 @@ TEST(PcboardSys, BrokenFilesAreRunTimeErrors) {
 }
 
 TEST(PcboardSys, LevelOrPageLengthBeyondAByteIsAnErrorAndWritesNothing) {
+  test::FixedClock clock;
   struct Case {
     std::string dropFile;
     i32 level;
@@ -267,11 +276,11 @@ TEST(PcboardSys, LevelOrPageLengthBeyondAByteIsAnErrorAndWritesNothing) {
                         {"USERS.SYS", 20, 256}};
   for (const auto& c : cases) {
     PcboardNode node(c.dropFile);
-    ASSERT_TRUE(readDropFile(node.r));
+    ASSERT_TRUE(readDropFile(node.r, {clock}));
     node.r.securityLevel = c.level;
     node.r.pageLength = c.pageLength;
     try {
-      writeDropFile(node.r);
+      writeDropFile(node.r, clock);
       ADD_FAILURE() << c.level << " written";
     } catch (const RuntimeError& e) {
       EXPECT_EQ(e.code, kErrIllegalFunctionCall);
@@ -319,11 +328,12 @@ TEST(PcboardDat, Line29BeforeLine28) {
 }
 
 TEST(PcboardDat, PcbdatNamesTheFile) {
+  test::FixedClock clock;
   PcboardNode node("PCBOARD.SYS");
   node.dir.write("elsewhere.dat", test::withLines(fixture("pcboard.dat"), {{29, "PCB/USERS"}}));
   std::filesystem::remove(node.dir.file("pcb/PCBoard.Dat"));
   ::setenv("PCBDAT", "elsewhere.dat", 1);
-  EXPECT_TRUE(readDropFile(node.r));
+  EXPECT_TRUE(readDropFile(node.r, {clock}));
   ::unsetenv("PCBDAT");
   EXPECT_EQ(node.r.securityLevel, 110);
 }

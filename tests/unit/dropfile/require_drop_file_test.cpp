@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dropfile_fixture.h"
-#include "platform/runtime_error.h"
+#include "system/runtime_error.h"
 
 namespace qz {
 namespace {
@@ -28,11 +28,7 @@ class RecordingReporter final : public DropFileReporter {
 
 class RequireDropFileTest : public ::testing::Test {
  protected:
-  RequireDropFileTest() {
-    ::unsetenv("PCBDAT");
-    installDropFileReporter(&reporter);
-  }
-  ~RequireDropFileTest() override { installDropFileReporter(nullptr); }
+  RequireDropFileTest() { ::unsetenv("PCBDAT"); }
 
   test::FixedClock clock;
   test::TempDir dir;
@@ -55,7 +51,7 @@ TEST_F(RequireDropFileTest, MissingFileIsReportedOnceWithItsPathAndTheReadersLoc
   for (const auto& c : cases) {
     reporter.reports.clear();
     if (!c.present.empty()) dir.write(c.present, fixture("door52.sys"));
-    EXPECT_EQ(test::exitCodeOfRead(c.path), 1) << c.path;
+    EXPECT_EQ(test::exitCodeOfRead(c.path, &reporter), 1) << c.path;
     EXPECT_EQ(reporter.reports, std::vector<std::string>{c.reported}) << c.path;
     if (!c.present.empty()) std::filesystem::remove(dir.file(c.present));
   }
@@ -63,7 +59,7 @@ TEST_F(RequireDropFileTest, MissingFileIsReportedOnceWithItsPathAndTheReadersLoc
 
 TEST_F(RequireDropFileTest, PresentFileUnderAnyCaseIsNotReported) {
   dir.write("Door.Sys", fixture("door52.sys"));
-  requireDropFile("DOOR.SYS", 30);
+  requireDropFile("DOOR.SYS", 30, &reporter);
   EXPECT_TRUE(reporter.reports.empty());
 }
 
@@ -74,14 +70,13 @@ TEST_F(RequireDropFileTest, UsersSysWithoutAUsablePcboardSysIsReportedOnce) {
     std::filesystem::remove(dir.file("pcboard.sys"));
     dir.write("users.sys", fixture("users.sys"));
     if (!contents.empty()) dir.write("pcboard.sys", contents);
-    EXPECT_EQ(test::exitCodeOfRead("USERS.SYS"), 1);
+    EXPECT_EQ(test::exitCodeOfRead("USERS.SYS", &reporter), 1);
     EXPECT_EQ(reporter.reports, std::vector<std::string>{"unreadable PCBOARD.SYS"});
     EXPECT_EQ(dir.read("users.sys"), fixture("users.sys"));
   }
 }
 
 TEST_F(RequireDropFileTest, WithoutAReporterTheProgramEndsAllTheSame) {
-  installDropFileReporter(nullptr);
   EXPECT_EQ(test::exitCodeOfRead("DOOR.SYS"), 1);
   dir.write("users.sys", fixture("users.sys"));
   EXPECT_EQ(test::exitCodeOfRead("USERS.SYS"), 1);

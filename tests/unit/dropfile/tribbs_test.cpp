@@ -11,9 +11,10 @@ using test::FixedClock;
 using test::fixture;
 
 CallerRecord parsed(const std::string& bytes) {
+  test::FixedClock clock;
   CallerRecord r;
   r.sysopName = "FROM CONFIG";
-  parseDropText(kDropTribbsSys, r, bytes);
+  parseDropText(kDropTribbsSys, r, bytes, clock);
   return r;
 }
 
@@ -27,7 +28,7 @@ TEST(TribbsSys, FullFileGivesEveryField) {
                             QZ_FIELD(password, "SECRET"),
                             QZ_FIELD(securityLevel, 30),
                             QZ_FIELD(expertMode, "Y"),
-                            QZ_FIELD(ansiTerminal, -1),
+                            QZ_FIELD(ansiTerminal, true),
                             QZ_FIELD(minutesLeft, 60),
                             QZ_FIELD(homePhone, "217-555-1212"),
                             // Not stripped: TRIBBS.SYS lines are taken as they stand.
@@ -37,9 +38,9 @@ TEST(TribbsSys, FullFileGivesEveryField) {
                             QZ_FIELD(comPort, 2),
                             QZ_FIELD(connectSpeed, "2400"),
                             QZ_FIELD(portSpeed, "19200"),
-                            QZ_FIELD(errorCorrected, -1),
+                            QZ_FIELD(errorCorrected, true),
                             QZ_FIELD(sysopName, "JANE SYSOP"),
-                            QZ_FIELD(screenDisplay, -1),
+                            QZ_FIELD(screenDisplay, true),
                             QZ_FIELD(logonTimeText, "10:10"),
                             QZ_FIELD(logonMinute, 610),
                             QZ_FIELD(timesOn, 1),
@@ -69,8 +70,8 @@ TEST(TribbsSys, LineEdgeCases) {
   EXPECT_EQ(locked.portSpeed, "2400");
   // Line 6 goes back as Y after the game sets ANSI on, whatever it was.
   CallerRecord plain = parsed(test::withLines(fixture("tribbs.sys"), {{6, " N "}, {16, " Y "}}));
-  EXPECT_EQ(plain.ansiTerminal, 0);
-  EXPECT_EQ(plain.errorCorrected, -1);
+  EXPECT_FALSE(plain.ansiTerminal);
+  EXPECT_TRUE(plain.errorCorrected);
   test::visit(plain);
   EXPECT_EQ(test::linesOf(formatDropText(kDropTribbsSys, plain))[5], "Y");
   EXPECT_EQ(parsed(test::withLines(fixture("tribbs.sys"), {{2, "CHER"}})).firstName, "");

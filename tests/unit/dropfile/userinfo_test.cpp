@@ -26,8 +26,9 @@ struct UserinfoVisit {
 };
 
 TEST(UserinfoDat, ReadAfterTheDoorSysBesideIt) {
+  test::FixedClock clock;
   UserinfoVisit v;
-  ASSERT_TRUE(readDropFile(v.r));
+  ASSERT_TRUE(readDropFile(v.r, {clock}));
   EXPECT_EQ(v.r.dropFilePath, "USERINFO.DAT");
   test::expectFields(v.r, {
                               QZ_FIELD(dropFileKind, kDropUserinfoDat),
@@ -35,7 +36,7 @@ TEST(UserinfoDat, ReadAfterTheDoorSysBesideIt) {
                               QZ_FIELD(userName, "JOHN SMITH"),
                               QZ_FIELD(connectSpeed, "14400"),
                               QZ_FIELD(ansiNgText, "ANSI-NG"),
-                              QZ_FIELD(errorCorrected, 1),
+                              QZ_FIELD(errorCorrected, true),
                               QZ_FIELD(logonTimeText, "10:20"),
                               QZ_FIELD(logonMinute, 620),
                               QZ_FIELD(minutesLeft, 45),
@@ -51,11 +52,12 @@ TEST(UserinfoDat, ReadAfterTheDoorSysBesideIt) {
 }
 
 TEST(UserinfoDat, OnlyUserinfoIsWrittenBack) {
+  test::FixedClock clock;
   UserinfoVisit v;
-  ASSERT_TRUE(readDropFile(v.r));
+  ASSERT_TRUE(readDropFile(v.r, {clock}));
   test::visit(v.r);
-  v.r.errorCorrected = 0;
-  ASSERT_TRUE(writeDropFile(v.r));
+  v.r.errorCorrected = false;
+  ASSERT_TRUE(writeDropFile(v.r, clock));
   EXPECT_EQ(v.dir.read("userinfo.dat"),
             test::withLines(fixture("userinfo.dat"), {{5, "N"}, {8, "45"}}));
   EXPECT_EQ(v.dir.read("door.sys"), test::withLines(fixture("door52.sys"), {{38, "N"}}));
@@ -64,12 +66,12 @@ TEST(UserinfoDat, OnlyUserinfoIsWrittenBack) {
 TEST(UserinfoDat, MissingLinesReplaceDoorSysValues) {
   FixedClock clock;
   CallerRecord r;
-  parseDropText(kDropDoorSys, r, fixture("door52.sys"));
-  parseDropText(kDropUserinfoDat, r, "JOHN SMITH\r\n");
+  parseDropText(kDropDoorSys, r, fixture("door52.sys"), clock);
+  parseDropText(kDropUserinfoDat, r, "JOHN SMITH\r\n", clock);
   EXPECT_EQ(r.connectSpeed, "");
   EXPECT_EQ(r.minutesLeft, 0);
   EXPECT_EQ(r.aliasName, "");
-  EXPECT_EQ(r.errorCorrected, 0);
+  EXPECT_FALSE(r.errorCorrected);
   EXPECT_EQ(test::linesOf(formatDropText(kDropUserinfoDat, r)).size(), 19u);
 }
 
@@ -77,7 +79,8 @@ TEST(UserinfoDat, CarriedNumbersComeBackAsNumbers) {
   FixedClock clock;
   CallerRecord r;
   parseDropText(kDropUserinfoDat, r,
-                test::withLines(fixture("userinfo.dat"), {{10, " 016"}, {11, "99999"}, {17, "x"}}));
+                test::withLines(fixture("userinfo.dat"), {{10, " 016"}, {11, "99999"}, {17, "x"}}),
+                clock);
   std::vector<std::string> out = test::linesOf(formatDropText(kDropUserinfoDat, r));
   EXPECT_EQ(out[9], "16");
   EXPECT_EQ(out[10], "32767");

@@ -14,7 +14,7 @@
 
 #include "game/door_visit.h"
 #include "game/lotto_state.h"
-#include "platform/files.h"
+#include "storage/files.h"
 #include "support/door_harness.h"
 #include "support/game_dir.h"
 #include "support/temp_dir.h"
@@ -154,8 +154,8 @@ TEST(Artwork, EveryValueSitsInItsFieldAndCoversNoLabel) {
   test::TempDir dir;
   test::writeGameDirectory(dir);
   dir.write("DOOR.SYS", test::doorSysFor("John Doe", "COM0:STDIO"));
-  freshVisit();
-  test::DoorHarness door;
+  test::BasicDoorHarness<GameVisit> door;
+  auto& v = door.v;
 
   // One screen a second: capture what the caller sees just before typing the screen's key.
   std::map<int, std::string> captured;
@@ -165,7 +165,7 @@ TEST(Artwork, EveryValueSitsInItsFieldAndCoversNoLabel) {
     door.clock.at(at - 100, [&, i] { captured[static_cast<int>(i)] = door.line.sent(); });
     door.type(list[i].key, at);
   }
-  EXPECT_EQ(door.run([] { doorVisit("qzlotto.cfg FD"); }), 0);
+  EXPECT_EQ(door.run([&] { doorVisit(v, "qzlotto.cfg FD"); }), 0);
 
   const bool print = std::getenv("QZ_PRINT_SCREENS") != nullptr;
   for (std::size_t i = 0; i < list.size(); ++i) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/lotto_state.h"
-#include "platform/files.h"
+#include "storage/files.h"
 #include "support/door_harness.h"
 #include "support/game_dir.h"
 #include "support/temp_dir.h"
@@ -16,7 +16,7 @@
 namespace qz::game {
 namespace {
 
-using test::DoorHarness;
+using DoorHarness = test::BasicDoorHarness<GameVisit>;
 using test::doorSysFor;
 using test::TempDir;
 using test::writeGameDirectory;
@@ -30,17 +30,17 @@ class VisitTest : public ::testing::Test {
   void SetUp() override {
     writeGameDirectory(dir);
     dir.write("DOOR.SYS", doorSysFor("John Doe", "COM0:STDIO"));
-    freshVisit();
   }
 
   // Runs the visit to its end; the exit status.
   int visit() {
-    return door.run([] { doorVisit("qzlotto.cfg FD"); });
+    return door.run([&] { doorVisit(v, "qzlotto.cfg FD"); });
   }
   void keys(std::string bytes, std::int64_t atMillis) { door.type(std::move(bytes), atMillis); }
 
   TempDir dir;
   DoorHarness door;
+  GameVisit& v = door.v;
 };
 
 TEST_F(VisitTest, MenuLeftAloneEndsTheVisitWithoutSavingTheTotals) {

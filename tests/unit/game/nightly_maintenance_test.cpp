@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "gamedata/match_counts.h"
-#include "platform/clock.h"
 #include "support/temp_dir.h"
+#include "system/clock.h"
 
 namespace qz::game {
 namespace {

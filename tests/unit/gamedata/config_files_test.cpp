@@ -3,8 +3,8 @@
 #include "gamedata/door_config.h"
 #include "gamedata/special_user.h"
 #include "gamedata/sysop_config.h"
-#include "platform/runtime_error.h"
 #include "support/temp_dir.h"
+#include "system/runtime_error.h"
 
 namespace qz::gamedata {
 namespace {

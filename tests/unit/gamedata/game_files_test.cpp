@@ -13,10 +13,10 @@
 #include "gamedata/sysop_log.h"
 #include "gamedata/tickets.h"
 #include "gamedata/winning_numbers.h"
-#include "platform/game_lock.h"
-#include "platform/journal.h"
-#include "platform/runtime_error.h"
+#include "storage/game_lock.h"
+#include "storage/journal.h"
 #include "support/temp_dir.h"
+#include "system/runtime_error.h"
 
 namespace qz::gamedata {
 namespace {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "screen/screen_visit.h"
+
 #include "caller/caller_record.h"
 
 namespace qz {
@@ -38,13 +40,11 @@ TEST(AnsiColor, BlinkRule) {
 }
 
 TEST(AnsiColor, FollowsTheCallersColourSetting) {
-  Caller.colorGraphics = -1;
-  EXPECT_EQ(AnsiColor(4, 2).joined(), "\x1b[0;31;42m");
-  for (std::int16_t setting : {0, 1}) {
-    Caller.colorGraphics = setting;
-    EXPECT_EQ(AnsiColor(4, 2).joined(), "\x1b[1;37;40m") << setting;
-  }
-  Caller.colorGraphics = 0;
+  ScreenVisit v;
+  v.caller.colorGraphics = true;
+  EXPECT_EQ(AnsiColor(v, 4, 2).joined(), "\x1b[0;31;42m");
+  v.caller.colorGraphics = false;
+  EXPECT_EQ(AnsiColor(v, 4, 2).joined(), "\x1b[1;37;40m");
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST_F(BigTextTest, ErrorBannerCellsAndTheCellsAround) {
     console.write(std::string(80, '.'));
   }
   console.moveCursor(3, 4);
-  BigText("ERROR!", "#", 8, 20, 207);
+  BigText(v, "ERROR!", "#", 8, 20, 207);
   for (int row = 1; row <= 25; ++row) {
     for (int col = 1; col <= 80; ++col) {
       bool inBanner = row >= 8 && row <= 15 && col >= 20 && col <= 67;
@@ -57,13 +57,13 @@ TEST_F(BigTextTest, ErrorBannerCellsAndTheCellsAround) {
 }
 
 TEST_F(BigTextTest, FillAndClipping) {
-  BigText("I", "", 1, 1, 0x1E);  // no fill: a full block
+  BigText(v, "I", "", 1, 1, 0x1E);  // no fill: a full block
   EXPECT_EQ(console.cell(1, 2), 0x1E00 | 219);
-  BigText("\xc8Z", "@x", 20, 70, 0x4F);  // no glyph above 127; off-screen cells are skipped
+  BigText(v, "\xc8Z", "@x", 20, 70, 0x4F);  // no glyph above 127; off-screen cells are skipped
   EXPECT_EQ(console.text(20, 70, 8), std::string(8, ' '));
   EXPECT_EQ(console.text(20, 78, 3), "@@@");  // Z's top row from column 78, cut at 80
   EXPECT_EQ(console.text(25, 78, 3), " @@");  // row 25 is the glyph's sixth row
-  BigText("", "#", 5, 5, 0x4F);
+  BigText(v, "", "#", 5, 5, 0x4F);
   EXPECT_EQ(console.text(5, 5, 8), std::string(8, ' '));
 }
 

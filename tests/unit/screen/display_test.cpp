@@ -133,12 +133,12 @@ class DisplayTable : public ScreenTest, public ::testing::WithParamInterface<Dis
 
 TEST_P(DisplayTable, SendsTheExactBytes) {
   const DisplayCase& c = GetParam();
-  Screen.CurRow = 7;
-  Screen.CurCol = 9;
-  Display(c.text, c.options);
+  v.screen.CurRow = 7;
+  v.screen.CurCol = 9;
+  Display(v, c.text, c.options);
   EXPECT_EQ(line.sent, c.sent);
-  EXPECT_EQ(Screen.CurCol, c.curCol);
-  EXPECT_EQ(Screen.RawText, 0);
+  EXPECT_EQ(v.screen.CurCol, c.curCol);
+  EXPECT_EQ(v.screen.RawText, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ansi, DisplayTable, ::testing::ValuesIn(kAnsiCases), [](const auto& info) {
@@ -150,115 +150,115 @@ INSTANTIATE_TEST_SUITE_P(Ansi, DisplayTable, ::testing::ValuesIn(kAnsiCases), []
 });
 
 TEST_F(DisplayTable, WithoutColourPositionsButSendsPlainText) {
-  Caller.colorGraphics = 0;
-  Display("(`Y`/`N`)", {.fg = 15, .blink = true, .row = 5, .col = 10, .markup = true});
+  v.caller.colorGraphics = false;
+  Display(v, "(`Y`/`N`)", {.fg = 15, .blink = true, .row = 5, .col = 10, .markup = true});
   EXPECT_EQ(line.sent, "\x1b[5;10f(Y/N)\x1b[0m");
 }
 
 TEST_F(DisplayTable, PlainCallerGetsOnlyTheVisibleText) {
-  Caller.ansiTerminal = 0;
-  Display("(`Y`/`N`) %}ok}",
+  v.caller.ansiTerminal = false;
+  Display(v, "(`Y`/`N`) %}ok}",
           {.fg = 15, .blink = true, .beep = true, .row = 5, .col = 10, .markup = true});
   EXPECT_EQ(line.sent, "(Y/N) ok\a");
-  EXPECT_EQ(Screen.CurCol, 18);
+  EXPECT_EQ(v.screen.CurCol, 18);
 }
 
 TEST_F(DisplayTable, LocalVisitSendsNothingNotEvenTheBeep) {
-  Caller.localMode = 1;
-  Display("hello", {.fg = 15, .beep = true, .row = 5, .col = 10, .newline = true});
+  v.caller.localMode = true;
+  Display(v, "hello", {.fg = 15, .beep = true, .row = 5, .col = 10, .newline = true});
   EXPECT_EQ(line.sent, "");
   EXPECT_EQ(console.text(5, 10, 5), "hello");
 }
 
 TEST_F(DisplayTable, RawTextLeavesPairsAloneOnce) {
-  Screen.RawText = 1;
-  Display("{a{", {.fg = 7, .row = 1, .col = 1, .markup = true});
+  v.screen.RawText = 1;
+  Display(v, "{a{", {.fg = 7, .row = 1, .col = 1, .markup = true});
   EXPECT_EQ(line.take(), "\x1b[1;1f\x1b[0;37;40m{a{\x1b[0m");
-  EXPECT_EQ(Screen.RawText, 0);
-  Display("{a{", {.fg = 7, .row = 1, .col = 1, .markup = true});
+  EXPECT_EQ(v.screen.RawText, 0);
+  Display(v, "{a{", {.fg = 7, .row = 1, .col = 1, .markup = true});
   EXPECT_EQ(line.take(), "\x1b[1;1f\x1b[0;37;40m\x1b[0m\x1b[1;33;40ma\x1b[0m\x1b[0;37;40m\x1b[0m");
 }
 
 TEST_F(DisplayTable, ConsoleShowsTheTextInItsColours) {
-  Display("(`Y`/`N`)", {.fg = 15, .bg = 1, .row = 5, .col = 10, .markup = true});
+  Display(v, "(`Y`/`N`)", {.fg = 15, .bg = 1, .row = 5, .col = 10, .markup = true});
   EXPECT_EQ(console.text(5, 10, 5), "(Y/N)");
   EXPECT_EQ(console.attr(5, 10), 0x1F);  // bright white on blue
   EXPECT_EQ(console.attr(5, 11), 0x1A);  // light green on blue
   // The local console gets no BEL, and its writing colour is 15 on 0 afterwards.
-  Display("", {.fg = 15, .beep = true, .row = 6, .col = 1});
+  Display(v, "", {.fg = 15, .beep = true, .row = 6, .col = 1});
   EXPECT_EQ(console.output().find('\a'), std::string::npos);
   console.write("z");
   EXPECT_EQ(console.attr(6, 1), 0x0F);
 }
 
 TEST_F(DisplayTable, LocalDisplayOffLeavesTheConsoleAlone) {
-  Caller.screenDisplay = 0;
-  Display("hello", {.fg = 15, .row = 5, .col = 10, .newline = true});
+  v.caller.screenDisplay = false;
+  Display(v, "hello", {.fg = 15, .row = 5, .col = 10, .newline = true});
   EXPECT_EQ(console.output(), "");
   EXPECT_EQ(line.sent, "\x1b[5;10f\x1b[1;37;40mhello\x1b[0m\r\n");
 }
 
 TEST_F(DisplayTable, NewlineAfterTheText) {
-  Display("x", {.fg = 7, .row = 4, .col = 1, .newline = true});
+  Display(v, "x", {.fg = 7, .row = 4, .col = 1, .newline = true});
   EXPECT_EQ(line.sent, "\x1b[4;1f\x1b[0;37;40mx\x1b[0m\r\n");
-  EXPECT_EQ(Screen.CurRow, 5);
-  EXPECT_EQ(Screen.CurCol, 1);
+  EXPECT_EQ(v.screen.CurRow, 5);
+  EXPECT_EQ(v.screen.CurCol, 1);
 }
 
 using NewLinesTest = ScreenTest;
 
 TEST_F(NewLinesTest, ThreeFromRow22SendFivePairs) {
-  Screen.CurRow = 22;
-  Screen.CurCol = 40;
-  NewLines(3);
+  v.screen.CurRow = 22;
+  v.screen.CurCol = 40;
+  NewLines(v, 3);
   EXPECT_EQ(line.sent, "\r\n\r\n\r\n\r\n\r\n");
-  EXPECT_EQ(Screen.CurRow, 23);
-  EXPECT_EQ(Screen.CurCol, 1);
+  EXPECT_EQ(v.screen.CurRow, 23);
+  EXPECT_EQ(v.screen.CurCol, 1);
 }
 
 TEST_F(NewLinesTest, NoExtraPairAfterALoneCr) {
-  Screen.CurRow = 22;
-  Screen.InputLine = "\r";
-  NewLines(3);
+  v.screen.CurRow = 22;
+  v.screen.lastInputLoneCr = true;
+  NewLines(v, 3);
   EXPECT_EQ(line.sent, "\r\n\r\n\r\n");
-  EXPECT_EQ(Screen.CurRow, 23);
+  EXPECT_EQ(v.screen.CurRow, 23);
 }
 
 TEST_F(NewLinesTest, CountBelowOneDoesNothing) {
-  Screen.CurRow = 5;
-  Screen.CurCol = 40;
-  NewLines(0);
-  NewLines(-2);
+  v.screen.CurRow = 5;
+  v.screen.CurCol = 40;
+  NewLines(v, 0);
+  NewLines(v, -2);
   EXPECT_EQ(line.sent, "");
-  EXPECT_EQ(Screen.CurCol, 40);
+  EXPECT_EQ(v.screen.CurCol, 40);
 }
 
 TEST_F(NewLinesTest, ConsoleScrollsOnlyTheTextWindow) {
   console.setWindow(1, 23);
-  Display("top", {.fg = 7, .row = 1, .col = 1});
+  Display(v, "top", {.fg = 7, .row = 1, .col = 1});
   console.moveCursor(24, 1);
   console.write("status");
-  Display("bottom", {.fg = 7, .row = 23, .col = 1});
-  NewLines(1);
+  Display(v, "bottom", {.fg = 7, .row = 23, .col = 1});
+  NewLines(v, 1);
   EXPECT_EQ(console.text(22, 1, 6), "bottom");
   EXPECT_EQ(console.text(1, 1, 3), "   ");
   EXPECT_EQ(console.text(24, 1, 6), "status");
-  Caller.localMode = 1;
+  v.caller.localMode = true;
   line.take();
-  NewLines(2);
+  NewLines(v, 2);
   EXPECT_EQ(line.sent, "");
 }
 
 using ClearScreenTest = ScreenTest;
 
 TEST_F(ClearScreenTest, PlainCallerGetsAFormFeed) {
-  Caller.ansiTerminal = 0;
-  Screen.CurRow = 9;
-  Screen.CurCol = 9;
-  ClearScreen(0);
+  v.caller.ansiTerminal = false;
+  v.screen.CurRow = 9;
+  v.screen.CurCol = 9;
+  ClearScreen(v, 0);
   EXPECT_EQ(line.sent, "\f");
-  EXPECT_EQ(Screen.CurRow, 1);
-  EXPECT_EQ(Screen.CurCol, 1);
+  EXPECT_EQ(v.screen.CurRow, 1);
+  EXPECT_EQ(v.screen.CurCol, 1);
 }
 
 TEST_F(ClearScreenTest, AnsiCallerGetsTheClearInTheReducedBackground) {
@@ -268,15 +268,15 @@ TEST_F(ClearScreenTest, AnsiCallerGetsTheClearInTheReducedBackground) {
       {40, "\x1b[1;37;40m\x1b[2J\x1b[H"},
   };
   for (const auto& [bg, sent] : cases) {
-    ClearScreen(Color::fromNumber(bg));
+    ClearScreen(v, Color::fromNumber(bg));
     EXPECT_EQ(line.take(), sent) << bg;
   }
 }
 
 TEST_F(ClearScreenTest, ConsoleIsClearedAndTheStatusLineRepainted) {
-  Caller.userName = "JANE";
-  Display("old text", {.fg = 7, .row = 10, .col = 10});
-  ClearScreen(0);
+  v.caller.userName = "JANE";
+  Display(v, "old text", {.fg = 7, .row = 10, .col = 10});
+  ClearScreen(v, 0);
   EXPECT_EQ(console.text(10, 10, 8), "        ");
   EXPECT_NE(console.text(24).find("JANE"), std::string::npos);
   EXPECT_EQ(console.cursor(), (platform::CursorPos{1, 1}));
@@ -285,37 +285,37 @@ TEST_F(ClearScreenTest, ConsoleIsClearedAndTheStatusLineRepainted) {
 using ClrEolTest = ScreenTest;
 
 TEST_F(ClrEolTest, RemoteCallerGetsPositionEraseAndPosition) {
-  Screen.CurRow = 4;
-  Screen.CurCol = 7;
-  ClrEol(23, 1, 0);
+  v.screen.CurRow = 4;
+  v.screen.CurCol = 7;
+  ClrEol(v, 23, 1, 0);
   EXPECT_EQ(line.sent,
             "\x1b[23;1f\x1b[0;30;40m\x1b[0m\x1b[1;37;40m\x1b[0K\x1b[23;1f\x1b[0;30;40m\x1b[0m");
-  EXPECT_EQ(Screen.CurRow, 23);
-  EXPECT_EQ(Screen.CurCol, 1);
+  EXPECT_EQ(v.screen.CurRow, 23);
+  EXPECT_EQ(v.screen.CurCol, 1);
 }
 
 TEST_F(ClrEolTest, PlainCallerStillGetsTheEraseSequence) {
-  Caller.ansiTerminal = 0;
-  ClrEol(5, 3, 2);
+  v.caller.ansiTerminal = false;
+  ClrEol(v, 5, 3, 2);
   EXPECT_EQ(line.sent, "\x1b[1;37;42m\x1b[0K");
 }
 
 TEST_F(ClrEolTest, LocalVisitKeepsTheTrackedCursor) {
-  Caller.localMode = 1;
-  Screen.CurRow = 4;
-  Screen.CurCol = 7;
-  ClrEol(23, 1, 0);
+  v.caller.localMode = true;
+  v.screen.CurRow = 4;
+  v.screen.CurCol = 7;
+  ClrEol(v, 23, 1, 0);
   EXPECT_EQ(line.sent, "");
-  EXPECT_EQ(Screen.CurRow, 4);
-  EXPECT_EQ(Screen.CurCol, 7);
+  EXPECT_EQ(v.screen.CurRow, 4);
+  EXPECT_EQ(v.screen.CurCol, 7);
   EXPECT_EQ(console.cursor(), (platform::CursorPos{4, 7}));
 }
 
 TEST_F(ClrEolTest, ConsoleRowIsErasedWithoutScrollingTheWindow) {
   console.setWindow(1, 23);
-  Display("keep me", {.fg = 7, .row = 1, .col = 1});
-  Display("erase me", {.fg = 7, .row = 23, .col = 1});
-  ClrEol(23, 3, 0);
+  Display(v, "keep me", {.fg = 7, .row = 1, .col = 1});
+  Display(v, "erase me", {.fg = 7, .row = 23, .col = 1});
+  ClrEol(v, 23, 3, 0);
   EXPECT_EQ(console.text(1, 1, 7), "keep me");
   EXPECT_EQ(console.text(23, 1, 8), "er      ");
 }
@@ -323,7 +323,7 @@ TEST_F(ClrEolTest, ConsoleRowIsErasedWithoutScrollingTheWindow) {
 TEST_F(ClrEolTest, OutsideTheTextWindowDoesNothing) {
   const std::pair<std::int16_t, std::int16_t> cases[] = {{0, 1}, {24, 1}, {1, 0}, {1, 81}};
   for (const auto& [row, col] : cases) {
-    ClrEol(row, col, 0);
+    ClrEol(v, row, col, 0);
     EXPECT_EQ(line.sent, "") << row << "," << col;
     EXPECT_EQ(console.output(), "") << row << "," << col;
   }

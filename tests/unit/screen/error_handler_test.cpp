@@ -5,14 +5,14 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/caller_line.h"
-#include "platform/clock.h"
-#include "platform/console_terminal.h"
-#include "platform/runtime_error.h"
 #include "screen_fixture.h"
 #include "support/temp_dir.h"
 #include "support/vterm_screen.h"
 #include "support/vterm_screen_pty.h"
+#include "system/caller_line.h"
+#include "system/clock.h"
+#include "system/runtime_error.h"
+#include "terminal/console_terminal.h"
 
 namespace qz {
 namespace {
@@ -22,7 +22,7 @@ class ErrorHandlerTest : public test::ScreenTest {
   // Runs the handler; the exit code it ends the program with.
   int run(std::int16_t location, std::int16_t code) {
     try {
-      ErrorHandler(location, code);
+      ErrorHandler(v, location, code);
     } catch (const ProgramEnd& end) {
       return end.exitCode;
     }
@@ -93,7 +93,7 @@ TEST_F(ErrorHandlerTest, UnwritableLogStillEndsTheProgram) {
 }
 
 TEST_F(ErrorHandlerTest, WithoutAConsoleOnlyTheLog) {
-  platform::install({&clock, &line, nullptr, nullptr});
+  v.machine.console.reset();
   EXPECT_EQ(run(5, 57), 1);
   EXPECT_EQ(dir.read("PORTCO.ERR"),
             "Portico: ERROR #  57  in Line 5  ON 12-20-2026 AT 12:00:02\r\n");
@@ -109,14 +109,12 @@ struct PtyRun {
 PtyRun runOnPty(std::int16_t location, std::int16_t code) {
   test::PtyChild child(
       [&] {
-        platform::SystemClock clock;
-        platform::NoLine line;
-        auto console = platform::openLocalConsole({});
+        ScreenVisit v(platform::Machine(nullptr, nullptr, platform::openLocalConsole({}), nullptr));
+        platform::Console* console = v.machine.console.get();
         if (!console->hasTerminal()) return 90;
-        platform::install({&clock, &line, console.get(), nullptr});
-        Caller.screenDisplay = -1;
+        v.caller.screenDisplay = true;
         try {
-          ErrorHandler(location, code);
+          ErrorHandler(v, location, code);
         } catch (const ProgramEnd& end) {
           console->restore();
           return end.exitCode;

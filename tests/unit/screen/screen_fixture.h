@@ -1,18 +1,20 @@
-// The platform the screen tests run on: a fake clock, a caller's line that keeps what it is sent,
-// a fake console, and the caller record and screen globals of a remote ANSI colour caller.
+// The machine the screen tests run on: a fake clock, a caller's line that keeps what it is sent,
+// a fake console, and a fresh screen visit of a remote ANSI colour caller.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "caller/caller_record.h"
-#include "platform/caller_line.h"
-#include "platform/clock.h"
-#include "platform/platform.h"
 #include "screen/screen_state.h"
+#include "screen/screen_visit.h"
 #include "support/fake_console.h"
+#include "system/caller_line.h"
+#include "system/clock.h"
+#include "terminal/platform.h"
 
 namespace qz::test {
 
@@ -38,23 +40,17 @@ class RecordingLine final : public platform::CallerLine {
 class ScreenTest : public ::testing::Test {
  protected:
   ScreenTest() {
-    platform::install({&clock, &line, &console, nullptr});
-    Caller = CallerRecord{};
-    Caller.screenDisplay = -1;
-    Caller.ansiTerminal = -1;
-    Caller.colorGraphics = -1;
-    Screen.CurRow = 1;
-    Screen.CurCol = 1;
-    Screen.RawText = 0;
-    Screen.HelpShown = 0;
-    Screen.MinutesInDoor = 0;
-    Screen.InputLine.clear();
+    v.caller.screenDisplay = true;
+    v.caller.ansiTerminal = true;
+    v.caller.colorGraphics = true;
   }
-  ~ScreenTest() override { platform::install({}); }
 
-  platform::FakeClock clock{{2026, 12, 20, 12, 0, 0}};
-  RecordingLine line;
-  FakeConsole console;
+  ScreenVisit v{platform::Machine(
+      std::make_unique<platform::FakeClock>(platform::LocalTime{2026, 12, 20, 12, 0, 0}),
+      std::make_unique<RecordingLine>(), std::make_unique<FakeConsole>(), nullptr)};
+  platform::FakeClock& clock = static_cast<platform::FakeClock&>(*v.machine.clock);
+  RecordingLine& line = static_cast<RecordingLine&>(*v.machine.line);
+  FakeConsole& console = static_cast<FakeConsole&>(*v.machine.console);
 };
 
 }  // namespace qz::test

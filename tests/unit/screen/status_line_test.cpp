@@ -18,23 +18,23 @@ class StatusLineTest : public test::ScreenTest {
  protected:
   StatusLineTest() {
     console.setWindow(1, 23);
-    Caller.nodeNumber = 1;
-    Caller.connectSpeed = "38400";
-    Caller.errorCorrected = 1;
-    Caller.userName = "JOHN DOE";
-    Caller.doorTitle = "Q&Z Lotto!";
-    Caller.doorVersion = " v1.50";
-    Caller.logonTimeText = "11:50";
-    Caller.lastDateOn = "12-19-2026";
-    Caller.securityLevel = 20;
-    Caller.timesOn = 5;
-    Caller.totalUploads = 3;
-    Caller.totalDownloads = 7;
-    Caller.dropFileKind = kDropDoorSys;
+    v.caller.nodeNumber = 1;
+    v.caller.connectSpeed = "38400";
+    v.caller.errorCorrected = true;
+    v.caller.userName = "JOHN DOE";
+    v.caller.doorTitle = "Q&Z Lotto!";
+    v.caller.doorVersion = " v1.50";
+    v.caller.logonTimeText = "11:50";
+    v.caller.lastDateOn = "12-19-2026";
+    v.caller.securityLevel = 20;
+    v.caller.timesOn = 5;
+    v.caller.totalUploads = 3;
+    v.caller.totalDownloads = 7;
+    v.caller.dropFileKind = kDropDoorSys;
     // The clock says 12:00: five minutes in the door, ten since the logon.
-    Caller.logonMinute = 11 * 60 + 50;
-    Caller.doorStartMinute = 11 * 60 + 55;
-    Caller.minutesLeft = 60;
+    v.caller.logonMinute = 11 * 60 + 50;
+    v.caller.doorStartMinute = 11 * 60 + 55;
+    v.caller.minutesLeft = 60;
   }
 
   std::string row24(int col, int count) const { return console.text(24, col, count); }
@@ -47,9 +47,9 @@ class StatusLineTest : public test::ScreenTest {
 };
 
 TEST_F(StatusLineTest, EveryFieldInItsColumnAndColour) {
-  Screen.CurRow = 12;
-  Screen.CurCol = 34;
-  StatusLine();
+  v.screen.CurRow = 12;
+  v.screen.CurCol = 34;
+  StatusLine(v);
   EXPECT_EQ(row24(1, 80),
             "1 (38400E) JOHN DOE           Q&Z Lotto! v1.50                         10 11:50 ");
   EXPECT_EQ(row25(1, 80),
@@ -57,14 +57,14 @@ TEST_F(StatusLineTest, EveryFieldInItsColumnAndColour) {
   expectAttr(24, 1, 2, kNode);
   expectAttr(24, 3, 80, kGrey);
   expectAttr(25, 1, 80, kGrey);
-  EXPECT_EQ(Caller.minutesUsed, 10);
-  EXPECT_EQ(Caller.minutesLeftNow, 55);
-  EXPECT_EQ(Screen.MinutesInDoor, 5);
+  EXPECT_EQ(v.caller.minutesUsed, 10);
+  EXPECT_EQ(v.caller.minutesLeftNow, 55);
+  EXPECT_EQ(v.screen.MinutesInDoor, 5);
   // Back in the text window, at the tracked cursor, writing 15 on 0.
   EXPECT_EQ(console.cursor(), (platform::CursorPos{12, 34}));
   console.write("x");
   EXPECT_EQ(console.attr(12, 34), 0x0F);
-  Display("last row", {.fg = 7, .row = 23, .col = 1, .newline = true});
+  Display(v, "last row", {.fg = 7, .row = 23, .col = 1, .newline = true});
   EXPECT_EQ(console.text(22, 1, 8), "last row");
   EXPECT_EQ(row25(60, 9), "HOME=Help");
 }
@@ -73,9 +73,9 @@ TEST_F(StatusLineTest, MinutesFourDigitsFromColumn70ElseThreeFrom71) {
   const std::pair<int, const char*> cases[] = {
       {1234, "1234"}, {1000, "1000"}, {999, " 999"}, {45, "  45"}, {5, "   5"}};
   for (const auto& [left, shown] : cases) {
-    Caller.minutesLeft = static_cast<std::int16_t>(left + 5);
-    Caller.logonMinute = static_cast<std::int16_t>(12 * 60 - left);
-    StatusLine();
+    v.caller.minutesLeft = static_cast<std::int16_t>(left + 5);
+    v.caller.logonMinute = static_cast<std::int16_t>(12 * 60 - left);
+    StatusLine(v);
     EXPECT_EQ(row25(69, 6), std::string(" ") + shown + " ") << left;
     EXPECT_EQ(row24(69, 6), std::string(" ") + shown + " ") << left;
   }
@@ -88,83 +88,85 @@ TEST_F(StatusLineTest, TimesOnForms) {
       {12345, "Times On=12,345  Up:Dn="}, {10000, "Times On=10,000  Up:Dn="},
   };
   for (const auto& [times, shown] : cases) {
-    Caller.timesOn = times;
-    StatusLine();
+    v.caller.timesOn = times;
+    StatusLine(v);
     EXPECT_EQ(row25(27, static_cast<int>(std::string(shown).size())), shown) << times;
   }
 }
 
 TEST_F(StatusLineTest, ErrorCorrectionMarkOnlyForARemoteCaller) {
   struct Case {
-    std::int16_t localMode, errorCorrected;
+    bool localMode, errorCorrected;
     const char* shown;
   };
-  const Case cases[] = {
-      {0, 1, "(38400E) "}, {0, -1, "(38400E) "}, {0, 0, "(38400) J"}, {1, 1, "(38400) J"}};
+  const Case cases[] = {{false, true, "(38400E) "},
+                        {false, false, "(38400) J"},
+                        {true, true, "(38400) J"},
+                        {true, false, "(38400) J"}};
   for (const auto& c : cases) {
-    Caller.localMode = c.localMode;
-    Caller.errorCorrected = c.errorCorrected;
-    StatusLine();
+    v.caller.localMode = c.localMode;
+    v.caller.errorCorrected = c.errorCorrected;
+    StatusLine(v);
     EXPECT_EQ(row24(3, 9), c.shown) << c.localMode << "/" << c.errorCorrected;
   }
 }
 
 TEST_F(StatusLineTest, NodeNumberOfOneOrTwoDigits) {
-  Caller.nodeNumber = 12;
-  StatusLine();
+  v.caller.nodeNumber = 12;
+  StatusLine(v);
   EXPECT_EQ(row24(1, 3), "12(");
   expectAttr(24, 1, 2, kNode);
 }
 
 TEST_F(StatusLineTest, LongNamePushesTheDoorNameRight) {
-  Caller.userName = std::string(30, 'N');
-  StatusLine();
+  v.caller.userName = std::string(30, 'N');
+  StatusLine(v);
   // "(38400E) " and the name end in column 41; two blanks, then the door's name.
   EXPECT_EQ(row24(40, 20), "NN  Q&Z Lotto! v1.50");
 }
 
 TEST_F(StatusLineTest, NameAsLongAsTheRowIsCutAtColumn80) {
-  Caller.userName = std::string(120, 'N');
-  Caller.logonTimeText = "";
-  StatusLine();
+  v.caller.userName = std::string(120, 'N');
+  v.caller.logonTimeText = "";
+  StatusLine(v);
   EXPECT_EQ(row24(71, 10), " 10NNNNNNN");
   EXPECT_EQ(row25(1, 1), "G");  // nothing wrapped onto the next row
   EXPECT_EQ(console.text(1, 1, 10), std::string(10, ' '));
 }
 
 TEST_F(StatusLineTest, PcboardSysopFlagBlinksInColumn74) {
-  Caller.dropFileKind = kDropPcboardSys;
-  Caller.sysopFlagChar = "X";
-  StatusLine();
+  v.caller.dropFileKind = kDropPcboardSys;
+  v.caller.sysopFlagChar = "X";
+  StatusLine(v);
   EXPECT_EQ(row24(73, 7), "0X11:50");
   EXPECT_EQ(console.attr(24, 74), kFlag);
   EXPECT_EQ(console.attr(24, 75), kGrey);
-  Caller.dropFileKind = kDropDoorSys;
-  StatusLine();
+  v.caller.dropFileKind = kDropDoorSys;
+  StatusLine(v);
   EXPECT_EQ(row24(74, 1), " ");
 }
 
 TEST_F(StatusLineTest, AnsiLetterAndDisplayOff) {
-  Caller.ansiTerminal = 0;
-  StatusLine();
+  v.caller.ansiTerminal = false;
+  StatusLine(v);
   EXPECT_EQ(row25(1, 1), "A");
   // With the display off nothing changes on the screen, but the counters still move.
-  Caller.screenDisplay = 0;
+  v.caller.screenDisplay = false;
   console.takeOutput();
   clock.advanceSeconds(60);
-  StatusLine();
+  StatusLine(v);
   EXPECT_EQ(console.output(), "");
-  EXPECT_EQ(Caller.minutesLeftNow, 54);
+  EXPECT_EQ(v.caller.minutesLeftNow, 54);
   EXPECT_EQ(row25(71, 3), " 55");
 }
 
 TEST_F(StatusLineTest, HomeTwiceShowsTheHelpThenTheStatus) {
-  Caller.printerOn = -1;
-  Caller.pageBell = 0;
-  Caller.callerAlarm = -1;
-  StatusLine();
-  StatusHelp();
-  EXPECT_EQ(Screen.HelpShown, 1);
+  v.caller.printerOn = true;
+  v.caller.pageBell = false;
+  v.caller.callerAlarm = true;
+  StatusLine(v);
+  StatusHelp(v);
+  EXPECT_EQ(v.screen.HelpShown, 1);
   EXPECT_EQ(row24(1, 80),
             "1  \x18 = Add Time     \x19 = Subtract Time     \x1a = Add Level     \x1b = Subtract "
             "Level  ");
@@ -172,43 +174,43 @@ TEST_F(StatusLineTest, HomeTwiceShowsTheHelpThenTheStatus) {
             "  F3=Print[Y]  F4=Page[N]  F5=Shell  F7=Alarm[Y]  F8=Dump  F9=Display  F10=Chat ");
   expectAttr(24, 1, 2, kNode);
   expectAttr(24, 3, 80, kGrey);
-  StatusHelp();
-  EXPECT_EQ(Screen.HelpShown, 0);
+  StatusHelp(v);
+  EXPECT_EQ(v.screen.HelpShown, 0);
   EXPECT_EQ(row25(60, 9), "HOME=Help");
 }
 
 TEST_F(StatusLineTest, PcboardHelpFillsRow24ToColumn79) {
-  Caller.dropFileKind = kDropUsersSys;
-  StatusHelp();
+  v.caller.dropFileKind = kDropUsersSys;
+  StatusHelp(v);
   EXPECT_EQ(row24(1, 80),
             "1 ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   \x1a = Level+   \x1b = "
             "Level- ");
 }
 
 TEST_F(StatusLineTest, F3WithTheHelpShownRepaintsItWithTheNewSetting) {
-  StatusHelp();
+  StatusHelp(v);
   EXPECT_EQ(row25(12, 1), "N");
   // What the printer key does: toggle, forget the help, show it again.
-  Caller.printerOn = -1;
-  Screen.HelpShown = 0;
-  StatusHelp();
-  EXPECT_EQ(Screen.HelpShown, 1);
+  v.caller.printerOn = true;
+  v.screen.HelpShown = 0;
+  StatusHelp(v);
+  EXPECT_EQ(v.screen.HelpShown, 1);
   EXPECT_EQ(row25(12, 1), "Y");
 }
 
 TEST_F(StatusLineTest, TheNextStatusLineReplacesTheHelp) {
-  StatusHelp();
-  StatusLine();
-  EXPECT_EQ(Screen.HelpShown, 0);
+  StatusHelp(v);
+  StatusLine(v);
+  EXPECT_EQ(v.screen.HelpShown, 0);
   EXPECT_EQ(row25(60, 9), "HOME=Help");
 }
 
 TEST_F(StatusLineTest, HelpWithTheDisplayOffOnlyFlips) {
-  Caller.screenDisplay = 0;
-  StatusHelp();
-  EXPECT_EQ(Screen.HelpShown, 1);
-  StatusHelp();
-  EXPECT_EQ(Screen.HelpShown, 0);
+  v.caller.screenDisplay = false;
+  StatusHelp(v);
+  EXPECT_EQ(v.screen.HelpShown, 1);
+  StatusHelp(v);
+  EXPECT_EQ(v.screen.HelpShown, 0);
   EXPECT_EQ(console.output().find("F3=Print"), std::string::npos);
   EXPECT_EQ(row25(1, 80), std::string(80, ' '));
 }

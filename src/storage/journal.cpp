@@ -1,0 +1,331 @@
+#include "storage/journal.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <utility>
+
+#include "storage/files.h"
+#include "storage/journal_io.h"
+#include "storage/journal_list.h"
+#include "storage/journal_steps.h"
+#include "storage/sync_batch.h"
+#include "system/runtime_error.h"
+
+namespace qz::platform {
+
+using journal::dropJournalFolder;
+using journal::escaped;
+using journal::fail;
+using journal::folderOf;
+using journal::inJournal;
+using journal::Kind;
+using journal::openOrFail;
+using journal::stagedName;
+using journal::Step;
+using journal::writable;
+
+namespace {
+
+// The target a bulletin path names: the path as it exists (without regard to case), with any
+// symbolic links along it followed.
+std::string bulletinTarget(const std::string& path) {
+  std::string target = resolvePath(path);
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    char link[PATH_MAX];
+    const ssize_t n = ::readlink(target.c_str(), link, sizeof link - 1);
+    if (n <= 0) break;
+    const std::string to(link, static_cast<std::size_t>(n));
+    target = to.front() == '/' ? to : folderOf(target) + "/" + to;
+  }
+  if (char* real = ::realpath(folderOf(target).c_str(), nullptr)) {
+    const std::size_t slash = target.rfind('/');
+    target =
+        std::string(real) + "/" + (slash == std::string::npos ? target : target.substr(slash + 1));
+    ::free(real);
+  }
+  return target;
+}
+
+}  // namespace
+
+struct Journal::Change {
+  Kind kind = Kind::Replace;
+  int n = 0;
+  std::string path;
+  bool oldKept = false;  // for a replace or remove: the old file kept, or known to be missing
+  bool hadOld = false;
+  mode_t mode = 0644;
+  std::int64_t position = 0;
+  std::string suffix;
+  bool inPlace = false;
+  std::string temp;
+  std::unique_ptr<FileOut> out;   // <n>.new
+  std::unique_ptr<FileOut> keep;  // <n>.keep
+};
+
+Journal::Journal(const GameLock&, std::string run) : run_(std::move(run)) {
+  std::error_code ignored;
+  std::filesystem::remove_all(journal::kDoneFolder, ignored);
+  if (::mkdir(kJournalFolder, 0755) != 0) fail(kJournalFolder);
+  // Names the run to a recovery that finds no list yet, in the name of an empty file.
+  const UniqueFd named(::open(inJournal(std::string(journal::kRunPrefix) + escaped(run_)).c_str(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+}
+
+Journal::~Journal() {
+  copies_.clear();
+  changes_.clear();  // closes every staged file
+  if (!committed_) dropJournalFolder();
+}
+
+UniqueFd Journal::newFile(const std::string& suffix, mode_t mode, const std::string& name) {
+  UniqueFd fd = openOrFail(inJournal(suffix), O_WRONLY | O_CREAT | O_TRUNC, name);
+  if (::fchmod(fd.get(), mode) != 0) fail(name);
+  return fd;
+}
+
+Journal::Change& Journal::changeFor(const std::string& name) {
+  const std::string path = resolvePath(name);
+  auto found = byPath_.find(path);
+  if (found != byPath_.end()) return *found->second;
+  changes_.push_back(std::make_unique<Change>());
+  Change& change = *changes_.back();
+  change.n = next_++;
+  change.path = path;
+  byPath_[path] = &change;
+  return change;
+}
+
+// A replaced or deleted file is kept in the journal as a second name of the same file (a copy
+// where the file system has no hard links), so that a failure after the commit point can put it
+// back.
+void Journal::keepOld(Change& c) {
+  if (c.oldKept) return;
+  c.oldKept = true;
+  struct stat st {};
+  if (::lstat(c.path.c_str(), &st) != 0) {
+    if (errno != ENOENT) fail(c.path);
+    if (!writable(folderOf(c.path))) fail(c.path);
+    c.hadOld = false;
+    return;
+  }
+  if (S_ISDIR(st.st_mode)) throw RuntimeError{kErrPathFileAccess, 0, c.path};
+  if (!writable(c.path) || !writable(folderOf(c.path))) {
+    errno = EACCES;
+    fail(c.path);
+  }
+  c.hadOld = true;
+  c.mode = st.st_mode & 07777;
+  const std::string old = stagedName(c.n, ".old");
+  if (::link(c.path.c_str(), old.c_str()) == 0) return;
+  copies_.push_back(newFile(std::to_string(c.n) + ".old", c.mode, c.path));
+  journal::copyInto(c.path, copies_.back().get(), 0, c.path);
+}
+
+Journal::Change& Journal::stage(Change& c, int kind) {
+  c.kind = static_cast<Kind>(kind);
+  c.out.reset();
+  c.out = std::make_unique<FileOut>(newFile(std::to_string(c.n) + ".new", c.mode, c.path), c.path);
+  return c;
+}
+
+std::string Journal::read(const std::string& name) {
+  auto found = byPath_.find(resolvePath(name));
+  if (found == byPath_.end()) return readFile(name);
+  Change& c = *found->second;
+  if (c.kind == Kind::Remove) throw RuntimeError{kErrFileNotFound, 0, name};
+  const bool finished = c.out->finished();
+  c.out->drain();
+  std::string staged = readFile(stagedName(c.n, ".new"));
+  if (c.kind == Kind::Replace) return staged;
+  // An append: the old text up to where the lines go, the lines, and the final Ctrl-Z run.
+  std::string bytes = readFile(name).substr(0, static_cast<std::size_t>(c.position));
+  return bytes + staged + (finished ? "" : c.suffix);
+}
+
+bool Journal::exists(const std::string& name) {
+  auto found = byPath_.find(resolvePath(name));
+  if (found == byPath_.end()) return fileExists(name);
+  return found->second->kind != Kind::Remove;
+}
+
+void Journal::replace(const std::string& name, std::string_view bytes) {
+  rewrite(name).write(bytes);
+}
+
+FileOut& Journal::rewrite(const std::string& name) {
+  Change& c = changeFor(name);
+  keepOld(c);
+  return *stage(c, static_cast<int>(Kind::Replace)).out;
+}
+
+void Journal::append(const std::string& name, std::string_view lines) {
+  appender(name).write(lines);
+}
+
+FileOut& Journal::appender(const std::string& name) {
+  Change& c = changeFor(name);
+  if (c.out != nullptr && (c.kind == Kind::Append || c.kind == Kind::Replace)) {
+    if (c.out->finished()) throw RuntimeError{kErrBadFileMode, 0, name};
+    return *c.out;
+  }
+  if (c.kind == Kind::Remove || !fileExists(c.path)) {
+    keepOld(c);  // a new file: staged whole, as a replace
+    return *stage(c, static_cast<int>(Kind::Replace)).out;
+  }
+  if (!writable(c.path)) {
+    errno = EACCES;
+    fail(c.path);
+  }
+  const AppendPlan plan = appendPlanFor(openOrFail(c.path, O_RDONLY, c.path).get(), c.path);
+  c.position = plan.position;
+  c.suffix = plan.suffix;
+  stage(c, static_cast<int>(Kind::Append)).out->write(plan.prefix);
+  return *c.out;
+}
+
+void Journal::remove(const std::string& name) {
+  Change& c = changeFor(name);
+  keepOld(c);
+  c.kind = Kind::Remove;
+  c.out.reset();
+  ::unlink(stagedName(c.n, ".new").c_str());
+}
+
+std::string Journal::replaceBulletin(const std::string& path, std::string_view bytes) {
+  changes_.push_back(std::make_unique<Change>());
+  Change& c = *changes_.back();
+  c.n = next_++;
+  c.kind = Kind::Bulletin;
+  c.path = bulletinTarget(path);
+  std::string reason;
+  struct stat st {};
+  if (::stat(c.path.c_str(), &st) == 0) {
+    c.hadOld = true;
+    c.mode = st.st_mode & 07777;
+    if (!S_ISREG(st.st_mode)) {
+      reason = "not a regular file";
+    } else if (writable(folderOf(c.path))) {
+      c.temp = folderOf(c.path) + "/.qzlotto-bulletin-" + std::to_string(c.n) + ".tmp";
+    } else if (writable(c.path)) {
+      c.inPlace = true;
+    } else {
+      reason = std::string(errorName(kErrPermissionDenied));
+    }
+  } else if (errno != ENOENT) {
+    reason = std::string(errorName(errorCodeForErrno(errno)));
+  } else if (std::error_code ec; !std::filesystem::is_directory(folderOf(c.path), ec)) {
+    reason = std::string(errorName(kErrPathNotFound));
+  } else if (!writable(folderOf(c.path))) {
+    reason = std::string(errorName(kErrPermissionDenied));
+  } else {
+    c.temp = folderOf(c.path) + "/.qzlotto-bulletin-" + std::to_string(c.n) + ".tmp";
+  }
+  if (!reason.empty()) {
+    refused_.push_back(c.path + " (" + reason + ")");
+    changes_.pop_back();
+    return reason;
+  }
+  if (c.hadOld) {
+    c.keep = std::make_unique<FileOut>(newFile(std::to_string(c.n) + ".keep", 0600, path), path);
+    c.keep->write(readFile(c.path));
+  }
+  c.out = std::make_unique<FileOut>(newFile(std::to_string(c.n) + ".new", 0600, path), path);
+  c.out->write(bytes);
+  return {};
+}
+
+void Journal::finishChange(Change& c) {
+  if (c.out && !c.out->finished()) {
+    if (c.kind == Kind::Append) c.out->write(c.suffix);
+    c.out->finish();
+  }
+  if (c.keep) c.keep->finish();
+}
+
+void Journal::finish(const std::string& name) {
+  auto found = byPath_.find(resolvePath(name));
+  if (found != byPath_.end()) finishChange(*found->second);
+}
+
+void Journal::finishStaging() {
+  for (const auto& c : changes_) finishChange(*c);
+}
+
+std::vector<std::string> Journal::commit() {
+  finishStaging();
+  std::vector<Step> steps;
+  for (const auto& c : changes_) {
+    Step s;
+    s.kind = c->kind;
+    s.n = c->n;
+    s.path = c->path;
+    s.hadOld = c->hadOld;
+    s.mode = c->mode;
+    s.position = c->position;
+    s.suffixSize = c->suffix.size();
+    s.inPlace = c->inPlace;
+    s.temp = c->temp;
+    if (c->out) {
+      s.size = c->out->size();
+      s.sum = c->out->checksum();
+    }
+    if (c->keep) {
+      s.keepSize = c->keep->size();
+      s.keepSum = c->keep->checksum();
+    }
+    if (s.kind == Kind::Remove && !s.hadOld) continue;  // nothing to delete
+    steps.push_back(s);
+  }
+  // The bulletins last: one that cannot be written then fails after everything else is done.
+  std::stable_partition(steps.begin(), steps.end(),
+                        [](const Step& s) { return s.kind != Kind::Bulletin; });
+  const std::string list = inJournal(journal::kListName);
+  journal::SyncBatch staged;
+  const int listFd = staged.adopt(openOrFail(list, O_WRONLY | O_CREAT | O_EXCL, list), list);
+  writeAllAt(listFd, journal::listText(run_, steps), 0, list);
+  for (const auto& c : changes_) {
+    if (c->out) staged.add(c->out->fd(), c->path);
+    if (c->keep) staged.add(c->keep->fd(), c->path);
+  }
+  for (const UniqueFd& copy : copies_) staged.add(copy.get(), kJournalFolder);
+  staged.addFolder(kJournalFolder);
+  staged.addFolder(".");
+  try {
+    staged.runOrThrow();
+  } catch (const RuntimeError&) {
+    ::unlink(list.c_str());  // not committed, whatever reached the disk
+    throw;
+  }
+  committed_ = true;  // the run has happened
+  std::vector<std::string> failed = refused_;
+  std::size_t reached = 0;
+  try {
+    journal::putInPlace(steps, false, failed, reached);
+  } catch (const RuntimeError&) {
+    // Put back what was put in place. The mark makes a recovery undo the rest too, should this
+    // run die before it is done.
+    const UniqueFd mark(
+        ::open(inJournal(journal::kAbortedMark).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    try {
+      journal::undoUpTo(steps, reached);
+      dropJournalFolder();
+    } catch (const RuntimeError&) {
+      // Left for the next holder of the lock, which undoes it.
+    }
+    throw;
+  }
+  dropJournalFolder();
+  return failed;
+}
+
+}  // namespace qz::platform

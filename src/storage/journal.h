@@ -1,0 +1,94 @@
+// The changes of the nightly run or the reset to the game directory, made as one step.
+//
+// Everything the run would change is first staged in the journal folder .qzlotto-journal of the
+// game directory: the new text of each file it rewrites, the lines it appends, the files it
+// deletes, and each bulletin with a copy of the bulletin as it was. Nothing outside the folder
+// changes while the run stages. commit() then writes the journal's list of changes (with the
+// size and checksum of every staged file) and syncs every staged file, the list and the two
+// folders in one batch: once that is on the disk the run has happened (the commit point). The
+// changes are then put in place (renames, appends at recorded offsets, deletes, bulletins),
+// synced, and the folder is removed.
+//
+// The game lock is held throughout, and whoever takes the lock next first finishes a committed
+// journal or undoes one that was not (recoverJournal), so a door never appends to a directory
+// a killed run left half done. Every step of putting a journal in place can be repeated, and
+// each can be undone from what the journal kept (a hard link to each replaced or deleted file,
+// the old length of each appended one), which is what a failure after the commit point does.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "storage/file_out.h"
+#include "storage/journal_folder.h"
+#include "storage/journal_recovery.h"
+#include "system/unique_fd.h"
+
+namespace qz::platform {
+
+class GameLock;
+
+class Journal {
+ public:
+  // An empty journal for a run named `run` (as a later recovery names it, for example "nightly
+  // run of 12-21-2026 02:30:00"). The caller holds the game lock.
+  Journal(const GameLock& held, std::string run);
+  // Without a commit, everything staged is dropped: no file has changed.
+  ~Journal();
+  Journal(const Journal&) = delete;
+  Journal& operator=(const Journal&) = delete;
+
+  // The file as the changes staged so far leave it; RuntimeError as readFile gives.
+  std::string read(const std::string& name);
+  bool exists(const std::string& name);
+
+  // The file replaced whole. Its folder and, when it exists, the file must be writable.
+  void replace(const std::string& name, std::string_view bytes);
+  // The same, written in pieces: the writer holds until the next change to this file.
+  FileOut& rewrite(const std::string& name);
+  // Lines appended as appendLines does it (on a line of their own, before a final Ctrl-Z). All
+  // appends to one file go through one staged file.
+  void append(const std::string& name, std::string_view lines);
+  FileOut& appender(const std::string& name);
+  // The file deleted; nothing when there is none.
+  void remove(const std::string& name);
+  // No more is written to the file's staged text: its buffers go now rather than at the commit.
+  void finish(const std::string& name);
+
+  // A bulletin at `path`, replaced whole. A symbolic link is followed and its target replaced; a
+  // bulletin whose folder the account cannot write is rewritten in place. Yields the reason when
+  // the bulletin is refused (not a regular file, cannot be written): it is then skipped.
+  std::string replaceBulletin(const std::string& path, std::string_view bytes);
+
+  // Makes every staged change, as one step. A failure before or after the commit point leaves
+  // every file as it was and throws RuntimeError naming the file. A bulletin that could not be
+  // written does not stop the rest: the bulletins refused or failed are given back, each as
+  // "path (reason)".
+  std::vector<std::string> commit();
+
+ private:
+  struct Change;
+
+  Change& changeFor(const std::string& name);
+  Change& stage(Change& change, int kind);
+  void keepOld(Change& change);
+  static void finishChange(Change& change);
+  void finishStaging();
+  UniqueFd newFile(const std::string& suffix, mode_t mode, const std::string& name);
+
+  std::string run_;
+  std::vector<std::unique_ptr<Change>> changes_;  // in the order first staged
+  std::map<std::string, Change*> byPath_;
+  std::vector<UniqueFd> copies_;  // staged copies of old files, open until they are synced
+  std::vector<std::string> refused_;
+  bool committed_ = false;
+  int next_ = 0;
+};
+
+}  // namespace qz::platform

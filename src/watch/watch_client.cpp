@@ -1,0 +1,258 @@
+#include "watch/watch_client.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "terminal/console_terminal.h"
+#include "terminal/cp437.h"
+#include "terminal/watch_socket.h"
+
+namespace qz::watch {
+
+namespace {
+
+// The key that detaches; no sysop key, so it never reaches the door.
+constexpr char kDetachKey = 0x1d;  // Ctrl-]
+constexpr int kAnswerMillis = 2000;
+
+// Process-wide: set by the signal handler, which reaches nothing but globals.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void noteStop(int sig) {
+  stopSignal = sig;
+}
+
+void complain(const std::string& line) {
+  std::fprintf(stderr, "qzlotto: %s\n", line.c_str());
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Reads one line (without its newline) within `millis`; nullopt when none came whole.
+std::optional<std::string> readLine(int fd, int millis) {
+  std::string line;
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, millis) <= 0) return std::nullopt;
+    char c;
+    const ssize_t n = ::read(fd, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return line.empty() ? std::nullopt : std::optional<std::string>(line);
+    if (c == '\n') return line;
+    line.push_back(c);
+  }
+}
+
+struct Visit {
+  int node;
+  std::vector<std::string> fields;  // empty: the door did not answer
+};
+
+std::vector<std::string> splitTabs(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t at = 0;
+  for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1) {
+    fields.push_back(line.substr(at, tab - at));
+  }
+  fields.push_back(line.substr(at));
+  return fields;
+}
+
+// The visits whose door answers its socket; a refusal stops with its reason.
+std::vector<Visit> runningVisits(std::string& refusal) {
+  std::vector<Visit> visits;
+  for (int node : platform::offeredNodes()) {
+    std::string why;
+    const platform::UniqueFd fd = platform::connectToNode(node, why);
+    if (!fd) {
+      // A socket a killed door left behind is no visit; a refusal is the sysop's to read.
+      if (why.find("not active") == std::string::npos) refusal = why;
+      continue;
+    }
+    Visit visit{node, {}};
+    writeAll(fd.get(), platform::kStatusRequest);
+    if (std::optional<std::string> line = readLine(fd.get(), kAnswerMillis)) {
+      if (line->rfind("qzlotto: ", 0) == 0) {
+        refusal = line->substr(9);
+        continue;
+      }
+      visit.fields = splitTabs(*line);
+    }
+    visits.push_back(std::move(visit));
+  }
+  return visits;
+}
+
+std::string field(const Visit& v, std::size_t i) {
+  return i < v.fields.size() ? v.fields[i] : "";
+}
+
+void printVisits(std::FILE* out, const std::vector<Visit>& visits) {
+  std::fprintf(out, "%-5s %-25s %5s %5s  %-14s %6s\n", "Node", "Caller", "In", "Left", "Waits at",
+               "Idle");
+  for (const Visit& v : visits) {
+    if (v.fields.size() < 6) {
+      // Busy past the wait (the sysop's shell runs, or a pause): it answers later.
+      std::fprintf(out, "%-5d %-25s\n", v.node, "(busy, no answer)");
+      continue;
+    }
+    std::fprintf(out, "%-5s %-25.25s %5s %5s  %-14s %6s\n", field(v, 0).c_str(),
+                 field(v, 1).c_str(), field(v, 2).c_str(), field(v, 3).c_str(), field(v, 4).c_str(),
+                 field(v, 5).c_str());
+  }
+}
+
+// The node to watch when none was named: the one running, or the sysop's pick.
+int chooseNode() {
+  std::string refusal;
+  const std::vector<Visit> visits = runningVisits(refusal);
+  if (visits.empty()) {
+    complain(refusal.empty() ? "no node is active in this game directory" : refusal);
+    return 0;
+  }
+  if (visits.size() == 1) return visits.front().node;
+  printVisits(stdout, visits);
+  std::fputs("Watch which node? ", stdout);
+  std::fflush(stdout);
+  std::string answer;
+  if (!std::getline(std::cin, answer)) return 0;
+  try {
+    return std::stoi(answer);
+  } catch (const std::exception&) {
+    complain("no such node: " + answer);
+    return 0;
+  }
+}
+
+// A key as the door reads it from a watcher: one byte, or NUL and the scan code (a NUL key as
+// two NULs).
+std::string keyBytes(const std::string& key) {
+  if (key.size() == 1 && key[0] == '\0') return std::string(2, '\0');
+  return key;
+}
+
+// The door's console on this terminal: a console of its own, fed what the door's shadow is fed,
+// so that the terminal's size (and its changes) is handled as the door's console handles it,
+// and its keys decoded as that console decodes them.
+class Attachment {
+ public:
+  Attachment(platform::UniqueFd socket, int node) : socket_(std::move(socket)), node_(node) {}
+
+  int run() {
+    struct sigaction action {};
+    action.sa_handler = noteStop;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGHUP, SIGTERM}) ::sigaction(sig, &action, nullptr);
+    platform::UniqueFd tty(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (!tty) {
+      complain("WATCH needs a terminal");
+      return 1;
+    }
+    platform::TerminalConsole console(std::move(tty), platform::localeIsUtf8());
+    std::string ended;
+    while (stopSignal == 0 && ended.empty()) {
+      pollfd fds[2] = {{socket_.get(), POLLIN, 0}, {console.keyboardFd(), POLLIN, 0}};
+      if (fds[1].fd < 0) break;  // the terminal has gone
+      // A signal (SIGWINCH among them) ends the wait; the key read below takes up a new size.
+      if (::poll(fds, 2, -1) > 0 && fds[0].revents != 0 && !fromDoor(console)) {
+        ended = "the visit on node " + std::to_string(node_) + " has ended";
+      }
+      if (!sendKeys(console)) break;
+    }
+    console.restore();
+    if (!ended.empty()) complain(ended);
+    return 0;
+  }
+
+ private:
+  bool fromDoor(platform::Console& console) {
+    char buf[16384];
+    const ssize_t n = ::read(socket_.get(), buf, sizeof buf);
+    if (n < 0 && errno == EINTR) return true;
+    if (n <= 0) return false;
+    held_.append(buf, static_cast<std::size_t>(n));
+    // A character split between reads waits for its last bytes.
+    const std::size_t whole = platform::completeUtf8Length(held_);
+    console.writeUtf8(std::string_view(held_).substr(0, whole));
+    held_.erase(0, whole);
+    return true;
+  }
+
+  // False once the sysop detached.
+  bool sendKeys(platform::Console& console) {
+    for (std::string key = console.readKey(); !key.empty(); key = console.readKey()) {
+      if (key.size() == 1 && key[0] == kDetachKey) return false;
+      writeAll(socket_.get(), keyBytes(key));
+    }
+    return true;
+  }
+
+  platform::UniqueFd socket_;
+  int node_;
+  std::string held_;
+};
+
+}  // namespace
+
+int watchConsole(int node) {
+  ::signal(SIGPIPE, SIG_IGN);  // a door that refuses closes the connection at once
+  if (!::isatty(0) || !::isatty(1)) {
+    complain("WATCH needs a terminal");
+    return 1;
+  }
+  if (node == 0) node = chooseNode();
+  if (node <= 0) return 1;
+  std::string why;
+  platform::UniqueFd fd = platform::connectToNode(node, why);
+  if (!fd) {
+    complain(why);
+    return 1;
+  }
+  writeAll(fd.get(), platform::kWatchRequest);  // a refusal is read all the same
+  const std::optional<std::string> first = readLine(fd.get(), kAnswerMillis);
+  if (!first || *first + "\n" != platform::kWatchAccepted) {
+    if (first && first->rfind("qzlotto: ", 0) == 0) {
+      std::fprintf(stderr, "%s\n", first->c_str());
+    } else {
+      complain("node " + std::to_string(node) + " did not answer");
+    }
+    return 1;
+  }
+  return Attachment(std::move(fd), node).run();
+}
+
+int listVisits(std::FILE* out) {
+  ::signal(SIGPIPE, SIG_IGN);
+  std::string refusal;
+  const std::vector<Visit> visits = runningVisits(refusal);
+  if (visits.empty()) {
+    if (!refusal.empty()) {
+      complain(refusal);
+      return 1;
+    }
+    std::fputs("No node is active in this game directory.\n", out);
+    return 0;
+  }
+  printVisits(out, visits);
+  return 0;
+}
+
+}  // namespace qz::watch

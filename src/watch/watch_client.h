@@ -1,0 +1,17 @@
+// qzlotto WATCH and qzlotto WHO, run in the game directory: the sysop's console of a running
+// door visit on any terminal of the machine, and the list of the visits running.
+#pragma once
+
+#include <cstdio>
+
+namespace qz::watch {
+
+// Attaches the terminal on standard input/output to node `node`'s console (0: the one node
+// running, or the node the sysop picks from the list) until Ctrl-], SIGHUP or SIGTERM, or the
+// visit's end. The exit status: 0, or 1 with one line on standard error.
+int watchConsole(int node);
+
+// One line per running visit on `out` (with a heading); the exit status.
+int listVisits(std::FILE* out);
+
+}  // namespace qz::watch

@@ -1,0 +1,187 @@
+#include "storage/journal.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "storage/game_lock.h"
+#include "support/temp_dir.h"
+#include "system/runtime_error.h"
+
+namespace qz::platform {
+namespace {
+
+using test::TempDir;
+using Files = std::map<std::string, std::string>;
+
+// Every regular file of the directory, and the names of anything else in it.
+Files everything(const TempDir& dir) {
+  Files files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name == "qzlotto.lck") continue;
+    files[name] = entry.is_regular_file() ? test::readBytes(entry.path()) : "(not a file)";
+  }
+  return files;
+}
+
+void writeBefore(const TempDir& dir) {
+  dir.write("a.dat", "old a\r\n");
+  dir.write("log.txt", "one\r\n\x1a");
+  dir.write("c.dat", "old c\r\n");
+  dir.write("e.dat", "old e\r\n");
+}
+
+const std::string kBig(3 << 20, 'b');  // past the staged file's buffer, onto its thread
+
+// The changes of the tests below, staged; the log is last, so that everything else is in place
+// before it.
+void stage(Journal& journal) {
+  journal.replace("A.DAT", "new a\r\n");
+  journal.rewrite("big.dat").write(kBig);
+  journal.remove("c.dat");
+  journal.replace("d.dat", "new d\r\n");
+  journal.replace("e.dat", "new e\r\n");
+  journal.append("log.txt", "two\r\n");
+  journal.append("log.txt", "three\r\n");
+}
+
+Files after() {
+  return {{"a.dat", "new a\r\n"},
+          {"big.dat", kBig},
+          {"d.dat", "new d\r\n"},
+          {"e.dat", "new e\r\n"},
+          {"log.txt", "one\r\ntwo\r\nthree\r\n\x1a"}};
+}
+
+TEST(Journal, NothingChangesUntilTheCommitThenEverythingAtOnce) {
+  TempDir dir;
+  writeBefore(dir);
+  const Files before = everything(dir);
+  GameLock lock;
+  {
+    Journal journal(lock, "test run");
+    stage(journal);
+    EXPECT_EQ(journal.read("a.dat"), "new a\r\n");
+    EXPECT_EQ(journal.read("log.txt"), "one\r\ntwo\r\nthree\r\n\x1a");
+    EXPECT_FALSE(journal.exists("c.dat"));
+    EXPECT_THROW(journal.read("c.dat"), RuntimeError);
+    EXPECT_TRUE(journal.exists("d.dat"));
+    Files staged = everything(dir);
+    EXPECT_EQ(staged.erase(kJournalFolder), 1u);
+    EXPECT_EQ(staged, before);
+    EXPECT_TRUE(journal.commit().empty());
+  }
+  EXPECT_EQ(everything(dir), after());
+}
+
+TEST(Journal, WithoutACommitNothingChanges) {
+  TempDir dir;
+  writeBefore(dir);
+  const Files before = everything(dir);
+  {
+    GameLock lock;
+    Journal journal(lock, "test run");
+    stage(journal);
+  }
+  EXPECT_EQ(everything(dir), before);
+}
+
+// A failure after the commit point (the log turned into a folder after it was staged, or gone)
+// puts back everything that was already in place.
+TEST(Journal, AFailurePartWayThroughPutsEveryFileBack) {
+  struct Case {
+    const char* what;
+    bool folder;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"a folder", true, "Path/File access error: log.txt"},
+      {"a file that vanished", false, "File not found: log.txt"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    writeBefore(dir);
+    Files before = everything(dir);
+    GameLock lock;
+    try {
+      Journal journal(lock, "test run");
+      stage(journal);
+      std::filesystem::remove(dir.file("log.txt"));
+      if (c.folder) std::filesystem::create_directory(dir.file("log.txt"));
+      journal.commit();
+      ADD_FAILURE() << c.what << ": committed";
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(error.describe(), c.error) << c.what;
+    }
+    if (c.folder) {
+      before["log.txt"] = "(not a file)";
+    } else {
+      before.erase("log.txt");
+    }
+    EXPECT_EQ(everything(dir), before) << c.what;
+  }
+}
+
+// A run killed while it stages leaves no change: whoever takes the lock next drops what it
+// staged and says so.
+TEST(Journal, TheNextLockUndoesARunKilledBeforeItsCommit) {
+  TempDir dir;
+  writeBefore(dir);
+  const Files before = everything(dir);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    GameLock lock;
+    Journal journal(lock, "test run");
+    stage(journal);
+    ::_exit(0);  // as if killed: nothing is cleaned up
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(std::filesystem::exists(dir.file(kJournalFolder)));
+  {
+    GameLock lock;
+    EXPECT_EQ(lock.recovered(),
+              "the test run was interrupted before its changes were made: none of them is kept");
+  }
+  EXPECT_EQ(everything(dir), before);
+  GameLock again;  // nothing left to do
+  EXPECT_EQ(again.recovered(), "");
+}
+
+// A run killed after its commit point, with part of its changes in place: the next lock puts
+// the rest in place, each step once. The run is held at the log's append by a FIFO in its place,
+// which the test then puts back.
+TEST(Journal, TheNextLockFinishesARunKilledAfterItsCommit) {
+  TempDir dir;
+  writeBefore(dir);
+  const std::string log = dir.read("log.txt");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    GameLock lock;
+    Journal journal(lock, "test run");
+    stage(journal);
+    std::filesystem::remove(dir.file("log.txt"));
+    ::mkfifo(dir.file("log.txt").c_str(), 0644);
+    journal.commit();  // waits for ever at the FIFO
+    ::_exit(0);
+  }
+  for (int i = 0; i < 1000 && dir.read("e.dat") != "new e\r\n"; ++i) ::usleep(5000);
+  ASSERT_EQ(dir.read("e.dat"), "new e\r\n");
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  std::filesystem::remove(dir.file("log.txt"));
+  dir.write("log.txt", log);
+  GameLock lock;
+  EXPECT_EQ(lock.recovered(), "the test run was interrupted: its changes are now complete");
+  EXPECT_EQ(everything(dir), after());
+}
+
+}  // namespace
+}  // namespace qz::platform
