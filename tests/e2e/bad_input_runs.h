@@ -255,14 +255,14 @@ inline void finish(ProgramRun& run, int waitStatus) {
 
 }  // namespace runs
 
-// How many runs go at once: sixteen for each core this process may run on (most of a run is the
+// How many runs go at once: four for each core this process may run on (most of a run is the
 // door waiting). All at once, on a machine of two cores under the sanitizers, runs starved of the
 // processor went past their time bound.
 inline std::size_t runsAtOnce() {
   cpu_set_t cpus;
   CPU_ZERO(&cpus);
   const int cores = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 8;
-  return 16 * static_cast<std::size_t>(std::max(cores, 1));
+  return 4 * static_cast<std::size_t>(std::max(cores, 1));
 }
 
 // Runs `count` runs, many at once: `prepare(i)` makes the i-th (its game directory written) just
