@@ -241,14 +241,18 @@ TEST_F(Watch, ASmallerTerminalShowsTheStatusRowsOnItsLastTwo) {
   auto watch = watcher();
   expectMirror(*door, *watch);
   watch->resize(24, 80);
-  ASSERT_TRUE(watch->until([](const VtermScreen& s) {
+  // The line saying what is cut stands over the first row until the screen there changes, which
+  // on a loaded machine may be before the status rows are seen: it is looked for all along.
+  bool cutLineShown = false;
+  ASSERT_TRUE(watch->until([&](const VtermScreen& s) {
+    cutLineShown = cutLineShown || s.text(1).find("row 1 of 80x25 not shown") != std::string::npos;
     return s.text(23).find("JOHN DOE") != std::string::npos && s.text(24, 71, 3) == " 60";
   })) << watch->rows(23, 24)[0]
       << "\n"
       << watch->rows(23, 24)[1];
+  EXPECT_TRUE(cutLineShown) << watch->rows(1, 1)[0];
   // The text rows above are the caller's rows 2 to 23 (row 1 is what does not fit), but for the
-  // first, which holds the line saying what is cut.
-  EXPECT_NE(watch->rows(1, 1)[0], door->rows(2, 2)[0]);
+  // first, which holds that line.
   const std::vector<std::string> caller = door->rows(2, 22);
   const std::vector<std::string> shown = watch->rows(1, 21);
   for (std::size_t i = 1; i < caller.size(); ++i) EXPECT_EQ(shown[i], caller[i]) << "row " << i + 2;
