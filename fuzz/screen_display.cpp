@@ -9,15 +9,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "display_call.h"
 #include "screen/paint.h"
 
 namespace {
 
 using i16 = std::int16_t;
-
-i16 anyInt16(FuzzedDataProvider& p) {
-  return p.ConsumeIntegral<i16>();
-}
 
 void oneCall(FuzzedDataProvider& p, qz::PaintState& state) {
   qz::Painter painter(state);
@@ -35,25 +32,8 @@ void oneCall(FuzzedDataProvider& p, qz::PaintState& state) {
       painter.state().rawText = 1;  // as the input echo leaves it
       [[fallthrough]];
     default: {
-      const qz::Color fg = qz::Color::fromNumber(anyInt16(p));
-      const qz::Color bg = qz::Color::fromNumber(anyInt16(p));
-      const bool blink = p.ConsumeBool(), beep = p.ConsumeBool();
-      const i16 row = anyInt16(p), col = anyInt16(p);
-      const bool newline = p.ConsumeBool(), center = p.ConsumeBool();
-      const qz::TextCase textCase =
-          p.PickValueInArray({qz::TextCase::Lower, qz::TextCase::Keep, qz::TextCase::Upper});
-      const bool markup = p.ConsumeBool();
-      const std::string text = p.ConsumeRandomLengthString(300);
-      painter.display(text, {.fg = fg,
-                             .bg = bg,
-                             .blink = blink,
-                             .beep = beep,
-                             .row = row,
-                             .col = col,
-                             .newline = newline,
-                             .center = center,
-                             .textCase = textCase,
-                             .markup = markup});
+      const DisplayCall c = consumeDisplayCall(p);
+      painter.display(c.text, c.options);
       if (painter.state().rawText != 0) std::abort();
       break;
     }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "caller/caller_record.h"
+#include "display_call.h"
 #include "screen/display.h"
 #include "screen/screen_visit.h"
 #include "support/fake_console.h"
@@ -21,10 +22,6 @@
 namespace {
 
 using qz::i16;
-
-i16 anyInt16(FuzzedDataProvider& p) {
-  return p.ConsumeIntegral<i16>();
-}
 
 // -1 (yes) or 0 (no), as the caller record's switches are.
 void oneCall(qz::ScreenVisit& v, FuzzedDataProvider& p) {
@@ -42,27 +39,8 @@ void oneCall(qz::ScreenVisit& v, FuzzedDataProvider& p) {
       v.screen.RawText = 1;  // as the input echo leaves it
       [[fallthrough]];
     default: {
-      // The order of these reads is the layout of the seed files.
-      const qz::Color fg = qz::Color::fromNumber(anyInt16(p));
-      const qz::Color bg = qz::Color::fromNumber(anyInt16(p));
-      const bool blink = p.ConsumeBool(), beep = p.ConsumeBool();
-      const i16 row = anyInt16(p), col = anyInt16(p);
-      const bool newline = p.ConsumeBool(), center = p.ConsumeBool();
-      const qz::TextCase textCase =
-          p.PickValueInArray({qz::TextCase::Lower, qz::TextCase::Keep, qz::TextCase::Upper});
-      const bool markup = p.ConsumeBool();
-      const std::string text = p.ConsumeRandomLengthString(300);
-      qz::Display(v, text,
-                  {.fg = fg,
-                   .bg = bg,
-                   .blink = blink,
-                   .beep = beep,
-                   .row = row,
-                   .col = col,
-                   .newline = newline,
-                   .center = center,
-                   .textCase = textCase,
-                   .markup = markup});
+      const DisplayCall c = consumeDisplayCall(p);
+      qz::Display(v, c.text, c.options);
     }
   }
   if (v.screen.CurRow < 1 || v.screen.CurRow > 23 || v.screen.CurCol < 1 || v.screen.CurCol > 80)
