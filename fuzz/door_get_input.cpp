@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "console_key.h"
 #include "door/input_step.h"
 
 namespace {
@@ -18,17 +19,6 @@ using qz::i16;
 using qz::i32;
 
 constexpr i32 kSecondsPerDay = 86400;
-
-// The sysop's keys as the console decodes them: a character, or NUL and a scan code.
-std::string consoleKey(FuzzedDataProvider& p) {
-  static constexpr unsigned char kScanCodes[] = {0x48, 0x50, 0x4B, 0x4D, 0x47, 0x49,
-                                                 0x51, 0x52, 0x53, 0x3D, 0x3E, 0x3F,
-                                                 0x41, 0x42, 0x43, 0x44, 0x2D, 0x31};
-  if (p.ConsumeBool()) return std::string(1, static_cast<char>(p.ConsumeIntegral<std::uint8_t>()));
-  const unsigned char scan =
-      p.ConsumeBool() ? p.PickValueInArray(kScanCodes) : p.ConsumeIntegral<std::uint8_t>();
-  return std::string(1, '\0') + static_cast<char>(scan);
-}
 
 bool inWindow(const qz::PaintState& s) {
   return s.curRow >= 1 && s.curRow <= 23 && s.curCol >= 1 && s.curCol <= 80;

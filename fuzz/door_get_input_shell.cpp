@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "console_key.h"
 #include "door/get_input.h"
 #include "door/visit.h"
 #include "support/door_harness.h"
@@ -20,17 +21,6 @@ using qz::i16;
 
 // However the keys fall, every input ends this long after the last of them.
 constexpr std::int64_t kEndWithinMillis = 2 * 3600 * 1000;
-
-// The sysop's keys as the console decodes them: a character, or NUL and a scan code.
-std::string consoleKey(FuzzedDataProvider& p) {
-  static constexpr unsigned char kScanCodes[] = {0x48, 0x50, 0x4B, 0x4D, 0x47, 0x49,
-                                                 0x51, 0x52, 0x53, 0x3D, 0x3E, 0x3F,
-                                                 0x41, 0x42, 0x43, 0x44, 0x2D, 0x31};
-  if (p.ConsumeBool()) return std::string(1, static_cast<char>(p.ConsumeIntegral<std::uint8_t>()));
-  const unsigned char scan =
-      p.ConsumeBool() ? p.PickValueInArray(kScanCodes) : p.ConsumeIntegral<std::uint8_t>();
-  return qz::test::extendedKey(scan);
-}
 
 }  // namespace
 
