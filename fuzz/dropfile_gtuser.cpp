@@ -11,6 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qz::parseDropText(qz::kDropGtuserBbs, r, qz::fuzz::bytesOf(data, size), clock);
   } catch (const qz::RuntimeError&) {
     // A line with too few parts: the reader's own clean error.
+  } catch (const qz::DropFileRefusal&) {
+    // Time limits no minute count holds: refused.
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "caller/caller_record.h"
 #include "dropfile/drop_formats.h"
+#include "dropfile/require_drop_file.h"
 #include "fuzz_bytes.h"
 #include "system/clock.h"
 
@@ -19,7 +20,11 @@ inline void roundTrip(const std::uint8_t* data, std::size_t size, DropFileKind k
   platform::FakeClock clock;
   CallerRecord r;
   r.dropFilePath = path;
-  parseDropText(kind, r, bytesOf(data, size), clock);
+  try {
+    parseDropText(kind, r, bytesOf(data, size), clock);
+  } catch (const DropFileRefusal&) {
+    return;  // a number out of range: refused, nothing to write back
+  }
   r.minutesLeftNow = r.minutesLeft;
   CallerRecord again;
   again.dropFilePath = path;

@@ -152,6 +152,8 @@ struct CallerRecord {
   // How many lines the drop file that was read had (the write-back rules of some formats
   // depend on it).
   int linesRead = 0;
+  // The drop file's lines ended in a lone CR: they are written back so.
+  bool crLineEnds = false;
 };
 
 }  // namespace qz

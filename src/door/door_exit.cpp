@@ -13,6 +13,7 @@
 #include "storage/files.h"
 #include "system/clock.h"
 #include "system/dos_text.h"
+#include "system/runtime_error.h"
 #include "terminal/console.h"
 
 namespace qz {
@@ -42,6 +43,18 @@ void errorWritingSystemFile(Visit& v) {
   Delay(v, 4);
 }
 
+// The drop file written back; one that cannot be is the error handler's, and standard error
+// names it (the host's log is where a sysop looks for why the caller's time did not come back).
+void writeBackDropFile(Visit& v) {
+  try {
+    if (!writeDropFile(v.caller, *v.machine.clock)) errorWritingSystemFile(v);
+  } catch (const RuntimeError& error) {
+    noteStartUpFailure(v, "drop file " + (error.file.empty() ? v.caller.dropFilePath : error.file) +
+                              ": " + std::string(errorName(error.code)) + " (not written back)");
+    throw;
+  }
+}
+
 void logRecordedError(Visit& v) {
   if (v.door.LastRuntimeError.code == 0) return;
   const platform::LocalTime now = v.machine.clock->now();
@@ -66,7 +79,7 @@ void doorExit(Visit& v, ExitMode mode) {
       returningToDos(v);
     } else {
       if (mode == ExitMode::Goodbye) sayGoodbye(v);
-      if (!writeDropFile(v.caller, *v.machine.clock)) errorWritingSystemFile(v);
+      writeBackDropFile(v);
     }
     logRecordedError(v);
     if (!v.caller.localMode) releaseCallerLine(v);

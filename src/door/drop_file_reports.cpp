@@ -1,6 +1,7 @@
 #include "door/drop_file_reports.h"
 
 #include <cstdint>
+#include <string>
 
 #include "door/door_start_up.h"
 #include "door/visit.h"
@@ -18,22 +19,47 @@ namespace {
 constexpr std::int64_t kMissingPauseMillis = 3000;
 constexpr std::int64_t kUnreadablePauseMillis = 4000;
 
-}  // namespace
+// The file's name and why, as one row of the console holds it; a control byte of the path shows
+// as '?'.
+std::string consoleReason(const std::string& path, const std::string& reason) {
+  std::string text = path.substr(path.find_last_of('/') + 1) + ": " + reason;
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  }
+  return text.substr(0, 79);
+}
 
-void DropFileReports::missingDropFile(const std::string& path, i16 location) {
-  Visit& v = v_;
-  noteStartUpFailure(v, "drop file " + path + ": not found");
-  platform::Console* console = localConsole(v);
-  if (console != nullptr) {
+// "Error reading System File!!" on a clear console, and what went wrong on the row below; the
+// pause; then the error handler.
+[[noreturn]] void cannotReadSystemFile(Visit& v, const std::string& why, i16 location, i16 code) {
+  if (platform::Console* console = localConsole(v)) {
     console->setColor(7, 0);
     console->clear();
     console->beep();
     console->setColor(12, 0);
     console->moveCursor(19, 20);
     console->write("Error reading System File!!");
+    if (!why.empty()) {
+      console->setColor(15, 0);
+      console->moveCursor(21, 1);
+      console->write(why);
+    }
   }
   waitForSysop(v, kMissingPauseMillis);
-  ErrorHandler(v, location, kErrFileNotFound);
+  ErrorHandler(v, location, code);
+}
+
+}  // namespace
+
+void DropFileReports::missingDropFile(const std::string& path, i16 location) {
+  noteStartUpFailure(v_, "drop file " + path + ": not found");
+  cannotReadSystemFile(v_, "", location, kErrFileNotFound);
+}
+
+void DropFileReports::refusedDropFile(const std::string& path, i16 location,
+                                      const DropFileRefusal& refusal) {
+  noteStartUpFailure(v_, "drop file " + path + ": " + refusal.reason);
+  cannotReadSystemFile(v_, consoleReason(path, refusal.reason), location, refusal.code);
 }
 
 void DropFileReports::unreadablePcboardSys() {

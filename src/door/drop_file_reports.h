@@ -16,6 +16,10 @@ class DropFileReports final : public DropFileReporter {
   // "Error reading System File!!", the pause, then error 53 at the reader's location.
   void missingDropFile(const std::string& path, i16 location) override;
   void unreadablePcboardSys() override;
+  // "Error reading System File!!" and the reason under it, the pause, then the refusal's error
+  // at the reader's location.
+  void refusedDropFile(const std::string& path, i16 location,
+                       const DropFileRefusal& refusal) override;
 
  private:
   Visit& v_;

@@ -83,7 +83,7 @@ const std::vector<LineField>& callinfoTable() {
        },
        [](const R& r) { return r.graphicsModeText; }},
       textLine(7, &R::password),
-      numberLine(8, &R::userRecordNumber),
+      keptNumberLine(8, &R::userRecordNumber),
       numberLine(9, &R::minutesUsed),
       carriedTextLine(10),
       {11,
@@ -93,10 +93,10 @@ const std::vector<LineField>& callinfoTable() {
        },
        [](const R& r) { return carriedText(r, 11); }},
       textLine(12, &R::conferencesJoined),
-      numberLine(13, &R::filesDownloadedToday),
-      numberLine(14, &R::downloadKLimit),
-      numberLine(15, &R::downloadKToday),
-      carriedLongLine(16),
+      keptNumberLine(13, &R::filesDownloadedToday),
+      keptNumberLine(14, &R::downloadKLimit),
+      keptNumberLine(15, &R::downloadKToday),
+      carriedTextLine(16),
       textLine(17, &R::homePhone),
       {18,
        [](R& r, const std::string& s) {
@@ -111,7 +111,7 @@ const std::vector<LineField>& callinfoTable() {
       textLine(20, &R::defaultProtocol),
       textLine(21, &R::lastNewFilesScanDate),
       numberLine(22, &R::timesOn),
-      numberLine(23, &R::pageLength),
+      keptNumberLine(23, &R::pageLength),
       carriedTextLine(24),
       numberLine(25, &R::totalUploads),
       numberLine(26, &R::totalDownloads),
@@ -134,7 +134,7 @@ const std::vector<LineField>& callinfoTable() {
        [](const R& r) { return carriedText(r, 33); }},
       carriedWhenNotEmpty(34),
       {35, whenNotEmpty([](R& r, const std::string& s) {
-         r.nodeNumber = saturate<i16>(numericValue(s));
+         r.nodeNumber = numberIn<i16>(35, s);
          if (r.nodeNumber <= 0) r.nodeNumber = 1;
        }),
        [](const R& r) { return numberText(r.nodeNumber); }},

@@ -13,8 +13,8 @@ using R = CallerRecord;
 constexpr int kLineCount = 29;
 
 // CHAIN.TXT counts time in seconds; the record counts whole minutes, rounded down.
-i16 minutesOf(const std::string& seconds) {
-  return saturate<i16>(floorDivide(numericValue(seconds), 60));
+i16 minutesOf(int line, const std::string& seconds) {
+  return numberIn<i16>(line, numberText(floorDivide(numericValue(seconds), 60)));
 }
 
 bool contains(const std::string& s, std::string_view part) {
@@ -25,15 +25,15 @@ const std::vector<LineField>& chainTable() {
   static const std::vector<LineField> table = {
       textLine(3, &R::userName),
       textLine(8, &R::lastDateOn),
-      numberLine(10, &R::pageLength),
+      keptNumberLine(10, &R::pageLength),
       numberLine(11, &R::securityLevel),
       {14, [](R& r, const std::string& s) { r.colorGraphics = contains(s, "1"); }, {}},
-      {16, [](R& r, const std::string& s) { r.minutesLeft = minutesOf(s); }, {}},
+      {16, [](R& r, const std::string& s) { r.minutesLeft = minutesOf(16, s); }, {}},
       {20,
        [](R& r, const std::string& s) { r.connectSpeed = contains(s, "KB") ? "LOCAL" : s; },
        {}},
       numberLine(21, &R::comPort),
-      {25, [](R& r, const std::string& s) { r.minutesUsed = minutesOf(s); }, {}},
+      {25, [](R& r, const std::string& s) { r.minutesUsed = minutesOf(25, s); }, {}},
       numberLine(27, &R::totalUploads),
       numberLine(29, &R::totalDownloads),
   };

@@ -31,7 +31,7 @@ const std::vector<LineField>& door32Table() {
          r.portSpeed = s;
        },
        {}},
-      numberLine(5, &R::userRecordNumber),
+      keptNumberLine(5, &R::userRecordNumber),
       textLine(6, &R::userName),
       textLine(7, &R::aliasName),
       numberLine(8, &R::securityLevel),

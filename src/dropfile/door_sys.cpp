@@ -46,8 +46,14 @@ void takePortLine(R& r) {
   }
 }
 
-// MM/DD/YY becomes MM-DD-YY.
+// MM/DD/YY becomes MM-DD-YY; a line of any other form (a host's "Never.") stays as it is.
 std::string dashedDate(const std::string& s) {
+  constexpr std::string_view kForm = "99/99/99";
+  if (s.size() != kForm.size()) return s;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const bool digit = s[i] >= '0' && s[i] <= '9';
+    if (kForm[i] == '9' ? !digit : s[i] != kForm[i]) return s;
+  }
   return leftPart(s, 2) + "-" + midPart(s, 4, 2) + "-" + rightPart(s, 2);
 }
 
@@ -60,7 +66,7 @@ const std::vector<LineField>& doorSysTable() {
          r.connectSpeed = s;
        },
        [](const R& r) { return r.doorSysSpeedText; }},
-      numberLine(3, &R::parityBits),
+      keptNumberLine(3, &R::parityBits),
       numberLine(4, &R::nodeNumber),
       textLine(5, &R::portSpeed),
       yesNoLine(6, &R::screenDisplay),
@@ -84,18 +90,18 @@ const std::vector<LineField>& doorSysTable() {
          r.colorGraphics = s == "GR";
        },
        [](const R& r) { return r.graphicsModeText; }},
-      numberLine(21, &R::pageLength),
+      keptNumberLine(21, &R::pageLength),
       textLine(22, &R::expertMode),
       textLine(23, &R::conferencesJoined),
       {24, [](R& r, const std::string& s) { r.currentConference = s; },
        [](const R& r) { return stripLeadingBlanks(r.currentConference); }},
       textLine(25, &R::expirationDate),
-      numberLine(26, &R::userRecordNumber),
+      keptNumberLine(26, &R::userRecordNumber),
       textLine(27, &R::defaultProtocol),
       numberLine(28, &R::totalUploads),
       numberLine(29, &R::totalDownloads),
-      numberLine(30, &R::downloadKToday),
-      numberLine(31, &R::downloadKLimit),
+      keptNumberLine(30, &R::downloadKToday),
+      keptNumberLine(31, &R::downloadKLimit),
       textLine(32, &R::birthDate),
       textLine(33, &R::mainDirectoryPath),
       textLine(34, &R::genDirectoryPath),
@@ -105,19 +111,19 @@ const std::vector<LineField>& doorSysTable() {
       yesNoLine(38, &R::errorCorrected),
       textLine(39, &R::ansiNgText),
       textLine(40, &R::recordLockingText),
-      numberLine(41, &R::defaultColor),
-      numberLine(42, &R::timeCredits),
+      keptNumberLine(41, &R::defaultColor),
+      keptNumberLine(42, &R::timeCredits),
       textLine(43, &R::lastNewFilesScanDate),
       {44, [](R& r, const std::string& s) { setLogonTime(r, s); },
        [](const R& r) { return r.logonTimeText; }},
       textLine(45, &R::lastCallTime),
-      numberLine(46, &R::maxDailyFiles),
-      numberLine(47, &R::filesDownloadedToday),
-      numberLine(48, &R::uploadKTotal),
-      numberLine(49, &R::downloadKTotal),
+      keptNumberLine(46, &R::maxDailyFiles),
+      keptNumberLine(47, &R::filesDownloadedToday),
+      keptNumberLine(48, &R::uploadKTotal),
+      keptNumberLine(49, &R::downloadKTotal),
       textLine(50, &R::userComment),
-      numberLine(51, &R::doorsOpened),
-      numberLine(52, &R::messagesLeft),
+      keptNumberLine(51, &R::doorsOpened),
+      keptNumberLine(52, &R::messagesLeft),
   };
   return table;
 }

@@ -52,9 +52,9 @@ const std::vector<LineField>& dorinfoTable() {
          r.colorGraphics = s != "0";
        },
        [](const R& r) { return r.graphicsModeText; }},
-      {11, [](R& r, const std::string& s) { r.securityLevel = saturate<i32>(numericValue(s)); },
+      {11, [](R& r, const std::string& s) { r.securityLevel = numberIn<i32>(11, s); },
        [](const R& r) { return signedNumberText(r.securityLevel); }},
-      {12, [](R& r, const std::string& s) { r.minutesLeft = saturate<i16>(numericValue(s)); },
+      {12, [](R& r, const std::string& s) { r.minutesLeft = numberIn<i16>(12, s); },
        [](const R& r) { return signedNumberText(r.minutesLeftNow); }},
       carriedTextLine(13),
   };

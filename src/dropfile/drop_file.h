@@ -14,7 +14,9 @@ namespace qz {
 DropFileKind dropFileKindFor(const std::string& upperPath);
 
 // Chooses the format from r.dropFilePath and runs its reader (USERINFO.DAT: the DOOR.SYS beside
-// it first). False, with nothing read, when the path names no format.
+// it first). False, with nothing read, when the path names no format. A file that is refused
+// (see DropFileRefusal), or gives no caller's name or a node below 1, is reported and ends the
+// program.
 bool readDropFile(CallerRecord& r, const DropFileReading& reading);
 
 // Writes back the file of r.dropFileKind; CHAIN.TXT, GTUSER.BBS and DOOR32.SYS are left as they

@@ -21,13 +21,27 @@ bool isDigit(char c) {
 DropLines::DropLines(std::string_view bytes, int count, bool strip) {
   // Only the lines the format has are taken, however many the file holds.
   std::string_view text = platform::textPart(bytes);
+  bool lf = false;
   while (!text.empty() && size() < count) {
-    std::size_t lf = text.find('\n');
-    std::string_view line = text.substr(0, lf);
-    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
+    std::string_view line = text.substr(0, end);
     lines_.push_back(strip ? stripBlanks(line) : std::string(line));
-    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+    std::size_t next = end;
+    if (next < text.size() && text[next] == '\r') {
+      ++next;
+      if (next < text.size() && text[next] == '\n') {
+        ++next;
+        lf = true;
+      } else {
+        crOnly_ = true;
+      }
+    } else if (next < text.size()) {
+      ++next;
+      lf = true;
+    }
+    text.remove_prefix(next);
   }
+  crOnly_ = crOnly_ && !lf;
 }
 
 const std::string& DropLines::operator[](int n) const {

@@ -20,17 +20,20 @@ namespace qz::dropfile {
 class DropLines {
  public:
   DropLines() = default;
-  // The first `count` lines of DOS text (CR LF or LF, Ctrl-Z ends it); with `strip`, each line
-  // without the blanks at both ends.
+  // The first `count` lines of DOS text (CR LF, LF or a lone CR ends a line, Ctrl-Z ends it);
+  // with `strip`, each line without the blanks at both ends.
   DropLines(std::string_view bytes, int count, bool strip);
 
   // Line n, counted from 1; empty text for a line the file lacks.
   const std::string& operator[](int n) const;
   // How many lines the file had, at most the count.
   int size() const { return static_cast<int>(lines_.size()); }
+  // Every line that was read ended in a lone CR (as some hosts write them).
+  bool crOnly() const { return crOnly_; }
 
  private:
   std::vector<std::string> lines_;
+  bool crOnly_ = false;
 };
 
 using platform::stripBlanks;

@@ -68,7 +68,7 @@ void cutIntoParts(CallerRecord& r, const DropLines& lines, platform::Clock& cloc
   // Minutes since logon, across midnight too.
   std::int64_t online = currentMinuteOfDay(clock) - r.logonMinute;
   if (online < 0) online += kMinutesPerDay;
-  r.minutesLeft = saturate<i16>(limit - online);
+  r.minutesLeft = numberIn<i16>(1, numberText(limit - online));
   r.screenDisplay = true;
 }
 

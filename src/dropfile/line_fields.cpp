@@ -3,27 +3,36 @@
 #include <type_traits>
 #include <variant>
 
+#include "dropfile/require_drop_file.h"
 #include "storage/files.h"
+#include "system/runtime_error.h"
 
 namespace qz::dropfile {
 
 namespace {
 
 template <class Field>
+using ValueOf = std::remove_reference_t<decltype(std::declval<CallerRecord&>().*Field{})>;
+
+template <class Field>
 LineField numberField(int line, Field readInto, Field writeFrom) {
-  using Value = std::remove_reference_t<decltype(std::declval<CallerRecord&>().*readInto)>;
   return {line,
-          [readInto](CallerRecord& r, const std::string& s) {
-            r.*readInto = saturate<Value>(numericValue(s));
+          [line, readInto](CallerRecord& r, const std::string& s) {
+            r.*readInto = numberIn<ValueOf<Field>>(line, s);
           },
           [writeFrom](const CallerRecord& r) { return numberText(r.*writeFrom); }};
 }
 
-template <class Value>
-LineField carriedNumberLine(int line) {
+template <class Field>
+LineField keptNumberField(int line, Field field) {
+  using Value = ValueOf<Field>;
   return {line,
-          [line](CallerRecord& r, const std::string& s) {
-            r.carriedLines[line] = static_cast<i32>(saturate<Value>(numericValue(s)));
+          [line, field](CallerRecord& r, const std::string& s) {
+            const std::int64_t value = numericValue(s);
+            const bool fits = value >= std::numeric_limits<Value>::min() &&
+                              value <= std::numeric_limits<Value>::max();
+            r.*field = fits ? static_cast<Value>(value) : Value{0};
+            r.carriedLines[line] = s;
           },
           [line](const CallerRecord& r) { return carriedText(r, line); }};
 }
@@ -59,11 +68,19 @@ LineField carriedTextLine(int line) {
           [line](const CallerRecord& r) { return carriedText(r, line); }};
 }
 
-LineField carriedShortLine(int line) {
-  return carriedNumberLine<i16>(line);
+LineField keptNumberLine(int line, ShortField field) {
+  return keptNumberField(line, field);
 }
-LineField carriedLongLine(int line) {
-  return carriedNumberLine<i32>(line);
+LineField keptNumberLine(int line, LongField field) {
+  return keptNumberField(line, field);
+}
+
+void refuseNumber(int line, const std::string& text, std::int64_t min, std::int64_t max) {
+  throw DropFileRefusal{kErrOverflow,
+                        "line " + std::to_string(line) + ": " + std::to_string(numericValue(text)) +
+                            " is out of the range " + std::to_string(min) + " to " +
+                            std::to_string(max),
+                        {}};
 }
 
 std::string carriedText(const CallerRecord& r, int line) {
@@ -78,6 +95,7 @@ void parseLines(const LineFormat& format, CallerRecord& r, std::string_view byte
   if (format.before != nullptr) format.before(r, clock);
   DropLines lines(bytes, format.lineCount, format.strip);
   r.linesRead = lines.size();
+  r.crLineEnds = lines.crOnly();
   r.carriedLines.clear();
   if (format.table != nullptr) {
     for (const auto& field : format.table()) {
@@ -98,7 +116,10 @@ std::string formatLines(const LineFormat& format, const CallerRecord& r) {
     }
   }
   if (format.emptyLastLineDropped && !out.empty() && out.back().empty()) out.pop_back();
-  return platform::crlfLines(out);
+  if (!r.crLineEnds) return platform::crlfLines(out);
+  std::string text;
+  for (const auto& line : out) text += line + "\r";
+  return text;
 }
 
 }  // namespace qz::dropfile

@@ -2,7 +2,9 @@
 // record and what the writer writes back. A format is its table plus the few steps around it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,10 +29,24 @@ using ShortField = i16 CallerRecord::*;
 using LongField = i32 CallerRecord::*;
 using FlagField = bool CallerRecord::*;
 
+// The numeric value of line `line` as a field of type T holds it; a value outside T's range is
+// refused (a DropFileRefusal naming the line), never cut to fit.
+[[noreturn]] void refuseNumber(int line, const std::string& text, std::int64_t min,
+                               std::int64_t max);
+template <class T>
+T numberIn(int line, const std::string& text) {
+  const std::int64_t value = numericValue(text);
+  if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max()) {
+    refuseNumber(line, text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+  }
+  return static_cast<T>(value);
+}
+
 // Text as read, written as held.
 LineField textLine(int line, TextField field);
-// A number: read as its numeric value, written in decimal. The writer may take another field (the
-// time left is read into minutesLeft and written from minutesLeftNow).
+// A number the door uses: read as its numeric value (refused when the field cannot hold it, see
+// numberIn), written in decimal. The writer may take another field (the time left is read into
+// minutesLeft and written from minutesLeftNow).
 LineField numberLine(int line, ShortField field);
 LineField numberLine(int line, LongField field);
 LineField numberLine(int line, ShortField readInto, ShortField writeFrom);
@@ -38,10 +54,13 @@ LineField numberLine(int line, ShortField readInto, ShortField writeFrom);
 LineField yesNoLine(int line, FlagField field);
 // "Y" or "N", as the yes/no lines spell a flag.
 std::string yesNoText(bool flag);
-// Lines the door does not use, written back in the same place.
+// A number the door does not use: its field takes the value when it can hold it (0 when not),
+// and the line goes back as it was read, whatever it holds.
+LineField keptNumberLine(int line, ShortField field);
+LineField keptNumberLine(int line, LongField field);
+// Lines the door does not use, written back in the same place as they were read (the numbers
+// among them too: nothing the door does not use is converted).
 LineField carriedTextLine(int line);
-LineField carriedShortLine(int line);  // a 16-bit number
-LineField carriedLongLine(int line);   // a 32-bit number
 
 // The carried value of a line as the writer writes it (empty when none was kept).
 std::string carriedText(const CallerRecord& r, int line);

@@ -289,17 +289,9 @@ void readPcboardDatAndUser(R& r, i16 kind) {
   parsePcbUserRecord(r, readRecord(r.usersFilePath, userRecordOffset(r), kPcbUserRecordSize), kind);
 }
 
-// Larger than any PCBOARD.SYS or USERS.SYS; the bound of what is read back to be kept.
-constexpr std::size_t kMaxRecordFileBytes = 16 << 20;
-
-// Puts `record` over the start of the file and replaces the file whole, keeping what follows.
+// Puts `record` over the start of the file, in place, keeping what follows.
 void replaceLeadingRecord(const std::string& path, const std::string& record) {
-  std::string bytes = readDropBytes(path, 0, kMaxRecordFileBytes + 1, kPcboardLocation);
-  if (bytes.size() > kMaxRecordFileBytes)
-    throw RuntimeError{kErrOutOfMemory, kPcboardLocation, path};
-  bytes.resize(std::max(bytes.size(), record.size()), '\0');
-  bytes.replace(0, record.size(), record);
-  replaceDropFile(path, bytes, kPcboardLocation);
+  writeDropBytesAt(path, 0, record, kPcboardLocation);
 }
 
 void writeUserAndPcboardSys(const R& r) {

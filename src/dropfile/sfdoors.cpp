@@ -27,7 +27,7 @@ std::string hoursMinutes(std::int64_t seconds) {
 
 const std::vector<LineField>& sfdoorsTable() {
   static const std::vector<LineField> table = {
-      numberLine(1, &R::userRecordNumber),
+      keptNumberLine(1, &R::userRecordNumber),
       textLine(2, &R::userName),
       textLine(3, &R::password),
       textLine(4, &R::firstName),
@@ -35,7 +35,7 @@ const std::vector<LineField>& sfdoorsTable() {
        [](const R& r) { return r.connectSpeed == "LOCAL" ? std::string("0") : r.connectSpeed; }},
       numberLine(6, &R::comPort),
       numberLine(7, &R::minutesLeft, &R::minutesLeftNow),
-      carriedLongLine(8),
+      carriedTextLine(8),
       carriedTextLine(9),
       {10,
        [](R& r, const std::string& s) {
@@ -49,15 +49,15 @@ const std::vector<LineField>& sfdoorsTable() {
       numberLine(11, &R::securityLevel),
       numberLine(12, &R::totalUploads),
       numberLine(13, &R::totalDownloads),
-      numberLine(14, &R::timeAllowed),
+      keptNumberLine(14, &R::timeAllowed),
       {15,
        [](R& r, const std::string& s) {
-         i32 seconds = saturate<i32>(numericValue(s));
-         r.carriedLines[15] = seconds;
+         const i32 seconds = numberIn<i32>(15, s);
+         r.carriedLines[15] = s;
          r.logonTimeText = hoursMinutes(seconds);
        },
        [](const R& r) { return carriedText(r, 15); }},
-      carriedLongLine(16),
+      carriedTextLine(16),
       carriedTextLine(17),
       carriedTextLine(18),
       carriedTextLine(19),
@@ -67,12 +67,12 @@ const std::vector<LineField>& sfdoorsTable() {
       carriedTextLine(22),
       carriedTextLine(23),
       numberLine(24, &R::nodeNumber),
-      carriedLongLine(25),
-      numberLine(26, &R::filesDownloadedToday),
-      numberLine(27, &R::downloadKLimit),
-      numberLine(28, &R::downloadKToday),
-      numberLine(29, &R::uploadKTotal),
-      numberLine(30, &R::downloadKTotal),
+      carriedTextLine(25),
+      keptNumberLine(26, &R::filesDownloadedToday),
+      keptNumberLine(27, &R::downloadKLimit),
+      keptNumberLine(28, &R::downloadKToday),
+      keptNumberLine(29, &R::uploadKTotal),
+      keptNumberLine(30, &R::downloadKTotal),
       textLine(31, &R::homePhone),
       textLine(32, &R::city),
       {33,

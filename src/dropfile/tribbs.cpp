@@ -24,7 +24,7 @@ LineField strippedYesLine(int line, FlagField field) {
 
 const std::vector<LineField>& tribbsTable() {
   static const std::vector<LineField> table = {
-      numberLine(1, &R::userRecordNumber),
+      keptNumberLine(1, &R::userRecordNumber),
       {2,
        [](R& r, const std::string& s) {
          r.userName = s;

@@ -3,6 +3,7 @@
 // bound, never by a signal or a sanitizer report, with the outcome the game's rules give for it,
 // and change no file the mode does not write. Rows with the same rule are grouped.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,11 +25,36 @@
 namespace qz::test {
 namespace {
 
-enum class Defect { None, Missing, Empty, Truncated, LineShort, Garbage, LfOnly, CtrlZ, MegaLine };
+enum class Defect {
+  None,
+  Missing,
+  Empty,
+  Truncated,
+  LineShort,
+  Garbage,
+  LfOnly,
+  CtrlZ,
+  MegaLine,
+  // The text drop files' own: what hosts and sysops put where a drop file is expected.
+  CrOnly,
+  OverSize,
+  UsedOutOfRange,
+  UnusedOutOfRange,
+  Folder,
+  Fifo,
+  Link,
+};
 
 constexpr Defect kDefects[] = {Defect::Missing,   Defect::Empty,   Defect::Truncated,
                                Defect::LineShort, Defect::Garbage, Defect::LfOnly,
                                Defect::CtrlZ,     Defect::MegaLine};
+constexpr Defect kDropFileDefects[] = {Defect::CrOnly,
+                                       Defect::OverSize,
+                                       Defect::UsedOutOfRange,
+                                       Defect::UnusedOutOfRange,
+                                       Defect::Folder,
+                                       Defect::Fifo,
+                                       Defect::Link};
 
 const char* defectName(Defect d) {
   switch (d) {
@@ -50,6 +76,20 @@ const char* defectName(Defect d) {
       return "Ctrl-Z in the middle";
     case Defect::MegaLine:
       return "1 MB line first";
+    case Defect::CrOnly:
+      return "CR-only lines";
+    case Defect::OverSize:
+      return "one byte over the size";
+    case Defect::UsedOutOfRange:
+      return "a number it uses out of range";
+    case Defect::UnusedOutOfRange:
+      return "a number it does not use out of range";
+    case Defect::Folder:
+      return "a folder";
+    case Defect::Fifo:
+      return "a FIFO";
+    case Defect::Link:
+      return "a link to the host's file";
   }
   return "?";
 }
@@ -112,6 +152,22 @@ const std::vector<Defect> kAllButMissing = {D::Empty,  D::Truncated, D::LineShor
 const std::vector<std::string> kCopiedDays = {"1day.dat", "2day.dat", "3day.dat",
                                               "4day.dat", "5day.dat", "6day.dat"};
 
+// What the console and standard error say of a refused drop file.
+const std::vector<std::string> kNoName = {"Error reading System File!!", "Input Past End",
+                                          "qzlotto: drop file ", ": no caller's name in it\r\n"};
+const std::vector<std::string> kBinary = {"Error reading System File!!", "Path/File access error",
+                                          "qzlotto: drop file ",
+                                          ": holds NUL bytes, not a text file\r\n"};
+const std::vector<std::string> kTooLarge = {"Error reading System File!!", "Path/File access error",
+                                            "qzlotto: drop file ",
+                                            ": larger than 64 KiB, no drop file is\r\n"};
+const std::vector<std::string> kOutOfRange = {"Error reading System File!!", "Overflow",
+                                              "is out of the range"};
+const std::vector<std::string> kFolder = {"Error reading System File!!", "Path/File access error",
+                                          "qzlotto: drop file ", ": a folder, not a file\r\n"};
+const std::vector<std::string> kFifo = {"Error reading System File!!", "Path/File access error",
+                                        "qzlotto: drop file ", ": a FIFO, not a file\r\n"};
+
 std::vector<std::string> plus(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -146,27 +202,44 @@ const std::vector<Row> kRows = {
      {D::Missing},
      O::Handler,
      {"Error reading System File!!", "qzlotto: drop file DOOR32.SYS: not found\r\n"}},
-    {S::DoorSys, {"DOOR.SYS"}, {D::LfOnly}, O::Same},
-    {S::Callinfo, {"CALLINFO.BBS"}, {D::LfOnly}, O::Same},
-    {S::Dorinfo, {"DORINFO1.DEF"}, {D::LfOnly}, O::Same},
-    {S::Door32, {"DOOR32.SYS"}, {D::LfOnly}, O::Same},
-    {S::DoorSys,
-     {"DOOR.SYS"},
-     {D::Empty, D::Truncated, D::LineShort, D::Garbage, D::CtrlZ, D::MegaLine},
-     O::GoesOn},
-    {S::Callinfo,
-     {"CALLINFO.BBS"},
-     {D::Empty, D::Truncated, D::LineShort, D::Garbage, D::CtrlZ, D::MegaLine},
-     O::GoesOn},
-    {S::Dorinfo,
-     {"DORINFO1.DEF"},
-     {D::Empty, D::Truncated, D::LineShort, D::Garbage, D::CtrlZ, D::MegaLine},
-     O::GoesOn},
+    // Lines that end in LF or a lone CR are lines; a link is followed to the host's file, a
+    // number the door does not use goes back as it came (both checked on the file too).
+    {S::DoorSys, {"DOOR.SYS"}, {D::LfOnly, D::CrOnly, D::UnusedOutOfRange, D::Link}, O::Same},
+    {S::Callinfo, {"CALLINFO.BBS"}, {D::LfOnly, D::CrOnly, D::UnusedOutOfRange, D::Link}, O::Same},
+    {S::Dorinfo, {"DORINFO1.DEF"}, {D::LfOnly, D::CrOnly, D::UnusedOutOfRange, D::Link}, O::Same},
+    {S::Door32, {"DOOR32.SYS"}, {D::LfOnly, D::CrOnly, D::UnusedOutOfRange, D::Link}, O::Same},
+    {S::DoorSys, {"DOOR.SYS"}, {D::Truncated, D::LineShort, D::CtrlZ}, O::GoesOn},
+    {S::Callinfo, {"CALLINFO.BBS"}, {D::Truncated, D::LineShort, D::CtrlZ}, O::GoesOn},
+    {S::Dorinfo, {"DORINFO1.DEF"}, {D::LineShort}, O::GoesOn},
     // A comm type spoiled to no number is a local caller: the visit goes on at the console.
-    {S::Door32,
-     {"DOOR32.SYS"},
-     {D::Empty, D::Truncated, D::LineShort, D::Garbage, D::CtrlZ, D::MegaLine},
-     O::GoesOn},
+    {S::Door32, {"DOOR32.SYS"}, {D::Truncated, D::LineShort, D::CtrlZ}, O::GoesOn},
+    // A file that names no caller is nobody's visit: refused, before anything is written. So is
+    // one that is no text, larger than any drop file, or not a file at all, and a number the
+    // door uses that its field cannot hold.
+    {S::DoorSys, {"DOOR.SYS"}, {D::Empty}, O::Handler, kNoName},
+    {S::Callinfo, {"CALLINFO.BBS"}, {D::Empty}, O::Handler, kNoName},
+    {S::Dorinfo, {"DORINFO1.DEF"}, {D::Empty, D::Truncated, D::CtrlZ}, O::Handler, kNoName},
+    {S::Door32, {"DOOR32.SYS"}, {D::Empty}, O::Handler, kNoName},
+    {S::DoorSys, {"DOOR.SYS"}, {D::Garbage}, O::Handler, kBinary},
+    {S::Callinfo, {"CALLINFO.BBS"}, {D::Garbage}, O::Handler, kBinary},
+    {S::Dorinfo, {"DORINFO1.DEF"}, {D::Garbage}, O::Handler, kBinary},
+    {S::Door32, {"DOOR32.SYS"}, {D::Garbage}, O::Handler, kBinary},
+    {S::DoorSys, {"DOOR.SYS"}, {D::MegaLine, D::OverSize}, O::Handler, kTooLarge},
+    {S::Callinfo, {"CALLINFO.BBS"}, {D::MegaLine, D::OverSize}, O::Handler, kTooLarge},
+    {S::Dorinfo, {"DORINFO1.DEF"}, {D::MegaLine, D::OverSize}, O::Handler, kTooLarge},
+    {S::Door32, {"DOOR32.SYS"}, {D::MegaLine, D::OverSize}, O::Handler, kTooLarge},
+    {S::DoorSys, {"DOOR.SYS"}, {D::UsedOutOfRange}, O::Handler, kOutOfRange},
+    {S::Callinfo, {"CALLINFO.BBS"}, {D::UsedOutOfRange}, O::Handler, kOutOfRange},
+    {S::Dorinfo, {"DORINFO1.DEF"}, {D::UsedOutOfRange}, O::Handler, kOutOfRange},
+    {S::Door32, {"DOOR32.SYS"}, {D::UsedOutOfRange}, O::Handler, kOutOfRange},
+    {S::DoorSys, {"DOOR.SYS"}, {D::Folder}, O::Handler, kFolder},
+    {S::Callinfo, {"CALLINFO.BBS"}, {D::Folder}, O::Handler, kFolder},
+    {S::Dorinfo, {"DORINFO1.DEF"}, {D::Folder}, O::Handler, kFolder},
+    {S::Door32, {"DOOR32.SYS"}, {D::Folder}, O::Handler, kFolder},
+    {S::DoorSys, {"DOOR.SYS"}, {D::Fifo}, O::Handler, kFifo},
+    {S::Callinfo, {"CALLINFO.BBS"}, {D::Fifo}, O::Handler, kFifo},
+    {S::Dorinfo, {"DORINFO1.DEF"}, {D::Fifo}, O::Handler, kFifo},
+    {S::Door32, {"DOOR32.SYS"}, {D::Fifo}, O::Handler, kFifo},
 
     // PCBOARD.SYS is one binary record of 128 bytes: a short one cannot be read.
     {S::Pcboard, {"PCBOARD.SYS"}, {D::Missing}, O::Handler, {"Error reading System File!!"}},
@@ -322,9 +395,33 @@ std::string lfOnly(const std::string& bytes) {
 
 constexpr std::string_view kAfterCtrlZ = "SAUCE00 never shown";
 constexpr std::size_t kMegaLine = 1 << 20;
+constexpr std::size_t kMostADropFileHolds = 64 << 10;
 
-// The spoiled bytes; false when the file is to be removed.
-bool spoil(Defect d, const std::string& good, std::string& bytes) {
+// The line of each text drop file that a number is put in: one the door uses, whose field
+// cannot hold it, and one it does not use, which goes back as it came.
+struct NumberLine {
+  int line;
+  std::string text;
+};
+const std::map<std::string, NumberLine> kUsedNumber = {{"DOOR.SYS", {4, "99999"}},
+                                                       {"CALLINFO.BBS", {5, "99999"}},
+                                                       {"DORINFO1.DEF", {12, "99999"}},
+                                                       {"DOOR32.SYS", {11, "99999"}}};
+const std::map<std::string, NumberLine> kUnusedNumber = {{"DOOR.SYS", {26, "40000"}},
+                                                         {"CALLINFO.BBS", {16, "99999999999"}},
+                                                         {"DORINFO1.DEF", {13, "99999"}},
+                                                         {"DOOR32.SYS", {5, "40000"}}};
+
+// CR LF text with line n (from 1) replaced.
+std::string withLine(const std::string& bytes, const NumberLine& number) {
+  std::vector<std::string> lines = platform::splitTextLines(bytes);
+  lines.resize(std::max(lines.size(), static_cast<std::size_t>(number.line)));
+  lines[static_cast<std::size_t>(number.line - 1)] = number.text;
+  return platform::crlfLines(lines);
+}
+
+// The spoiled bytes; false when the file is to be removed (or made something else).
+bool spoil(Defect d, const std::string& file, const std::string& good, std::string& bytes) {
   switch (d) {
     case D::None:
       bytes = good;
@@ -353,8 +450,51 @@ bool spoil(Defect d, const std::string& good, std::string& bytes) {
     case D::MegaLine:
       bytes = std::string(kMegaLine, 'X') + "\r\n" + good;
       return true;
+    case D::CrOnly:
+      bytes.clear();
+      for (char c : good) {
+        if (c != '\n') bytes += c;
+      }
+      return true;
+    case D::OverSize:
+      bytes = good + std::string(kMostADropFileHolds + 1 - good.size(), 'X');
+      return true;
+    case D::UsedOutOfRange:
+      bytes = withLine(good, kUsedNumber.at(file));
+      return true;
+    case D::UnusedOutOfRange:
+      bytes = withLine(good, kUnusedNumber.at(file));
+      return true;
+    case D::Folder:
+    case D::Fifo:
+    case D::Link:
+      return false;
   }
   return false;
+}
+
+// Something else where the file was: a folder, a FIFO, or a link to the file moved into the
+// host's folder.
+void replaceFile(Defect d, const TempDir& dir, const std::string& file) {
+  const std::string path = dir.file(file);
+  switch (d) {
+    case D::Folder:
+      std::filesystem::remove(path);
+      std::filesystem::create_directory(path);
+      return;
+    case D::Fifo:
+      std::filesystem::remove(path);
+      EXPECT_EQ(::mkfifo(path.c_str(), 0644), 0);
+      return;
+    case D::Link:
+      std::filesystem::create_directory(dir.file("host"));
+      std::filesystem::rename(path, dir.file("host/" + file));
+      std::filesystem::create_symlink("host/" + file, path);
+      return;
+    default:
+      std::filesystem::remove(path);
+      return;
+  }
 }
 
 // ---- the game directories ----
@@ -505,10 +645,10 @@ void prepare(Case& c) {
   writeScene(c.setup, *c.dir);
   if (!c.file.empty()) {
     std::string bytes;
-    if (spoil(c.defect, c.dir->read(c.file), bytes)) {
+    if (spoil(c.defect, c.file, c.dir->read(c.file), bytes)) {
       c.dir->write(c.file, bytes);
     } else {
-      std::filesystem::remove(c.dir->file(c.file));
+      replaceFile(c.defect, *c.dir, c.file);
     }
   }
   c.before = gameFiles(c.dir->path());
@@ -627,6 +767,34 @@ void expectLikeGoodRun(const Case& c) {
   }
 }
 
+// A drop file written back keeps what the host gave it: its lone-CR line ends, the line it does
+// not use as it came, the link to the host's own file.
+void expectDropFileKeptItsForm(const Case& c) {
+  if (!kUsedNumber.count(c.file) || !written(c.setup, c.before).count(c.file)) return;
+  auto a = c.after.find(c.file);
+  ASSERT_NE(a, c.after.end()) << c.name();
+  const std::string& back = a->second;
+  switch (c.defect) {
+    case D::CrOnly:
+      EXPECT_FALSE(contains(back, "\n")) << c.name();
+      EXPECT_GE(std::count(back.begin(), back.end(), '\r'), 12) << c.name();
+      break;
+    case D::UnusedOutOfRange: {
+      const NumberLine& number = kUnusedNumber.at(c.file);
+      const auto lines = platform::splitTextLines(back);
+      ASSERT_GE(lines.size(), static_cast<std::size_t>(number.line)) << c.name();
+      EXPECT_EQ(lines[static_cast<std::size_t>(number.line - 1)], number.text) << c.name();
+      break;
+    }
+    case D::Link:
+      EXPECT_TRUE(std::filesystem::is_symlink(c.dir->file(c.file))) << c.name();
+      EXPECT_EQ(c.dir->read("host/" + c.file), back) << c.name();
+      break;
+    default:
+      break;
+  }
+}
+
 bool endedWithoutError(const Case& c) {
   const ProgramRun& r = c.run;
   EXPECT_EQ(r.status, 0) << c.name() << ": " << said(c);
@@ -673,6 +841,7 @@ void check(const Case& c) {
       if (c.row->outcome == O::Shown && c.defect == D::MegaLine) {
         EXPECT_TRUE(contains(r.received, std::string(kMegaLine, 'X'))) << c.name();
       }
+      expectDropFileKeptItsForm(c);
       break;
     case O::GoesOn:
     case O::Noted:
@@ -727,8 +896,13 @@ TEST(BadInput, EveryFileReadHasEveryDefectInExactlyOneRow) {
       ++files;
       auto found = seen.find({setup, name});
       ASSERT_NE(found, seen.end()) << sceneName(setup) << " " << name;
+      const bool dropFile = kUsedNumber.count(name) != 0;
       for (Defect d : kDefects) {
         EXPECT_EQ(found->second[d], 1) << sceneName(setup) << " " << name << " " << defectName(d);
+      }
+      for (Defect d : kDropFileDefects) {
+        EXPECT_EQ(found->second[d], dropFile ? 1 : 0)
+            << sceneName(setup) << " " << name << " " << defectName(d);
       }
     }
   }

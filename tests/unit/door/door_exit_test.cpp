@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "door/door_start_up.h"
 #include "storage/files.h"
 #include "support/door_harness.h"
@@ -177,6 +179,23 @@ TEST(DoorExit, DropFileThatCannotBeWrittenGoesToTheErrorHandler) {
   v.caller.dropFilePath = visit.dir.path() + "/missing/door.sys";
   EXPECT_EQ(door.run([&] { doorExit(v, ExitMode::NoGoodbye); }), 1);
   EXPECT_NE(visit.dir.read("PORTCO.ERR").find("Portico: ERROR # "), std::string::npos);
+}
+
+// The host's log learns of it too: one line naming the file and the error.
+TEST(DoorExit, DropFileThatCannotBeWrittenIsNamedForStandardError) {
+  DoorSysVisit visit;
+  DoorHarness& door = visit.door;
+  Visit& v = visit.door.v;
+  door.run([&] { doorStartUp(v, "qzlotto.cfg"); });
+  // Since it was read, the host has put a folder where the file was.
+  std::filesystem::remove(visit.dir.file("door.sys"));
+  std::filesystem::create_directory(visit.dir.file("door.sys"));
+  EXPECT_EQ(door.run([&] { doorExit(v, ExitMode::NoGoodbye); }), 1);
+  EXPECT_EQ(platform::splitTextLines(visit.dir.read("PORTCO.ERR")).at(0).substr(0, 33),
+            "Portico: ERROR #  75  in Line 30 ");
+  EXPECT_EQ(
+      v.door.startUpFailures,
+      std::vector<std::string>{"drop file door.sys: Path/File access error (not written back)"});
 }
 
 }  // namespace

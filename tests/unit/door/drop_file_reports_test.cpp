@@ -75,6 +75,26 @@ TEST_F(DropFileReportsTest, MessageInLightRedAtRow19Column20ThenAPause) {
   EXPECT_EQ(clock.monotonicMillis() - start, 5000);
 }
 
+// A refused drop file: the message, what is wrong with it under it, the error handler with the
+// refusal's error at the reader's location, and the line for standard error.
+TEST_F(DropFileReportsTest, RefusedFileSaysWhyOnTheConsoleInTheLogAndOnStandardError) {
+  dir.write("DOOR.SYS", "");
+  EXPECT_EQ(test::exitCodeOfRead("DOOR.SYS", &reports), 1);
+  EXPECT_EQ(dir.read("PORTCO.ERR"), "Portico: ERROR #  62  in Line 30  ON 12-20-2026 AT " +
+                                        platform::timeText(clock.now()) + "\r\n");
+  EXPECT_EQ(v.door.startUpFailures,
+            std::vector<std::string>{"drop file DOOR.SYS: no caller's name in it"});
+  const std::string out = console.output();
+  const std::size_t why = out.find("DOOR.SYS: no caller's name in it");
+  ASSERT_NE(why, std::string::npos);
+  test::FakeConsole then;
+  then.write(out.substr(0, why + 32));
+  EXPECT_EQ(then.text(19, 20, 27), "Error reading System File!!");
+  EXPECT_EQ(then.text(21, 1, 32), "DOOR.SYS: no caller's name in it");
+  EXPECT_EQ(then.attr(21, 1), 0x0F);
+  EXPECT_NE(out.find("Input Past End"), std::string::npos);  // the handler's banner
+}
+
 TEST_F(DropFileReportsTest, AKeyEndsThePause) {
   console.press(" ");
   std::int64_t start = clock.monotonicMillis();

@@ -167,6 +167,8 @@ TEST(DoorSys, LineConventions) {
   FixedClock clock;
   auto graphics = [](const CallerRecord& r) { return test::asText(r.colorGraphics); };
   auto timesOn = [](const CallerRecord& r) { return test::asText(r.timesOn); };
+  auto lastDate = [](const CallerRecord& r) { return r.lastDateOn; };
+  auto recordNumber = [](const CallerRecord& r) { return test::asText(r.userRecordNumber); };
   test::expectLineCases(
       kDropDoorSys, "door52.sys",
       {
@@ -177,16 +179,28 @@ TEST(DoorSys, LineConventions) {
           // A number with a leading blank and zero goes back plain.
           {16, " 010", timesOn, "10", "10"},
           {16, "ABC", timesOn, "0", "0"},
-          {16, "99999", timesOn, "32767", "32767"},
-          {15, "99999999999", [](const CallerRecord& r) { return test::asText(r.securityLevel); },
-           "2147483647", "2147483647"},
-          {4, "-2", [](const CallerRecord& r) { return test::asText(r.nodeNumber); }, "-2", "-2"},
           {6, "y", [](const CallerRecord& r) { return test::asText(r.screenDisplay); }, "false",
            "N"},
           {38, "N", [](const CallerRecord& r) { return test::asText(r.errorCorrected); }, "false",
            "N"},
           {18, "  0123 ", [](const CallerRecord& r) { return r.secondsLeftText; }, "0123", "0123"},
           {24, "  7", [](const CallerRecord& r) { return r.currentConference; }, "7", "7"},
+          // The last call's date takes its dashes only when it is one, MM/DD/YY.
+          {17, "12/31/94", lastDate, "12-31-94", "12-31-94"},
+          {17, "Never.", lastDate, "Never.", "Never."},
+          {17, "1/2/94", lastDate, "1/2/94", "1/2/94"},
+          {17, "12/31/1994", lastDate, "12/31/1994", "12/31/1994"},
+          {17, "AB/CD/EF", lastDate, "AB/CD/EF", "AB/CD/EF"},
+          {17, "", lastDate, "", ""},
+          // Numbers the door does not use go back as they came, whatever they hold.
+          {26, "40000", recordNumber, "0", "40000"},
+          {26, "007", recordNumber, "7", "007"},
+          {3, "99999", [](const CallerRecord& r) { return test::asText(r.parityBits); }, "0",
+           "99999"},
+          {52, "-40000", [](const CallerRecord& r) { return test::asText(r.messagesLeft); }, "0",
+           "-40000"},
+          {49, "1E9", [](const CallerRecord& r) { return test::asText(r.downloadKTotal); }, "1",
+           "1E9"},
           {44, "9:05", [](const CallerRecord& r) { return test::asText(r.logonMinute); }, "545",
            "9:05"},
           // No logon time: the door's start counts as the logon.
@@ -197,6 +211,41 @@ TEST(DoorSys, LineConventions) {
            "10:10/610", "10:10"},
           {19, "59.5", [](const CallerRecord& r) { return test::asText(r.minutesLeft); }, "60", {}},
       });
+}
+
+// A number the door uses (the node, the level, the times on, the time left, the uploads and
+// downloads) that its field cannot hold is refused, naming the line; it is never cut to fit.
+TEST(DoorSys, NumbersTheDoorUsesBeyondTheirFieldAreRefused) {
+  FixedClock clock;
+  struct Case {
+    int line;
+    std::string text;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {4, "99999", "line 4: 99999 is out of the range -32768 to 32767"},
+      {4, "-40000", "line 4: -40000 is out of the range -32768 to 32767"},
+      {19, "99999", "line 19: 99999 is out of the range -32768 to 32767"},
+      {16, "32768", "line 16: 32768 is out of the range -32768 to 32767"},
+      {15, "99999999999", "line 15: 99999999999 is out of the range -2147483648 to 2147483647"},
+      {28, "2147483648", "line 28: 2147483648 is out of the range -2147483648 to 2147483647"},
+  };
+  for (const auto& c : cases) {
+    CallerRecord r;
+    try {
+      parseDropText(kDropDoorSys, r, test::withLines(fixture("door52.sys"), {{c.line, c.text}}),
+                    clock);
+      ADD_FAILURE() << "line " << c.line << " " << c.text << " was taken";
+    } catch (const DropFileRefusal& refusal) {
+      EXPECT_EQ(refusal.code, kErrOverflow);
+      EXPECT_EQ(refusal.reason, c.reason);
+    }
+  }
+  // The edges of the fields are taken.
+  CallerRecord r = test::parsedBy(
+      kDropDoorSys, test::withLines(fixture("door52.sys"), {{19, "32767"}, {16, "-32768"}}));
+  EXPECT_EQ(r.minutesLeft, 32767);
+  EXPECT_EQ(r.timesOn, -32768);
 }
 
 TEST(DoorSys, LfLinesReadAlikeAndAreWrittenWithCrLf) {
@@ -215,6 +264,17 @@ TEST(DoorSys, LfLinesReadAlikeAndAreWrittenWithCrLf) {
   EXPECT_EQ(formatDropText(kDropDoorSys, a), formatDropText(kDropDoorSys, b));
 }
 
+// A host that ends its lines with a lone CR gets its lines back so.
+TEST(DoorSys, CrLinesReadAsLinesAndAreWrittenWithCr) {
+  CallerRecord r = test::parsedBy(kDropDoorSys, test::crOnly(fixture("door52.sys")));
+  EXPECT_EQ(r.linesRead, 52);
+  EXPECT_EQ(r.userName, "JOHN SMITH");
+  EXPECT_EQ(r.nodeNumber, 3);
+  r.minutesLeftNow = r.minutesLeft;
+  EXPECT_EQ(formatDropText(kDropDoorSys, r),
+            test::crOnly(test::withLines(fixture("door52.sys"), {{17, "12-31-94"}})));
+}
+
 TEST(DoorSys, ShortFileLeavesTheRestEmpty) {
   FixedClock clock;
   CallerRecord r;
@@ -223,7 +283,7 @@ TEST(DoorSys, ShortFileLeavesTheRestEmpty) {
   EXPECT_EQ(r.comPort, 1);
   EXPECT_EQ(r.userName, "");
   EXPECT_EQ(r.securityLevel, 0);
-  EXPECT_EQ(r.lastDateOn, "--");
+  EXPECT_EQ(r.lastDateOn, "");
   EXPECT_EQ(test::linesOf(formatDropText(kDropDoorSys, r)).size(), 32u);
 }
 

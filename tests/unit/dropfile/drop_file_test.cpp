@@ -1,6 +1,8 @@
 #include "dropfile/drop_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <stdexcept>
 
@@ -131,6 +133,7 @@ TEST(WriteDropFile, ReadOnlyFormatsAreLeftAlone) {
     dir.write(c.onDisk, fixture(c.fixture));
     CallerRecord r;
     r.dropFilePath = c.path;
+    r.nodeNumber = 1;  // GTUSER.BBS names no node: start-up has taken it from qzlotto.cfg
     ASSERT_TRUE(readDropFile(r, {clock}));
     EXPECT_EQ(r.dropFileKind, c.kind);
     test::visit(r);
@@ -151,6 +154,66 @@ TEST(WriteDropFile, BackUnderTheNameItWasReadBy) {
   ASSERT_TRUE(writeDropFile(caller, clock));
   EXPECT_EQ(dir.read("Door.Sys"),
             test::withLines(fixture("door32.sys"), {{17, "12-31-94"}, {19, "12"}}));
+}
+
+// The host's file is written where it is: through the link the host set up for the node, into
+// the same file (other links to it see the new text), its owner and mode as they were, cut to
+// the new length; nothing is made beside it.
+TEST(WriteDropFile, InPlaceThroughTheLinkKeepingOwnerModeAndLinks) {
+  FixedClock clock;
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("host"));
+  // Longer than what goes back, so that the old end must be cut away.
+  const std::string original = test::withLines(fixture("door52.sys"), {{50, "A REGULAR    "}});
+  dir.write("host/node1.sys", original);
+  ASSERT_EQ(::chmod(dir.file("host/node1.sys").c_str(), 0640), 0);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(dir.file("host/node1.sys").c_str(), 1234, 5678), 0);
+  }
+  std::filesystem::create_hard_link(dir.file("host/node1.sys"), dir.file("host/kept.sys"));
+  std::filesystem::create_symlink("host/node1.sys", dir.file("DOOR.SYS"));
+  struct stat before {};
+  ASSERT_EQ(::stat(dir.file("host/node1.sys").c_str(), &before), 0);
+
+  CallerRecord r;
+  r.dropFilePath = "DOOR.SYS";
+  ASSERT_TRUE(readDropFile(r, {clock}));
+  test::visit(r);
+  ASSERT_TRUE(writeDropFile(r, clock));
+
+  const std::string expected = test::withLines(
+      fixture("door52.sys"), {{7, "Y"}, {8, "N"}, {15, "20"}, {17, "12-31-94"}, {19, "45"}});
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("DOOR.SYS")));
+  EXPECT_EQ(dir.read("host/node1.sys"), expected);
+  EXPECT_EQ(dir.read("host/kept.sys"), expected);
+  struct stat after {};
+  ASSERT_EQ(::stat(dir.file("host/node1.sys").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_nlink, 2u);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("host")),
+                          std::filesystem::directory_iterator()),
+            2);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            2);
+}
+
+// A host whose lines end in a lone CR gets them back so.
+TEST(WriteDropFile, LoneCrLinesGoBackWithLoneCr) {
+  FixedClock clock;
+  TempDir dir;
+  dir.write("DOOR.SYS", test::crOnly(fixture("door52.sys")));
+  CallerRecord r;
+  r.dropFilePath = "DOOR.SYS";
+  ASSERT_TRUE(readDropFile(r, {clock}));
+  EXPECT_EQ(r.userName, "JOHN SMITH");
+  r.minutesLeftNow = 59;
+  ASSERT_TRUE(writeDropFile(r, clock));
+  EXPECT_EQ(dir.read("DOOR.SYS"),
+            test::crOnly(test::withLines(fixture("door52.sys"), {{17, "12-31-94"}, {19, "59"}})));
 }
 
 }  // namespace

@@ -76,9 +76,8 @@ TEST(DropLines, CountedStrippedMissingEmpty) {
 
 // The same lines as the game's text files give, only never more than the format's count.
 TEST(DropLines, SameLinesAsDosText) {
-  const std::string texts[] = {
-      "",    "a\r\nb\r\n", "a\nb",          "a\r\n\r\nb\r\n", "cr\rinside\r\n",
-      "x\r", "\n\n\n",     "one\x1atwo\r\n"};
+  const std::string texts[] = {"",       "a\r\nb\r\n",    "a\nb", "a\r\n\r\nb\r\n",
+                               "\n\n\n", "one\x1atwo\r\n"};
   for (const auto& text : texts) {
     std::vector<std::string> expected = platform::splitTextLines(text);
     DropLines lines(text, 100, false);
@@ -87,6 +86,34 @@ TEST(DropLines, SameLinesAsDosText) {
   }
   std::string many(1 << 20, '\n');
   EXPECT_EQ(DropLines(many, 52, true).size(), 52);
+}
+
+// A lone CR ends a line as CR LF and LF do (some hosts write their drop files so); only a file
+// whose every line ends so is a CR file.
+TEST(DropLines, LoneCrEndsALine) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+    bool crOnly;
+  };
+  const Case cases[] = {
+      {"cr\rinside\r\n", {"cr", "inside"}, false},
+      {"a\rb\rc\r", {"a", "b", "c"}, true},
+      {"x\r", {"x"}, true},
+      {"a\rb", {"a", "b"}, true},
+      {"a\r\rb\r", {"a", "", "b"}, true},
+      {"a\rb\nc\r", {"a", "b", "c"}, false},
+      {"a\r\nb\r\n", {"a", "b"}, false},
+      {"\r\r\r", {"", "", ""}, true},
+      {"a\rb\x1a\rc\r", {"a", "b"}, true},
+  };
+  for (const auto& c : cases) {
+    DropLines lines(c.text, 100, true);
+    ASSERT_EQ(lines.size(), static_cast<int>(c.lines.size())) << c.text;
+    for (int n = 1; n <= lines.size(); ++n) EXPECT_EQ(lines[n], c.lines[n - 1]) << c.text;
+    EXPECT_EQ(lines.crOnly(), c.crOnly) << c.text;
+  }
+  EXPECT_EQ(DropLines(std::string(1000, '\r'), 52, true).size(), 52);
 }
 
 TEST(TextParts, OutOfRangeIsEmptyNeverAnError) {

@@ -56,6 +56,15 @@ inline std::string crlf(const std::vector<std::string>& lines) {
   return out;
 }
 
+// The text with its line ends made lone CRs, as some hosts write them.
+inline std::string crOnly(const std::string& bytes) {
+  std::string out;
+  for (char c : bytes) {
+    if (c != '\n') out += c;
+  }
+  return out;
+}
+
 // The fixture's text with the given lines (numbered from 1) replaced.
 inline std::string withLines(const std::string& bytes, const std::map<int, std::string>& changes) {
   std::vector<std::string> lines = linesOf(bytes);

@@ -75,16 +75,20 @@ TEST(UserinfoDat, MissingLinesReplaceDoorSysValues) {
   EXPECT_EQ(test::linesOf(formatDropText(kDropUserinfoDat, r)).size(), 19u);
 }
 
-TEST(UserinfoDat, CarriedNumbersComeBackAsNumbers) {
+// Lines 10, 11, 13, 17 and 18 hold numbers the door does not use: they go back as they came,
+// whatever they hold.
+TEST(UserinfoDat, CarriedNumbersComeBackAsTheyWereRead) {
   FixedClock clock;
   CallerRecord r;
   parseDropText(kDropUserinfoDat, r,
-                test::withLines(fixture("userinfo.dat"), {{10, " 016"}, {11, "99999"}, {17, "x"}}),
+                test::withLines(fixture("userinfo.dat"),
+                                {{10, " 016"}, {11, "99999"}, {17, "x"}, {18, "99999999999"}}),
                 clock);
   std::vector<std::string> out = test::linesOf(formatDropText(kDropUserinfoDat, r));
-  EXPECT_EQ(out[9], "16");
-  EXPECT_EQ(out[10], "32767");
-  EXPECT_EQ(out[16], "0");
+  EXPECT_EQ(out[9], "016");
+  EXPECT_EQ(out[10], "99999");
+  EXPECT_EQ(out[16], "x");
+  EXPECT_EQ(out[17], "99999999999");
 }
 
 }  // namespace
