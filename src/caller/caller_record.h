@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace qz {
 
@@ -39,6 +40,13 @@ enum class HostLine { Serial, Stdio, Socket, SerialDescriptor };
 // A drop-file line the door does not use but writes back: as text (as read, after the reader's
 // blank stripping) or as a number (converted when read).
 using CarriedLine = std::variant<std::string, i32>;
+
+// A name as the drop file spelt it and as the visit spells it, made fit for the game's records
+// and screens at start-up: the writers put the file's own bytes back.
+struct NameSpelling {
+  std::string fitted;
+  std::string asRead;
+};
 
 // The yes/no flags are plain bools: each drop-file reader turns what its format spells into the
 // flag and its writer spells it back, so nothing past the file's edge knows how a format says yes.
@@ -154,6 +162,8 @@ struct CallerRecord {
   int linesRead = 0;
   // The drop file's lines ended in a lone CR: they are written back so.
   bool crLineEnds = false;
+  // The names start-up made fit, with the drop file's spelling of each.
+  std::vector<NameSpelling> nameSpellings;
 };
 
 }  // namespace qz

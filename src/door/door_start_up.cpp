@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "door/caller_line_choice.h"
+#include "door/caller_names.h"
 #include "door/door_exit.h"
 #include "door/drop_file_reports.h"
 #include "door/error_banner.h"
@@ -155,6 +156,7 @@ void readCallerFromBbs(Visit& v, const std::string& configPath) {
   if (v.door.configFile->nextCharsetLine() == gamedata::CallerCharset::Utf8) v.caller.utf8 = true;
   DropFileReports reports(v);
   if (!readDropFile(v.caller, {*v.machine.clock, &reports})) configurationError(v);
+  fitCallerNames(v.caller);
 }
 
 void completeCallerRecord(Visit& v) {

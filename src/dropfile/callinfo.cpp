@@ -71,7 +71,7 @@ LineField carriedWhenNotEmpty(int line) {
 
 const std::vector<LineField>& callinfoTable() {
   static const std::vector<LineField> table = {
-      textLine(1, &R::userName),
+      nameLine(1, &R::userName),
       {2, readSpeedCode, speedCode},
       textLine(3, &R::city),
       numberLine(4, &R::securityLevel),

@@ -43,8 +43,8 @@ const std::vector<LineField>& dorinfoTable() {
        [](const R& r) { return carriedText(r, 5); }},
       {4, readPort, [](const R& r) { return r.localMode ? std::string("COM0") : r.comPortText; }},
       textLine(6, &R::recordLockingText),
-      textLine(7, &R::firstName),
-      textLine(8, &R::lastName),
+      nameLine(7, &R::firstName),
+      nameLine(8, &R::lastName),
       textLine(9, &R::city),
       {10,
        [](R& r, const std::string& s) {

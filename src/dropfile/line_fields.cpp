@@ -44,6 +44,19 @@ LineField textLine(int line, TextField field) {
           [field](const CallerRecord& r) { return r.*field; }};
 }
 
+LineField nameLine(int line, TextField field) {
+  return {line, [field](CallerRecord& r, const std::string& s) { r.*field = s; },
+          [field](const CallerRecord& r) { return spelledAsRead(r, r.*field); }};
+}
+
+std::string spelledAsRead(const CallerRecord& r, const std::string& name) {
+  for (const auto& spelling : r.nameSpellings) {
+    if (name == spelling.fitted) return spelling.asRead;
+    if (name == upperCase(spelling.fitted)) return upperCase(spelling.asRead);
+  }
+  return name;
+}
+
 LineField numberLine(int line, ShortField field) {
   return numberField(line, field, field);
 }

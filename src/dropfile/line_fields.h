@@ -44,6 +44,11 @@ T numberIn(int line, const std::string& text) {
 
 // Text as read, written as held.
 LineField textLine(int line, TextField field);
+// A name: read as text, written back as the drop file spelt it (see spelledAsRead).
+LineField nameLine(int line, TextField field);
+// The drop file's own spelling of a name the visit holds made fit, also after the game has
+// upper-cased it; any other text as it is.
+std::string spelledAsRead(const CallerRecord& r, const std::string& name);
 // A number the door uses: read as its numeric value (refused when the field cannot hold it, see
 // numberIn), written in decimal. The writer may take another field (the time left is read into
 // minutesLeft and written from minutesLeftNow).

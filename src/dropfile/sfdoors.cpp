@@ -28,9 +28,9 @@ std::string hoursMinutes(std::int64_t seconds) {
 const std::vector<LineField>& sfdoorsTable() {
   static const std::vector<LineField> table = {
       keptNumberLine(1, &R::userRecordNumber),
-      textLine(2, &R::userName),
+      nameLine(2, &R::userName),
       textLine(3, &R::password),
-      textLine(4, &R::firstName),
+      nameLine(4, &R::firstName),
       {5, [](R& r, const std::string& s) { r.connectSpeed = numericValue(s) != 0 ? s : "LOCAL"; },
        [](const R& r) { return r.connectSpeed == "LOCAL" ? std::string("0") : r.connectSpeed; }},
       numberLine(6, &R::comPort),

@@ -31,7 +31,7 @@ const std::vector<LineField>& tribbsTable() {
          std::size_t blank = s.find(' ');
          if (blank != std::string::npos) r.firstName = s.substr(0, blank);
        },
-       [](const R& r) { return r.userName; }},
+       [](const R& r) { return spelledAsRead(r, r.userName); }},
       textLine(3, &R::password),
       numberLine(4, &R::securityLevel),
       {5, [](R& r, const std::string& s) { r.expertMode = stripBlanks(s); },

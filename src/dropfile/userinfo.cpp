@@ -14,7 +14,7 @@ constexpr int kLineCount = 19;
 
 const std::vector<LineField>& userinfoTable() {
   static const std::vector<LineField> table = {
-      textLine(1, &R::userName),
+      nameLine(1, &R::userName),
       textLine(2, &R::connectSpeed),
       carriedTextLine(3),
       textLine(4, &R::ansiNgText),
@@ -33,7 +33,7 @@ const std::vector<LineField>& userinfoTable() {
       carriedTextLine(12),
       carriedTextLine(13),
       carriedTextLine(14),
-      textLine(15, &R::aliasName),
+      nameLine(15, &R::aliasName),
       carriedTextLine(16),
       carriedTextLine(17),
       carriedTextLine(18),
