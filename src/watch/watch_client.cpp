@@ -105,6 +105,15 @@ std::string field(const Visit& v, std::size_t i) {
   return i < v.fields.size() ? v.fields[i] : "";
 }
 
+// The caller's name as the door spells it (CP437), in 25 columns of this terminal: its glyphs in
+// UTF-8 where the locale is, else the bytes with look-alikes for controls.
+std::string callerColumn(const std::string& name) {
+  std::string cells = name.substr(0, 25);
+  cells.resize(25, ' ');
+  return platform::localeIsUtf8() ? platform::cp437GlyphsToUtf8(cells)
+                                  : platform::cp437GlyphsToBytes(cells);
+}
+
 void printVisits(std::FILE* out, const std::vector<Visit>& visits) {
   std::fprintf(out, "%-5s %-25s %5s %5s  %-14s %6s\n", "Node", "Caller", "In", "Left", "Waits at",
                "Idle");
@@ -114,9 +123,9 @@ void printVisits(std::FILE* out, const std::vector<Visit>& visits) {
       std::fprintf(out, "%-5d %-25s\n", v.node, "(busy, no answer)");
       continue;
     }
-    std::fprintf(out, "%-5s %-25.25s %5s %5s  %-14s %6s\n", field(v, 0).c_str(),
-                 field(v, 1).c_str(), field(v, 2).c_str(), field(v, 3).c_str(), field(v, 4).c_str(),
-                 field(v, 5).c_str());
+    std::fprintf(out, "%-5s %s %5s %5s  %-14s %6s\n", field(v, 0).c_str(),
+                 callerColumn(field(v, 1)).c_str(), field(v, 2).c_str(), field(v, 3).c_str(),
+                 field(v, 4).c_str(), field(v, 5).c_str());
   }
 }
 

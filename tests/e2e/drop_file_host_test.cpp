@@ -17,6 +17,7 @@
 #include "support/door_session.h"
 #include "support/game_dir.h"
 #include "support/temp_dir.h"
+#include "support/vterm_screen.h"
 
 namespace qz::test {
 namespace {
@@ -44,7 +45,8 @@ struct HostedGame {
   }
 
   // A caller who looks at the menu (buys a quick pick with `buy`) and quits; the exit status.
-  int visitAndQuit(uid_t account, bool buy = false) {
+  // `atMenu` runs while the door waits at its menu.
+  int visitAndQuit(uid_t account, bool buy = false, const std::function<void()>& atMenu = {}) {
     door = std::make_unique<DoorSession>(
         DoorSpec{.dir = dir.path(),
                  .args = {"qzlotto.cfg", "FD"},
@@ -57,6 +59,7 @@ struct HostedGame {
     caller.send("\r");
     EXPECT_TRUE(caller.until("\x1b[12;37f"));
     EXPECT_TRUE(caller.until("\x1b[0m"));
+    if (atMenu) atMenu();
     if (buy) {
       caller.send("c");
       EXPECT_TRUE(caller.until("\x1b[19;64f"));
@@ -79,6 +82,21 @@ struct HostedGame {
       lines.push_back(out.substr(at, out.find_first_of("\r\n", at) - at));
     }
     return lines;
+  }
+
+  // What qzlotto WHO shows on a UTF-8 terminal, once it lists the door's node.
+  std::string who() {
+    std::string shown;
+    for (int attempt = 0; attempt < 100 && shown.find("menu") == std::string::npos; ++attempt) {
+      DoorSession list(DoorSpec{.dir = dir.path(),
+                                .args = {"WHO"},
+                                .env = {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}},
+                                .line = DoorSpec::Line::Pty,
+                                .callerCharset = VtermScreen::Charset::Utf8});
+      list.exitStatus(5000);
+      shown = list.caller().received();
+    }
+    return shown;
   }
 
   TempDir dir;
@@ -169,18 +187,21 @@ TEST(DropFileHost, NamesAreSpeltOnceEverywhereAndTheDropFileKeepsItsOwn) {
   struct Case {
     std::string name;    // as the host wrote it
     std::string player;  // in lptoday.dat, lotto.log and tickets.dat
+    std::string listed;  // by WHO, on a UTF-8 terminal
     std::string back;    // line 10 written back
   };
   const Case cases[] = {
-      {"John \"JJ\" Doe", "JOHN 'JJ' DOE", "JOHN \"JJ\" DOE"},
+      {"John \"JJ\" Doe", "JOHN 'JJ' DOE", "JOHN 'JJ' DOE", "JOHN \"JJ\" DOE"},
       {"Jos\xc3\xa9 N\xc3\xba\xc3\xb1\x65z", "JOS\x82 N\xa3\xa4\x45Z",
-       "JOS\xc3\xa9 N\xc3\xba\xc3\xb1\x45Z"},
+       "JOS\xc3\xa9 N\xc3\xba\xc3\xb1\x45Z", "JOS\xc3\xa9 N\xc3\xba\xc3\xb1\x45Z"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.player);
     HostedGame game;
     game.dir.write("bbs/DOOR.SYS", doorSysFor(c.name, "COM1:"));
-    EXPECT_EQ(game.visitAndQuit(0, true), 0);
+    std::string listed;
+    EXPECT_EQ(game.visitAndQuit(0, true, [&] { listed = game.who(); }), 0);
+    EXPECT_NE(listed.find("1     " + c.listed + " "), std::string::npos) << listed;
     EXPECT_EQ(game.dir.read("lptoday.dat"), "JOHN NOBODY\r\n" + c.player + "\r\n");
     EXPECT_EQ(game.dir.read("tickets.dat").rfind("\"" + c.player + "\",", 0), 0u);
     EXPECT_EQ(game.dir.read("lotto.log").rfind(c.player + " entered door on ", 0), 0u);
