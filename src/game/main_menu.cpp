@@ -148,7 +148,7 @@ void firstEntry(GameVisit& v) {
   WinningNumbers numbers = loadWinningNumbers();
   MatchCounts counts = loadMatchCounts();
   markEnteredToday(v.caller.userName, v.machine.clock->now());
-  v.lotto.stats.doorVisits += 1;
+  v.lotto.stats.doorVisits = addToTotal(v.lotto.stats.doorVisits, 1);
   v.lotto.added.doorVisits = 1;
   for (int i = 0; i < 6; ++i) v.lotto.winningText[i] = numberText(numbers.numbers[i]);
   for (int i = 0; i < 7; ++i) v.lotto.matchText[i] = numberText(counts.counts[i]);

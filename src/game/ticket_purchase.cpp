@@ -48,8 +48,8 @@ bool repeatsEarlier(GameVisit& v, int k) {
 }
 
 void buy(GameVisit& v) {
-  v.lotto.stats.ticketsSold += 1;
-  v.lotto.added.ticketsSold += 1;
+  v.lotto.stats.ticketsSold = addToTotal(v.lotto.stats.ticketsSold, 1);
+  v.lotto.added.ticketsSold = addToTotal(v.lotto.added.ticketsSold, 1);
   v.lotto.ticketsLeft -= 1;
   TicketRecord record;
   record.playerName = v.caller.userName;

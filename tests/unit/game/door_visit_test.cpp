@@ -12,6 +12,7 @@
 #include "support/door_harness.h"
 #include "support/game_dir.h"
 #include "support/temp_dir.h"
+#include "support/vterm_screen.h"
 
 namespace qz::game {
 namespace {
@@ -116,6 +117,31 @@ TEST_F(VisitTest, QuitAnsweredNoReturnsToTheMenuWithoutGrowingTheStack) {
   EXPECT_EQ(door.line.unread(), 0u);
   EXPECT_LT(door.line.readStackSpread(), 4096u);
   EXPECT_EQ(dir.read("lstats.dat"), "42\r\n100\r\n3\r\n");
+}
+
+// Totals at their largest: the opening screen shows them as they are, a visit and a ticket leave
+// them there, and the quit says goodbye.
+TEST_F(VisitTest, TotalsAtTheirLargestStayThere) {
+  dir.write("lstats.dat", "2147483647\r\n2147483647\r\n3\r\n");
+  std::string opening;
+  door.clock.at(500, [&] {
+    test::VtermScreen screen(test::VtermScreen::Charset::Cp437, 24);
+    screen.feed(door.line.sent());
+    opening = screen.text(13, 57, 11) + "|" + screen.text(16, 60, 11);
+  });
+  keys("\r", 1 * kSecond);
+  keys("c", 2 * kSecond);
+  keys("y", 3 * kSecond);
+  keys("q", 4 * kSecond);
+  keys("y", 5 * kSecond);
+  EXPECT_EQ(visit(), 0);
+  EXPECT_EQ(opening, " 2147483647| 2147483647");
+  EXPECT_EQ(v.lotto.stats.doorVisits, 2147483647);
+  EXPECT_EQ(v.lotto.stats.ticketsSold, 2147483647);
+  EXPECT_EQ(platform::splitTextLines(dir.read("tickets.dat")).size(), 1u);
+  EXPECT_EQ(dir.read("lstats.dat"), "2147483647\r\n2147483647\r\n3\r\n");
+  EXPECT_NE(door.line.sent().find("Thank you for using"), std::string::npos);
+  EXPECT_FALSE(dir.exists("PORTCO.ERR"));
 }
 
 }  // namespace
