@@ -144,5 +144,34 @@ TEST_F(VisitTest, TotalsAtTheirLargestStayThere) {
   EXPECT_FALSE(dir.exists("PORTCO.ERR"));
 }
 
+// lstats.dat spoilt while the caller plays: the quit still says goodbye and writes the drop file
+// back; the failure is logged and named for standard error.
+TEST_F(VisitTest, TotalsThatCannotBeSavedStillEndWithTheGoodbye) {
+  struct Case {
+    const char* lstats;
+    const char* failure;
+  };
+  const Case cases[] = {{"2147483648\r\n100\r\n3\r\n", "Overflow: lstats.dat"},
+                        {"41\r\n", "Input Past End: lstats.dat"}};
+  for (const auto& c : cases) {
+    TempDir game;
+    writeGameDirectory(game);
+    game.write("DOOR.SYS", doorSysFor("John Doe", "COM0:STDIO"));
+    DoorHarness visitor;
+    visitor.clock.at(1500, [&] { game.write("lstats.dat", c.lstats); });
+    visitor.type("\r", 1 * kSecond);
+    // A minute later, so that the drop file shows it was written back.
+    visitor.type("q", 65 * kSecond);
+    visitor.type("y", 66 * kSecond);
+    EXPECT_EQ(visitor.run([&] { doorVisit(visitor.v, "qzlotto.cfg FD"); }), 0) << c.failure;
+    EXPECT_NE(visitor.line.sent().find("Thank you for using"), std::string::npos) << c.failure;
+    EXPECT_EQ(platform::splitTextLines(game.read("DOOR.SYS")).at(18).substr(0, 2), "59")
+        << c.failure;
+    EXPECT_EQ(game.read("lstats.dat"), c.lstats) << c.failure;
+    EXPECT_NE(game.read("PORTCO.ERR").find("ERROR # "), std::string::npos) << c.failure;
+    EXPECT_EQ(visitor.v.door.startUpFailures, std::vector<std::string>{c.failure});
+  }
+}
+
 }  // namespace
 }  // namespace qz::game
