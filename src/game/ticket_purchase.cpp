@@ -21,6 +21,9 @@ using namespace gamedata;
 namespace {
 
 constexpr int kEntryTimeout = 180;
+// A typed number, like a number in a slot, has two digits at most (the high number is 99 at
+// most).
+constexpr i16 kTypedDigits = 2;
 
 struct Slot {
   i16 row;
@@ -33,10 +36,14 @@ Slot slotOf(int k) {
 }
 
 bool ticketPossible(GameVisit& v) {
-  if (highNumberAllowsTickets(v.lotto.settings.highNumber)) return true;
+  const float high = v.lotto.settings.highNumber;
+  if (highNumberAllowsTickets(high)) return true;
   static const std::string kBelow = "No ticket can be made: the high number is below " +
                                     std::to_string(kLeastHighNumberForTickets) + ".";
-  Display(v, kBelow, {.fg = 12, .beep = true, .row = 20, .center = true});
+  static const std::string kAbove = "No ticket can be made: the high number is above " +
+                                    std::to_string(kMostHighNumberForTickets) + ".";
+  Display(v, high > kMostHighNumberForTickets ? kAbove : kBelow,
+          {.fg = 12, .beep = true, .row = 20, .center = true});
   return false;
 }
 
@@ -90,12 +97,6 @@ double typedValue(const std::string& text) {
   return sign * value;
 }
 
-int typedDigits(float highNumber) {
-  int digits = 1;
-  for (double limit = 10; limit <= highNumber && digits < 9; limit *= 10) ++digits;
-  return digits < 2 ? 2 : digits;
-}
-
 MenuStep quickPickTicket(GameVisit& v) {
   if (!ticketPossible(v)) return MenuStep::Fields;
   const float high = v.lotto.settings.highNumber;
@@ -121,16 +122,15 @@ MenuStep quickPickTicket(GameVisit& v) {
 MenuStep typedTicket(GameVisit& v) {
   if (!ticketPossible(v)) return MenuStep::Fields;
   const float high = v.lotto.settings.highNumber;
-  const int digits = typedDigits(high);
-  const std::string blanks(static_cast<std::size_t>(digits), ' ');
+  const std::string blanks(kTypedDigits, ' ');
   // The prompt and every digit the echo may have taken: a refused entry leaves none of them.
-  const std::string used(static_cast<std::size_t>(digits) + 1, ' ');
+  const std::string used(kTypedDigits + 1, ' ');
   for (int k = 1; k <= 10; ++k) {
     Slot slot = slotOf(k);
     const i16 column = static_cast<i16>(slot.column + 1);
     for (;;) {
       Display(v, blanks, {.fg = 7, .row = slot.row, .col = column});
-      const InputResult entry = GetInput(v, {.maxLen = static_cast<i16>(digits),
+      const InputResult entry = GetInput(v, {.maxLen = kTypedDigits,
                                              .timeoutSecs = kEntryTimeout,
                                              .echoFg = 12,
                                              .autoEnter = true,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "game/lotto_state.h"
@@ -170,6 +171,85 @@ TEST_F(VisitTest, TotalsThatCannotBeSavedStillEndWithTheGoodbye) {
     EXPECT_EQ(game.read("lstats.dat"), c.lstats) << c.failure;
     EXPECT_NE(game.read("PORTCO.ERR").find("ERROR # "), std::string::npos) << c.failure;
     EXPECT_EQ(visitor.v.door.startUpFailures, std::vector<std::string>{c.failure});
+  }
+}
+
+// The ten slots on the caller's screen, "," before each number as tickets.dat has it; a slot
+// with anything beyond its two digits reads "?".
+std::string slotsShown(const test::VtermScreen& screen) {
+  std::string shown;
+  for (int k = 1; k <= 10; ++k) {
+    const int row = k <= 5 ? 16 + k : 11 + k;
+    const std::string cells = screen.text(row, k <= 5 ? 39 : 55, 3);
+    const std::size_t end = cells.find_last_not_of(' ');
+    shown += "," + (cells[2] != ' ' ? std::string("?") : cells.substr(0, end + 1));
+  }
+  return shown;
+}
+
+// A typed ticket with refused entries of every kind, then a quick pick, for each high number the
+// utility takes and for some only a hand-edited sysop.cfg can give: the slots show what
+// tickets.dat keeps, or no ticket is made.
+TEST(TicketSlots, ShowWhatTicketsDatKeepsForEveryHighNumber) {
+  const int highNumbers[] = {10, 49, 99, 100, 150};
+  for (const int high : highNumbers) {
+    SCOPED_TRACE("high number " + std::to_string(high));
+    TempDir game;
+    writeGameDirectory(game);
+    game.write("DOOR.SYS", doorSysFor("John Doe", "COM0:STDIO"));
+    game.write("sysop.cfg", platform::crlfLines({"4a", "4b", "5a", "5b", "6a", "6b", "lotto.ans",
+                                                 "lotto.asc", std::to_string(high), "5"}));
+    DoorHarness door;
+    const bool playable = high >= 10 && high <= 99;
+    std::int64_t at = 1 * kSecond;
+    auto key = [&](const std::string& bytes) {
+      door.type(bytes, at);
+      at += kSecond;
+    };
+    std::vector<std::string> shown;
+    auto snapshot = [&](const std::function<std::string(const test::VtermScreen&)>& read) {
+      door.clock.at(at - kSecond / 2, [&door, &shown, read] {
+        test::VtermScreen screen(test::VtermScreen::Charset::Cp437, 24);
+        screen.feed(door.line.sent());
+        shown.push_back(read(screen));
+      });
+    };
+    key("\r");
+    key("p");
+    if (playable) {
+      // Slot k takes high - k + 1, after a refusal: 0, the number before, one above the high
+      // number (or a letter), a negative, a fraction.
+      const std::string refusals[] = {"0\r", "", "", "-1", ".5"};
+      for (int k = 1; k <= 10; ++k) {
+        const int number = high - k + 1;
+        if (k <= 5 && k != 2 && k != 3) key(refusals[k - 1]);
+        if (k == 2) key(std::to_string(high) + (high < 10 ? "\r" : ""));
+        if (k == 3) key(high < 99 ? std::to_string(high + 1) : "x\r");
+        key(std::to_string(number) + (number < 10 ? "\r" : ""));
+      }
+      snapshot(slotsShown);
+      key("y");
+      key("c");
+      snapshot(slotsShown);
+      key("y");
+    } else {
+      key("c");
+    }
+    key("q");
+    key("y");
+    EXPECT_EQ(door.run([&] { doorVisit(door.v, "qzlotto.cfg FD"); }), 0);
+    if (playable) {
+      const auto tickets = platform::splitTextLines(game.read("tickets.dat"));
+      ASSERT_EQ(tickets.size(), 2u);
+      ASSERT_EQ(shown.size(), 2u);
+      std::string typed;
+      for (int k = 1; k <= 10; ++k) typed += "," + std::to_string(high - k + 1);
+      EXPECT_EQ(shown[0], typed);
+      EXPECT_EQ(tickets[0], "\"JOHN DOE\"" + shown[0]);
+      EXPECT_EQ(tickets[1], "\"JOHN DOE\"" + shown[1]);
+    } else {
+      EXPECT_FALSE(game.exists("tickets.dat"));
+    }
   }
 }
 
