@@ -35,6 +35,8 @@ Slot slotOf(int k) {
   return k <= 5 ? Slot{static_cast<i16>(16 + k), 37} : Slot{static_cast<i16>(11 + k), 53};
 }
 
+// Row 22 is the key wait's, which writes nothing there: the menu's fields, drawn next, leave the
+// line whole.
 bool ticketPossible(GameVisit& v) {
   const float high = v.lotto.settings.highNumber;
   if (highNumberAllowsTickets(high)) return true;
@@ -43,7 +45,7 @@ bool ticketPossible(GameVisit& v) {
   static const std::string kAbove = "No ticket can be made: the high number is above " +
                                     std::to_string(kMostHighNumberForTickets) + ".";
   Display(v, high > kMostHighNumberForTickets ? kAbove : kBelow,
-          {.fg = 12, .beep = true, .row = 20, .center = true});
+          {.fg = 12, .beep = true, .row = 22, .center = true});
   return false;
 }
 

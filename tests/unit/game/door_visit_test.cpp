@@ -189,9 +189,9 @@ std::string slotsShown(const test::VtermScreen& screen) {
 
 // A typed ticket with refused entries of every kind, then a quick pick, for each high number the
 // utility takes and for some only a hand-edited sysop.cfg can give: the slots show what
-// tickets.dat keeps, or no ticket is made.
+// tickets.dat keeps, or the refusal stays whole on the menu.
 TEST(TicketSlots, ShowWhatTicketsDatKeepsForEveryHighNumber) {
-  const int highNumbers[] = {10, 49, 99, 100, 150};
+  const int highNumbers[] = {10, 49, 99, 100, 150, 9};
   for (const int high : highNumbers) {
     SCOPED_TRACE("high number " + std::to_string(high));
     TempDir game;
@@ -233,7 +233,9 @@ TEST(TicketSlots, ShowWhatTicketsDatKeepsForEveryHighNumber) {
       snapshot(slotsShown);
       key("y");
     } else {
+      snapshot([](const test::VtermScreen& screen) { return screen.text(22); });
       key("c");
+      snapshot([](const test::VtermScreen& screen) { return screen.text(22); });
     }
     key("q");
     key("y");
@@ -249,6 +251,11 @@ TEST(TicketSlots, ShowWhatTicketsDatKeepsForEveryHighNumber) {
       EXPECT_EQ(tickets[1], "\"JOHN DOE\"" + shown[1]);
     } else {
       EXPECT_FALSE(game.exists("tickets.dat"));
+      const std::string refusal = std::string("No ticket can be made: the high number is ") +
+                                  (high < 10 ? "below 10." : "above 99.");
+      const std::string row(std::string((80 - refusal.size()) / 2 - 1, ' ') + refusal);
+      ASSERT_EQ(shown.size(), 2u);
+      for (const std::string& text : shown) EXPECT_EQ(text.substr(0, row.size()), row);
     }
   }
 }
