@@ -5,6 +5,7 @@
 #include <string>
 
 #include "screen_fixture.h"
+#include "support/vterm_screen.h"
 
 namespace qz {
 namespace {
@@ -326,6 +327,33 @@ TEST_F(ClrEolTest, OutsideTheTextWindowDoesNothing) {
     ClrEol(v, row, col, 0);
     EXPECT_EQ(line.sent, "") << row << "," << col;
     EXPECT_EQ(console.output(), "") << row << "," << col;
+  }
+}
+
+// The two kinds of terminal the caller may have, as the tests render them: a character in column
+// 80 leaves a VT100 in that column and takes an ANSI-BBS one to the next row; a clear homes only
+// the second.
+TEST(TerminalRules, TheEmulatorsDifferWhereTheTerminalsDo) {
+  using test::VtermScreen;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int vt100Row, vt100Col, bbsRow, bbsCol;  // where the X lands
+  };
+  const Case cases[] = {
+      {"a full row and CR LF", std::string(80, 'a') + "\r\nX", 2, 1, 3, 1},
+      {"a full row and a character", std::string(80, 'a') + "X", 2, 1, 2, 1},
+      {"a full bottom row and a character", "\x1b[24;1f" + std::string(80, 'a') + "X", 24, 1, 24,
+       1},
+      {"a clear", "\x1b[5;5f\x1b[2JX", 5, 5, 1, 1},
+  };
+  for (const auto& c : cases) {
+    VtermScreen vt100(VtermScreen::Charset::Cp437, 24);
+    VtermScreen bbs(VtermScreen::Charset::Cp437, 24, 80, VtermScreen::Rules::AnsiBbs);
+    vt100.feed(c.bytes);
+    bbs.feed(c.bytes);
+    EXPECT_EQ(vt100.text(c.vt100Row, c.vt100Col, 1), "X") << c.name;
+    EXPECT_EQ(bbs.text(c.bbsRow, c.bbsCol, 1), "X") << c.name;
   }
 }
 
