@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "system/hangup_signal.h"
 #include "system/runtime_error.h"
 #include "system/shell.h"
+#include "system/tty.h"
 #include "terminal/console.h"
 #include "terminal/console_terminal.h"
 #include "terminal/platform.h"
@@ -27,9 +29,21 @@ namespace qz {
 
 namespace {
 
+// SIGHUP, SIGTERM and SIGINT end the visit at its next safe point (the drop file written back);
+// only SIGQUIT still ends the program at once, with the terminals put back.
+constexpr std::initializer_list<int> kSignalsThatEndAtOnce = {SIGQUIT};
+
 void installSignals(platform::Console& console) {
   platform::installHangupSignal();
-  platform::restoreTerminalsOnSignals(console);
+  platform::restoreTerminalsOnSignals(console, kSignalsThatEndAtOnce);
+}
+
+// A SIGHUP is the caller's hang-up when the caller's line is the door's terminal, or when the
+// door has no terminal (the host sent it). Otherwise the terminal is only the sysop's console.
+bool hangupIsTheCallers(LineKind kind) {
+  if (!platform::hasControllingTerminal()) return true;
+  return kind == LineKind::Stdio &&
+         (platform::isControllingTerminal(0) || platform::isControllingTerminal(1));
 }
 
 // Under a pty host the door leads the session of its caller's pty: that terminal is the
@@ -73,6 +87,7 @@ class DoorSession {
 
  private:
   std::unique_ptr<platform::CallerLine> makeLine(LineKind kind, const CallerRecord& caller) {
+    platform::hangupIsCallers(hangupIsTheCallers(kind));
     switch (kind) {
       case LineKind::Stdio:
         dropConsoleOnCallersTerminal();
@@ -97,7 +112,7 @@ class DoorSession {
     const int tty = console->keyboardFd();
     if (!platform::sameTerminal(tty, 0) && !platform::sameTerminal(tty, 1)) return;
     auto none = std::make_unique<platform::NullConsole>();
-    platform::restoreTerminalsOnSignals(*none);
+    platform::restoreTerminalsOnSignals(*none, kSignalsThatEndAtOnce);
     console->restore();
     console->attachWatchers(nullptr);
     console = std::move(none);

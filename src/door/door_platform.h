@@ -17,8 +17,8 @@ platform::Machine doorMachine(const std::string& commandLine);
 
 // Sets `v` up on its machine, runs `visit` (which calls doorStartUp and the game) and returns the
 // exit status: ProgramEnd's code; 1 after a RuntimeError that reached here ("qzlotto: <describe()>"
-// on stderr). SIGHUP becomes carrier loss at the next safe point, SIGPIPE is ignored, and
-// SIGINT, SIGQUIT and SIGTERM end the program with the terminals restored.
+// on stderr). SIGTERM, SIGINT and a SIGHUP that is the caller's become carrier loss at the next
+// safe point, SIGPIPE is ignored, and SIGQUIT ends the program with the terminals restored.
 int runDoor(Visit& v, const std::function<void()>& visit);
 
 }  // namespace qz
