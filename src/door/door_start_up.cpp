@@ -163,7 +163,11 @@ void completeCallerRecord(Visit& v) {
     const std::size_t blank = r.userName.find(' ');
     if (blank != std::string::npos) r.firstName = r.userName.substr(0, blank);
   }
-  r.localMode = r.connectSpeed == "LOCAL";
+  // A line named on the command line is what the sysop set up: it wins over a drop file that
+  // says local (hosts write that for a door on standard input/output). LOCAL wins over both.
+  const DoorCommandLine& words = v.door.StartCommandLine;
+  const bool lineNamed = !words.local && (words.fossil || words.connect);
+  r.localMode = r.connectSpeed == "LOCAL" && !lineNamed;
 }
 
 void startUp(Visit& v, const std::string& commandLine) {

@@ -215,6 +215,61 @@ TEST_F(Hosts, Door32SysLines) {
   }
 }
 
+// Hosts that write "local" into the drop file for a door on standard input/output or a
+// connection back: a Standard I/O DOOR32.SYS of comm type 0 and handle -1, comm type 0 with the
+// socket's handle, DOOR.SYS line 1 COM1 without its colon. The line the command line names wins:
+// the caller gets the visit, and the drop file goes back as it came (DOOR.SYS) or untouched.
+TEST_F(Hosts, LineOnTheCommandLineWinsOverADropFileThatSaysLocal) {
+  struct Case {
+    const char* name;
+    std::string dropFile;
+    std::string contents;
+    bool connect;
+  };
+  const Case cases[] = {
+      {"DOOR32.SYS 0, -1 with FD", "door32.sys", door32Sys(0, -1), false},
+      {"DOOR32.SYS 0 and the socket's handle with FD", "door32.sys", door32Sys(0, 7), false},
+      {"DOOR32.SYS 0 and the socket's handle with CONNECT=", "door32.sys", door32Sys(0, 7), true},
+      {"DOOR.SYS COM1 with FD", "DOOR.SYS", doorSysFor("John Doe", "COM1"), false},
+  };
+  struct Visit {
+    const Case& c;
+    std::unique_ptr<Listener> host;
+    std::unique_ptr<Game> game;
+  };
+  std::vector<Visit> visits;
+  for (const auto& c : cases) {
+    Visit& v = visits.emplace_back(Visit{c, nullptr, std::make_unique<Game>()});
+    Game& g = *v.game;
+    g.dir.write("qzlotto.cfg", c.dropFile + "\r\nTest BBS\r\nJane\r\nSysop\r\n");
+    g.dir.write(c.dropFile, c.contents);
+    if (c.connect) {
+      v.host = std::make_unique<Listener>(AF_INET);
+      ASSERT_GE(v.host->fd, 0);
+      g.startAwayFromThePty({"qzlotto.cfg", "CONNECT=" + std::to_string(v.host->port)});
+      const int caller = v.host->accept();
+      ASSERT_GE(caller, 0);
+      g.door->callerOn(caller);
+    } else {
+      g.startOnSocket({"qzlotto.cfg", "FD"}, {0, 1});
+    }
+  }
+  for (Visit& v : visits) {
+    SCOPED_TRACE(v.c.name);
+    v.game->lookAndQuit();
+  }
+  for (Visit& v : visits) {
+    SCOPED_TRACE(v.c.name);
+    Game& g = *v.game;
+    ASSERT_TRUE(g.until("Thank you for using"));
+    EXPECT_EQ(g.exitStatus(), 0);
+    EXPECT_TRUE(g.played("JOHN DOE"));
+    const auto lines = platform::splitTextLines(g.dir.read(v.c.dropFile));
+    EXPECT_EQ(lines.at(0), platform::splitTextLines(v.c.contents).at(0));
+    EXPECT_TRUE(g.errorLines().empty());
+  }
+}
+
 // CONNECT=: the door connects to the host's loopback port and the caller is on that connection.
 TEST_F(Hosts, ConnectBackToTheHostsPort) {
   struct Case {
