@@ -47,8 +47,10 @@ bool hangupIsTheCallers(LineKind kind) {
 }
 
 // Under a pty host the door leads the session of its caller's pty: that terminal is the
-// caller, not the sysop. FD says the same.
+// caller, not the sysop. FD says the same. A LOCAL visit has no caller's line, so its terminal
+// is the console even when the door leads its session (a terminal window's command, ssh).
 std::vector<int> likelyCallerFds(const DoorCommandLine& words) {
+  if (words.local) return {};
   const bool sessionLeader = ::getsid(0) == ::getpid();
   if (words.fossil || (sessionLeader && ::isatty(0))) return {0, 1};
   return {};

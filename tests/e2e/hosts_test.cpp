@@ -270,6 +270,30 @@ TEST_F(Hosts, LineOnTheCommandLineWinsOverADropFileThatSaysLocal) {
   }
 }
 
+// A local visit as the first process of a new terminal (a terminal window's command, ssh, a
+// tmux window): the door leads the terminal's session, and the terminal is still its console.
+TEST_F(Hosts, LocalVisitLeadingItsTerminalsSession) {
+  DoorSession door(
+      DoorSpec{.dir = dir.path(),
+               .args = {"LOCAL"},
+               .env = {{"QZLOTTO_CLOCK", "2026-12-20 12:00:00"}, {"QZLOTTO_SEED", "7"}},
+               .line = DoorSpec::Line::None});
+  SessionEnd& console = door.console();
+  ASSERT_TRUE(console.until("Logon Name (Real Name): "));
+  ASSERT_TRUE(console.send("Sam Local\r"));
+  ASSERT_TRUE(console.until("Press"));
+  console.send("\r");
+  ASSERT_TRUE(console.until("\x1b[12;37f"));
+  console.settle();
+  console.send("q");
+  ASSERT_TRUE(console.until("Are you sure you want to quit?"));
+  console.send("Y");
+  ASSERT_TRUE(console.until("Returning you to DOS"));
+  EXPECT_EQ(exitCode(door.wait()), 0);
+  EXPECT_TRUE(game.played("SAM LOCAL"));
+  EXPECT_TRUE(sameSettings(console.settings(), console.settingsBefore()));
+}
+
 // CONNECT=: the door connects to the host's loopback port and the caller is on that connection.
 TEST_F(Hosts, ConnectBackToTheHostsPort) {
   struct Case {
