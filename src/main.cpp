@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "door/door_platform.h"
 #include "game/door_visit.h"
@@ -53,8 +55,10 @@ int main(int argc, char** argv) {
       case Mode::Who:
         return qz::watch::listVisits(stdout);
       case Mode::Door: {
-        qz::game::GameVisit visit(qz::doorMachine(commandLine));
-        return qz::runDoor(visit, [&] { qz::game::doorVisit(visit, commandLine); });
+        const qz::DoorCommandLine words =
+            qz::parseDoorArguments(std::vector<std::string>(argv + 1, argv + argc));
+        qz::game::GameVisit visit(qz::doorMachine(words));
+        return qz::runDoor(visit, [&] { qz::game::doorVisit(visit, words); });
       }
     }
   } catch (const qz::ProgramEnd& end) {

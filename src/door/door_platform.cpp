@@ -141,11 +141,11 @@ void reportError(const char* what) {
 
 }  // namespace
 
-platform::Machine doorMachine(const std::string& commandLine) {
-  return platform::Machine(
-      std::make_unique<platform::SystemClock>(), std::make_unique<platform::NoLine>(),
-      platform::openLocalConsole(likelyCallerFds(parseDoorCommandLine(commandLine))),
-      std::make_unique<platform::SystemShell>());
+platform::Machine doorMachine(const DoorCommandLine& words) {
+  return platform::Machine(std::make_unique<platform::SystemClock>(),
+                           std::make_unique<platform::NoLine>(),
+                           platform::openLocalConsole(likelyCallerFds(words)),
+                           std::make_unique<platform::SystemShell>());
 }
 
 int runDoor(Visit& v, const std::function<void()>& visit) {

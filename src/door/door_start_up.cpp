@@ -170,8 +170,8 @@ void completeCallerRecord(Visit& v) {
   r.localMode = r.connectSpeed == "LOCAL" && !lineNamed;
 }
 
-void startUp(Visit& v, const std::string& commandLine) {
-  v.door.StartCommandLine = parseDoorCommandLine(commandLine);
+void startUp(Visit& v, const DoorCommandLine& words) {
+  v.door.StartCommandLine = words;
   requireRecentSystem(v);
   CallerRecord& r = v.caller;
   r.timeAdjustment = 0;
@@ -230,9 +230,13 @@ int majorVersion(const std::string& release) {
 }
 
 void doorStartUp(Visit& v, const std::string& commandLine) {
+  doorStartUp(v, parseDoorCommandLine(commandLine));
+}
+
+void doorStartUp(Visit& v, const DoorCommandLine& words) {
   routeRuntimeErrors(v, [&] {
     try {
-      startUp(v, commandLine);
+      startUp(v, words);
     } catch (const RuntimeError& error) {
       noteStartUpFailure(v, failureLine(v, error));
       throw;

@@ -11,8 +11,10 @@ namespace qz {
 
 struct Visit;
 
-// `commandLine`: the program's arguments joined by single blanks. Leaves the door configuration
-// file open as file 1 (CloseFile1 closes it). Every path that cannot go on ends the program.
+// `words`: the program's command line. Leaves the door configuration file open as file 1
+// (CloseFile1 closes it). Every path that cannot go on ends the program.
+void doorStartUp(Visit& v, const DoorCommandLine& words);
+// The same for a command line given as one text (parseDoorCommandLine).
 void doorStartUp(Visit& v, const std::string& commandLine);
 
 // Closes the door configuration file that start-up leaves open.

@@ -294,6 +294,17 @@ TEST_F(Hosts, LocalVisitLeadingItsTerminalsSession) {
   EXPECT_TRUE(sameSettings(console.settings(), console.settingsBefore()));
 }
 
+// The host passes the configuration path as one argument, blanks and all.
+TEST_F(Hosts, ConfigurationPathWithABlank) {
+  std::filesystem::create_directory(dir.file("my doors"));
+  dir.write("my doors/qz lotto.cfg", dir.read("qzlotto.cfg"));
+  game.startOnSocket({dir.file("my doors/qz lotto.cfg"), "FD"}, {0, 1});
+  game.visitAndQuit();
+  EXPECT_EQ(game.exitStatus(), 0);
+  EXPECT_TRUE(game.played("JOHN DOE"));
+  EXPECT_TRUE(game.errorLines().empty());
+}
+
 // CONNECT=: the door connects to the host's loopback port and the caller is on that connection.
 TEST_F(Hosts, ConnectBackToTheHostsPort) {
   struct Case {
