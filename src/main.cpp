@@ -15,6 +15,7 @@
 #include "game/sysop_utility.h"
 #include "system/clock.h"
 #include "system/runtime_error.h"
+#include "system/standard_descriptors.h"
 #include "system/tty.h"
 #include "watch/watch_client.h"
 
@@ -33,6 +34,7 @@ int failed(const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  qz::platform::fillClosedStandardDescriptors();
   using qz::game::Mode;
   const std::string commandLine = qz::game::commandLineOf(argc, argv);
   try {

@@ -21,6 +21,7 @@
 #include "storage/files.h"
 #include "system/clock.h"
 #include "system/dos_text.h"
+#include "system/standard_descriptors.h"
 #include "terminal/console.h"
 
 namespace qz {
@@ -170,8 +171,20 @@ void completeCallerRecord(Visit& v) {
   r.localMode = r.connectSpeed == "LOCAL" && !lineNamed;
 }
 
+// FD puts the caller on standard input/output: without both descriptors there is nobody to play
+// with, so nothing is read and nothing recorded.
+void requireStandardLine(Visit& v, const DoorCommandLine& words) {
+  if (!words.fossil || words.local) return;
+  for (int fd : {0, 1}) {
+    if (!platform::closedAtStart(fd)) continue;
+    noteStartUpFailure(v, "standard input/output: descriptor " + std::to_string(fd) + " not open");
+    endProgram();
+  }
+}
+
 void startUp(Visit& v, const DoorCommandLine& words) {
   v.door.StartCommandLine = words;
+  requireStandardLine(v, words);
   requireRecentSystem(v);
   CallerRecord& r = v.caller;
   r.timeAdjustment = 0;

@@ -13,6 +13,7 @@
 #include "door/visit.h"
 #include "screen/display.h"
 #include "system/runtime_error.h"
+#include "system/standard_descriptors.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ void visit(qz::Visit& v, const qz::DoorCommandLine& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  qz::platform::fillClosedStandardDescriptors();
   const qz::DoorCommandLine words =
       qz::parseDoorArguments(std::vector<std::string>(argv + 1, argv + argc));
   qz::Visit v(qz::doorMachine(words));
