@@ -54,7 +54,7 @@ void openCallerLine(Visit& v, LineKind kind) {
   // Standard input/output without its descriptors too: a door that went on would play to
   // nobody until the keyboard time-out.
   const std::string why = line(v).openFailure();
-  noteStartUpFailure(v, line(v).name() + ": " + (why.empty() ? "cannot be opened" : why));
+  noteFailure(v, line(v).name() + ": " + (why.empty() ? "cannot be opened" : why));
   CarrierLost(v);
 }
 

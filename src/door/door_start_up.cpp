@@ -51,7 +51,7 @@ void requireRecentSystem(Visit& v) {
   auto* kernelRelease = v.machine.kernelRelease;
   const std::string release = kernelRelease != nullptr ? kernelRelease() : unameRelease();
   if (majorVersion(release) >= kRequiredMajorVersion) return;
-  noteStartUpFailure(v, "kernel release " + release + ": older than version 3");
+  noteFailure(v, "kernel release " + release + ": older than version 3");
   if (platform::Console* c = localConsole(v)) {
     c->beep();
     c->clear();
@@ -86,17 +86,16 @@ void setUpLocalVisit(Visit& v) {
 }
 
 [[noreturn]] void noConfigurationFile(Visit& v) {
-  noteStartUpFailure(v, "command line: no door configuration file named");
+  noteFailure(v, "command line: no door configuration file named");
   showErrorBanner(v, "No Configuration file has been specified!");
   Delay(v, 3);
   endProgram();
 }
 
 [[noreturn]] void configurationError(Visit& v) {
-  noteStartUpFailure(
-      v, "drop file " + v.caller.dropFilePath +
-             ": not one of USERS.SYS, PCBOARD.SYS, DOOR.SYS, DOOR32.SYS, CALLINFO.BBS, "
-             "USERINFO.DAT, DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, TRIBBS.SYS");
+  noteFailure(v, "drop file " + v.caller.dropFilePath +
+                     ": not one of USERS.SYS, PCBOARD.SYS, DOOR.SYS, DOOR32.SYS, CALLINFO.BBS, "
+                     "USERINFO.DAT, DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, TRIBBS.SYS");
   if (platform::Console* c = localConsole(v)) {
     c->beep();
     c->lineEnd();
@@ -177,7 +176,7 @@ void requireStandardLine(Visit& v, const DoorCommandLine& words) {
   if (!words.fossil || words.local) return;
   for (int fd : {0, 1}) {
     if (!platform::closedAtStart(fd)) continue;
-    noteStartUpFailure(v, "standard input/output: descriptor " + std::to_string(fd) + " not open");
+    noteFailure(v, "standard input/output: descriptor " + std::to_string(fd) + " not open");
     endProgram();
   }
 }
@@ -213,11 +212,16 @@ void startUp(Visit& v, const DoorCommandLine& words) {
   openCallerLine(v, chooseLineKind(r, v.door.StartCommandLine));
 }
 
-// A run-time error of start-up, as the line on standard error gives it.
-std::string failureLine(Visit& v, const RuntimeError& error) {
+}  // namespace
+
+void noteFailure(Visit& v, const std::string& line) {
+  v.door.startUpFailures.push_back(line);
+}
+
+std::string failureLine(Visit& v, const RuntimeError& error, const char* step) {
   std::string line;
   if (error.file.empty()) {
-    line = "start-up";
+    line = step;
   } else if (error.file == v.door.StartCommandLine.configPath) {
     line = "door configuration file " + error.file;
   } else if (error.file == v.caller.dropFilePath) {
@@ -230,12 +234,6 @@ std::string failureLine(Visit& v, const RuntimeError& error) {
     line += " (it needs four lines)";
   }
   return line;
-}
-
-}  // namespace
-
-void noteStartUpFailure(Visit& v, const std::string& line) {
-  v.door.startUpFailures.push_back(line);
 }
 
 int majorVersion(const std::string& release) {
@@ -251,7 +249,7 @@ void doorStartUp(Visit& v, const DoorCommandLine& words) {
     try {
       startUp(v, words);
     } catch (const RuntimeError& error) {
-      noteStartUpFailure(v, failureLine(v, error));
+      noteFailure(v, failureLine(v, error, "start-up"));
       throw;
     }
   });

@@ -58,8 +58,8 @@ struct DoorState {
   const char* promptName = "";
   // The kind start-up chose (the line made for it is the visit's machine's).
   LineKind lineKind = LineKind::None;
-  // What start-up could not do, one line each (the file or device and the reason); the program
-  // writes them on standard error once the terminals are back.
+  // What start-up or the exit could not do, one line each (the file or device and the reason);
+  // the program writes them on standard error once the terminals are back.
   std::vector<std::string> startUpFailures;
 };
 

@@ -471,6 +471,28 @@ TEST_F(Hosts, EveryStartUpFailureNamesTheFileOrDeviceOnStandardError) {
   }
 }
 
+// A failure at the end of a visit (the drop folder gone before the write-back) is said on
+// standard error, where the host logs, as well as in PORTCO.ERR.
+TEST_F(Hosts, FailureAtTheEndOfAVisitIsSaidOnStandardError) {
+  std::filesystem::create_directory(dir.file("node1"));
+  dir.write("node1/DOOR.SYS", dir.read("DOOR.SYS"));
+  dir.write("qzlotto.cfg", "node1/DOOR.SYS\r\nTest BBS\r\nJane\r\nSysop\r\n");
+  game.startOnSocket({"qzlotto.cfg", "FD"}, {0, 1});
+  ASSERT_TRUE(game.until("Press"));
+  std::filesystem::remove_all(dir.file("node1"));
+  game.send("\r");
+  ASSERT_TRUE(game.until("\x1b[12;37f"));
+  ASSERT_TRUE(game.until("\x1b[0m"));
+  game.send("q");
+  ASSERT_TRUE(game.until("Are you sure you want to quit?"));
+  game.send("Y");
+  EXPECT_EQ(game.exitStatus(), 1);
+  const auto lines = game.errorLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("qzlotto: drop file node1/DOOR.SYS: ", 0), 0u) << lines[0];
+  EXPECT_NE(dir.read("PORTCO.ERR").find("Portico: ERROR # "), std::string::npos);
+}
+
 // lptoday.dat is compared line by line: a name with a comma plays once a day, and a caller named
 // by its first part alone is somebody else.
 TEST_F(Hosts, NameWithACommaPlaysOnceADay) {
