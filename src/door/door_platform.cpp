@@ -1,6 +1,8 @@
 #include "door/door_platform.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -15,6 +17,7 @@
 #include "door/visit.h"
 #include "lines/caller_lines.h"
 #include "lines/stdio_line.h"
+#include "storage/files.h"
 #include "system/clock.h"
 #include "system/hangup_signal.h"
 #include "system/runtime_error.h"
@@ -56,6 +59,38 @@ std::vector<int> likelyCallerFds(const DoorCommandLine& words) {
   return {};
 }
 
+// The caller's line's descriptors of a kind start-up chose, where the host gave them.
+std::vector<int> callerDescriptors(LineKind kind, const CallerRecord& caller) {
+  switch (kind) {
+    case LineKind::Stdio:
+      return {0, 1};
+    case LineKind::Socket:
+      // One that is no socket is not the caller's: the line is refused.
+      if (platform::isSocketDescriptor(caller.socketDescriptor)) return {caller.socketDescriptor};
+      break;
+    case LineKind::Serial:
+      if (caller.hostLine == HostLine::SerialDescriptor) return {caller.socketDescriptor};
+      break;
+    case LineKind::Connect:
+    case LineKind::None:
+      break;
+  }
+  return {};
+}
+
+// Whether two descriptors reach one line: one open file (a socket, a pipe), one device, or one
+// terminal.
+bool sameLine(int a, int b) {
+  struct stat sa {};
+  struct stat sb {};
+  if (a < 0 || b < 0 || ::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0) return false;
+  if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) return true;
+  if (S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev) return true;
+  return platform::sameTerminal(a, b);
+}
+
+constexpr const char* kErrorLog = "PORTCO.ERR";
+
 // The visit on the real machine from start to end: the signals, the line start-up asks for, the
 // console offered to watchers, and everything given back at the end.
 class DoorSession {
@@ -81,6 +116,22 @@ class DoorSession {
   DoorSession(const DoorSession&) = delete;
   DoorSession& operator=(const DoorSession&) = delete;
 
+  // Says `what` where the sysop reads it: on standard error, the host's log, or in the error
+  // log when standard error is the caller's line (a pty host's pty, the host's socket), where
+  // a server path is none of the caller's business and a host's redraw would wipe it at once.
+  void report(const std::string& what) {
+    if (!stderrDecided_) decideStderr(likelyCallerLine());
+    if (!stderrIsCallers_) {
+      std::fprintf(stderr, "qzlotto: %s\n", what.c_str());
+      return;
+    }
+    try {
+      platform::appendLines(kErrorLog, "qzlotto: " + what + "\r\n");
+    } catch (const RuntimeError&) {
+      // Like the error handler's own line: a log that cannot be written is not reported further.
+    }
+  }
+
   void restore() {
     releaseCallerLine(v_);
     if (v_.machine.console != nullptr) v_.machine.console->restore();
@@ -90,6 +141,7 @@ class DoorSession {
  private:
   std::unique_ptr<platform::CallerLine> makeLine(LineKind kind, const CallerRecord& caller) {
     platform::hangupIsCallers(hangupIsTheCallers(kind));
+    decideStderr(callerDescriptors(kind, caller));
     switch (kind) {
       case LineKind::Stdio:
         dropConsoleOnCallersTerminal();
@@ -131,13 +183,30 @@ class DoorSession {
     v_.machine.console->attachWatchers(watchers_.get());
   }
 
+  // Whether standard error is one of the caller's descriptors; decided while they are open.
+  void decideStderr(const std::vector<int>& callerFds) {
+    stderrDecided_ = true;
+    stderrIsCallers_ = std::any_of(callerFds.begin(), callerFds.end(),
+                                   [](int fd) { return sameLine(STDERR_FILENO, fd); });
+  }
+
+  // Before start-up has made a line: what the command line and a pty host make the caller's,
+  // and a socket on standard input or output, which is nobody's terminal but a caller's.
+  std::vector<int> likelyCallerLine() const {
+    const DoorCommandLine& words = v_.door.StartCommandLine;
+    if (words.local) return {};
+    std::vector<int> fds = likelyCallerFds(words);
+    for (int fd : {0, 1}) {
+      if (platform::isSocketDescriptor(fd)) fds.push_back(fd);
+    }
+    return fds;
+  }
+
   Visit& v_;
   std::unique_ptr<platform::WatchServer> watchers_;
+  bool stderrDecided_ = false;
+  bool stderrIsCallers_ = false;
 };
-
-void reportError(const char* what) {
-  std::fprintf(stderr, "qzlotto: %s\n", what);
-}
 
 }  // namespace
 
@@ -157,15 +226,15 @@ int runDoor(Visit& v, const std::function<void()>& visit) {
     status = end.exitCode;
   } catch (const RuntimeError& error) {
     machine.restore();
-    reportError(error.describe().c_str());
+    machine.report(error.describe());
     status = 1;
   } catch (const std::exception& error) {
     machine.restore();
-    reportError(error.what());
+    machine.report(error.what());
     status = 1;
   }
   machine.restore();
-  for (const std::string& failure : v.door.startUpFailures) reportError(failure.c_str());
+  for (const std::string& failure : v.door.startUpFailures) machine.report(failure);
   return status;
 }
 

@@ -493,6 +493,44 @@ TEST_F(Hosts, FailureAtTheEndOfAVisitIsSaidOnStandardError) {
   EXPECT_NE(dir.read("PORTCO.ERR").find("Portico: ERROR # "), std::string::npos);
 }
 
+// Under a host whose standard error is the caller's line (a pty host's pty, the host's socket
+// on all three descriptors), the start-up failure goes to the error log, never to the caller.
+TEST_F(Hosts, StartUpFailureOnTheCallersLineGoesToTheErrorLog) {
+  struct Case {
+    const char* name;
+    DoorSpec::Line line;
+    bool terminal;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"pty host with FD", DoorSpec::Line::Pty, true, {"qzlotto.cfg", "FD"}},
+      {"pty host, the door its session's leader", DoorSpec::Line::Pty, true, {"qzlotto.cfg"}},
+      {"socket on 0, 1 and 2", DoorSpec::Line::Socket, false, {"qzlotto.cfg", "FD"}},
+  };
+  // The start-ups side by side, each in a game folder of its own.
+  std::vector<std::unique_ptr<Game>> games;
+  for (const auto& c : cases) {
+    Game& g = *games.emplace_back(std::make_unique<Game>());
+    std::filesystem::remove(g.dir.file("DOOR.SYS"));
+    g.door =
+        std::make_unique<DoorSession>(DoorSpec{.dir = g.dir.path(),
+                                               .args = c.words,
+                                               .env = {{"QZLOTTO_CLOCK", "2026-12-20 12:00:00"}},
+                                               .line = c.line,
+                                               .socketOn = {0, 1, 2},
+                                               .terminal = c.terminal});
+  }
+  for (std::size_t i = 0; i < games.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    Game& g = *games[i];
+    EXPECT_EQ(g.exitStatus(), 1);
+    EXPECT_EQ(g.received().find("qzlotto"), std::string::npos) << g.received();
+    EXPECT_NE(g.dir.read("PORTCO.ERR").find("qzlotto: drop file door.sys: not found\r\n"),
+              std::string::npos)
+        << g.dir.read("PORTCO.ERR");
+  }
+}
+
 // lptoday.dat is compared line by line: a name with a comma plays once a day, and a caller named
 // by its first part alone is somebody else.
 TEST_F(Hosts, NameWithACommaPlaysOnceADay) {
