@@ -101,6 +101,7 @@ class DoorSession {
       return makeLine(kind, caller);
     };
     v_.door.offerConsole = [this] { offerConsole(); };  // at the first wait of the visit
+    v_.door.takeTerminalForLocalVisit = [this] { takeTerminal(); };
   }
 
   ~DoorSession() {
@@ -111,6 +112,7 @@ class DoorSession {
     }
     v_.door.makeCallerLine = nullptr;
     v_.door.offerConsole = nullptr;
+    v_.door.takeTerminalForLocalVisit = nullptr;
     watchers_.reset();
   }
   DoorSession(const DoorSession&) = delete;
@@ -171,6 +173,17 @@ class DoorSession {
     console->attachWatchers(nullptr);
     console = std::move(none);
     console->attachWatchers(watchers_.get());
+  }
+
+  // The terminal kept from the console as a likely caller's is the console of a local visit.
+  void takeTerminal() {
+    std::unique_ptr<platform::Console>& console = v_.machine.console;
+    if (console != nullptr && console->hasTerminal()) return;
+    auto terminal = platform::openLocalConsole({});
+    if (!terminal->hasTerminal()) return;
+    if (console != nullptr) platform::forgetConsoleOnSignals(*console);
+    console = std::move(terminal);
+    installSignals(*console);
   }
 
   // The console on the node's socket, for qzlotto WATCH and WHO. Without it (another process

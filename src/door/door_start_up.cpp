@@ -207,6 +207,7 @@ void startUp(Visit& v, const DoorCommandLine& words) {
   }
   completeCallerRecord(v);
   UpdateTimeCounters(v);
+  if (r.localMode && v.door.takeTerminalForLocalVisit) v.door.takeTerminalForLocalVisit();
   ClearScreen(v, 0);
   if (r.localMode) return;
   openCallerLine(v, chooseLineKind(r, v.door.StartCommandLine));

@@ -53,6 +53,10 @@ struct DoorState {
   // it, the in-process tests leave it empty. Called once, at the visit's first wait (see
   // offerConsoleOnce), so that making the socket never delays the caller's first screen.
   std::function<void()> offerConsole;
+  // A visit that turned out local (its drop file says so) has no caller's line: the door's
+  // terminal is its console after all, even where start-up took it for a pty host's caller. The
+  // real program sets it; start-up calls it before the first screen.
+  std::function<void()> takeTerminalForLocalVisit;
   // The prompt the visit waits at, for qzlotto WHO: each input names it (InputOptions), a chat
   // or a shell for its own time (InterruptedInput).
   const char* promptName = "";

@@ -271,27 +271,47 @@ TEST_F(Hosts, LineOnTheCommandLineWinsOverADropFileThatSaysLocal) {
 }
 
 // A local visit as the first process of a new terminal (a terminal window's command, ssh, a
-// tmux window): the door leads the terminal's session, and the terminal is still its console.
+// tmux window): the door leads the terminal's session, and the terminal is still its console,
+// whether LOCAL says the visit is local or a drop file does.
 TEST_F(Hosts, LocalVisitLeadingItsTerminalsSession) {
-  DoorSession door(
-      DoorSpec{.dir = dir.path(),
-               .args = {"LOCAL"},
-               .env = {{"QZLOTTO_CLOCK", "2026-12-20 12:00:00"}, {"QZLOTTO_SEED", "7"}},
-               .line = DoorSpec::Line::None});
-  SessionEnd& console = door.console();
-  ASSERT_TRUE(console.until("Logon Name (Real Name): "));
-  ASSERT_TRUE(console.send("Sam Local\r"));
-  ASSERT_TRUE(console.until("Press"));
-  console.send("\r");
-  ASSERT_TRUE(console.until("\x1b[12;37f"));
-  console.settle();
-  console.send("q");
-  ASSERT_TRUE(console.until("Are you sure you want to quit?"));
-  console.send("Y");
-  ASSERT_TRUE(console.until("Returning you to DOS"));
-  EXPECT_EQ(exitCode(door.wait()), 0);
-  EXPECT_TRUE(game.played("SAM LOCAL"));
-  EXPECT_TRUE(sameSettings(console.settings(), console.settingsBefore()));
+  struct Case {
+    const char* name;
+    std::vector<std::string> words;
+    std::string logOn;  // the local player's name, when asked
+    std::string played;
+    std::string goodbye;
+  };
+  const Case cases[] = {
+      {"LOCAL", {"LOCAL"}, "Sam Local\r", "SAM LOCAL", "Returning you to DOS"},
+      {"DOOR32.SYS comm type 0", {"qzlotto.cfg"}, "", "JOHN DOE", "Thank you for using"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game g;
+    g.dir.write("qzlotto.cfg", "door32.sys\r\nTest BBS\r\nJane\r\nSysop\r\n");
+    g.dir.write("door32.sys", door32Sys(0, -1));
+    DoorSession door(
+        DoorSpec{.dir = g.dir.path(),
+                 .args = c.words,
+                 .env = {{"QZLOTTO_CLOCK", "2026-12-20 12:00:00"}, {"QZLOTTO_SEED", "7"}},
+                 .line = DoorSpec::Line::None});
+    SessionEnd& console = door.console();
+    if (!c.logOn.empty()) {
+      ASSERT_TRUE(console.until("Logon Name (Real Name): "));
+      ASSERT_TRUE(console.send(c.logOn));
+    }
+    ASSERT_TRUE(console.until("Press"));
+    console.send("\r");
+    ASSERT_TRUE(console.until("\x1b[12;37f"));
+    console.settle();
+    console.send("q");
+    ASSERT_TRUE(console.until("Are you sure you want to quit?"));
+    console.send("Y");
+    ASSERT_TRUE(console.until(c.goodbye));
+    EXPECT_EQ(exitCode(door.wait()), 0);
+    EXPECT_TRUE(g.played(c.played));
+    EXPECT_TRUE(sameSettings(console.settings(), console.settingsBefore()));
+  }
 }
 
 // The host passes the configuration path as one argument, blanks and all.
