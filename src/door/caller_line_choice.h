@@ -22,8 +22,8 @@ LineKind currentLineKind(Visit& v);
 
 // Start-up's last step: opens the line of `kind`, which the visit's machine then owns. A line
 // reached through standard input/output reports the driver's answer in fossilSignature and
-// says "Fossil driver not initialized!" when there is none; any other line that cannot be
-// opened is a lost carrier.
+// says "Fossil driver not initialized!" when there is none; a line that cannot be opened is a
+// lost carrier.
 void openCallerLine(Visit& v, LineKind kind);
 
 // Closes the line, waits (`whileClosed`: 2 units of Delay, or as long as refreshes in a row

@@ -152,8 +152,8 @@ TEST_F(VisitTest, TotalsThatCannotBeSavedStillEndWithTheGoodbye) {
     const char* lstats;
     const char* failure;
   };
-  const Case cases[] = {{"2147483648\r\n100\r\n3\r\n", "Overflow: lstats.dat"},
-                        {"41\r\n", "Input Past End: lstats.dat"}};
+  const Case cases[] = {{"2147483648\r\n100\r\n3\r\n", "lstats.dat: Overflow"},
+                        {"41\r\n", "lstats.dat: Input Past End"}};
   for (const auto& c : cases) {
     TempDir game;
     writeGameDirectory(game);
