@@ -1,4 +1,5 @@
-// The sleep between two passes of the input loop: the door never busy-waits.
+// The door's sleeps: between two passes of the input loop, and the waits that are not an
+// input's, which answer the console's watchers while they last. The door never busy-waits.
 #pragma once
 
 #include <poll.h>

@@ -92,13 +92,6 @@ std::string keyboardTimeoutText(i16 seconds) {
 
 namespace {
 
-void sleepToTick(platform::Clock& clock, std::int64_t target) {
-  for (std::int64_t now = clock.ticks(); now < target; now = clock.ticks()) {
-    // Rounded up so that each sleep reaches at least the next tick.
-    clock.sleepMillis(platform::Clock::millisOfTick(target - now));
-  }
-}
-
 // The wait of a line refresh. On a terminal or a serial line it is Delay 2, as closing and
 // opening them is something the other side may notice. Where the closed line can still be
 // watched, closing and opening change nothing anyone sees, so a key never waits for it: one
@@ -236,7 +229,10 @@ void Delay(Visit& v, i16 seconds) {
   if (seconds <= 0) return;
   offerConsoleOnce(v);
   platform::Clock& clock = *v.machine.clock;
-  sleepToTick(clock, clock.ticks() + kTicksPerUnit * seconds);
+  // The tick count has moved on 18 a unit by then, wherever in a tick it starts.
+  sleepAnsweringConsole(
+      v, clock.monotonicMillis() + platform::Clock::millisOfTick(kTicksPerUnit * seconds),
+      WakeOn::Nothing);
 }
 
 }  // namespace qz

@@ -337,6 +337,33 @@ struct WatchedVisit {
   std::unique_ptr<platform::WatchServer> server;
 };
 
+// qzlotto WHO and WATCH asking, and a watcher's key, while the door sits in a wait that is not an
+// input's: the requests are answered within it, and the key waits for the next input, the wait
+// lasting its whole length (a Delay, and the line refresh on a line whose closing may show).
+TEST(ConsoleDuringAWait, AnsweredWithinADelayAndARefreshTheKeyLeftForTheInput) {
+  struct Case {
+    const char* what;
+    std::function<std::int64_t(WatchedVisit&)> wait;
+    std::int64_t atLeast;  // clock milliseconds
+  };
+  const Case cases[] = {
+      {"Delay 3", [](WatchedVisit& w) { return w.timed([&] { Delay(w.v, 3); }); }, 2967},
+      {"refresh", [](WatchedVisit& w) { return w.refresh(); }, 1978},
+  };
+  for (const Case& c : cases) {
+    WatchedVisit watched(20);
+    ConsoleClient who("STATUS\n");
+    ConsoleClient watcher("WATCH\nx");
+    EXPECT_GE(c.wait(watched), c.atLeast) << c.what;
+    // Answered before the wait ended: nothing else served the console meanwhile.
+    EXPECT_EQ(who.received(), std::string(kStatus) + "\n") << c.what;
+    EXPECT_EQ(watcher.received().rfind(platform::kWatchAccepted, 0), 0u) << c.what;
+    // and painted the whole screen
+    EXPECT_GT(watcher.received().size(), std::string(platform::kWatchAccepted).size()) << c.what;
+    EXPECT_EQ(watched.door.console.nextKey(), "x") << c.what;
+  }
+}
+
 // What a line refresh on a socket left for the pass after it.
 struct AfterRefresh {
   std::int64_t took = 0;  // clock milliseconds
