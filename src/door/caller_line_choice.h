@@ -26,9 +26,9 @@ LineKind currentLineKind(Visit& v);
 // lost carrier.
 void openCallerLine(Visit& v, LineKind kind);
 
-// Closes the line, waits (`whileClosed`: 2 units of Delay, or as long as refreshes in a row
-// take) and opens it again as start-up did; a line that is not back, or has no carrier, is a
-// lost carrier.
+// Closes the line, waits (`whileClosed`: 2 units of Delay, or where closing shows nothing, until
+// a key or as long as refreshes in a row take) and opens it again as start-up did; a line that is
+// not back, or has no carrier, is a lost carrier.
 void refreshCallerLine(Visit& v, const std::function<void()>& whileClosed);
 
 // Gives the line back at the exit (the caller is never hung up); a closed line sends nothing.
