@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "caller/caller_record.h"
+#include "door/caller_key_decoder.h"
 #include "screen/display.h"
 
 namespace qz {
@@ -39,6 +40,8 @@ struct InputState {
   EndRequest endRequest = EndRequest::None;  // set by a sysop key while GetInput runs
   std::string endText;                       // the result that request ends the input with
   std::deque<HeldByte> heldCallerBytes;
+  // The caller's bytes made keys; a key sequence goes on from one input to the next.
+  CallerKeyDecoder callerKeys;
   int inputDepth = 0;            // GetInput calls running (a chat runs its own in a sysop key)
   bool statusRefreshed = false;  // the status line was refreshed in this multiple of 30 s
 };
