@@ -26,6 +26,8 @@ namespace qz {
 namespace {
 
 constexpr int kNoByte = -1;
+// The most bytes typed ahead of a question that are dropped at once.
+constexpr std::size_t kMostTypeAhead = 1 << 16;
 
 using EndRequest = InputState::EndRequest;
 
@@ -232,6 +234,24 @@ InputResult GetInput(Visit& v, const InputOptions& options) {
   InputResult result;
   routeRuntimeErrors(v, [&] { result = getInput(v, options); });
   return result;
+}
+
+void DropTypeAhead(Visit& v) {
+  std::erase_if(v.input.heldCallerBytes,
+                [&](const InputState::HeldByte& held) { return held.depth > v.input.inputDepth; });
+  if (v.caller.localMode) return;
+  CallerKeyDecoder& keys = v.input.callerKeys;
+  bool came = false;
+  // Bounded, so that a caller who never stops sending cannot hold the door here.
+  for (std::size_t n = 0; n < kMostTypeAhead; ++n) {
+    const int byte = lineByte(v);
+    if (byte == kNoByte) break;
+    keys.take(static_cast<unsigned char>(byte), clockMillis(v));
+    came = true;
+  }
+  while (keys.next()) {
+  }
+  if (came) v.input.LastKeyTime = SecondsNow(v);
 }
 
 void EndInputWithWord(Visit& v, const std::string& word) {

@@ -80,6 +80,12 @@ struct InputResult {
 
 InputResult GetInput(Visit& v, const InputOptions& options);
 
+// What the caller typed before a question is no answer to it: drops the caller's bytes that have
+// come and not been taken. Called just before the question is shown, so that only a key that
+// comes after it answers it. (A key sequence they began is still one key with the bytes that end
+// it.)
+void DropTypeAhead(Visit& v);
+
 // For the sysop keys: the running GetInput ends with the cursor word `word` as a normal end (line
 // break, wrapped lines joined), or at once with ESC (no line break, wrapped lines dropped).
 void EndInputWithWord(Visit& v, const std::string& word);

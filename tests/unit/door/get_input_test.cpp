@@ -162,6 +162,25 @@ TEST(GetInput, OverlongSequenceIsDroppedAndTypingGoesOn) {
   EXPECT_EQ(got.text, std::string(10, '1') + "ab");
 }
 
+// What the caller typed before a question, held over a sysop key or waiting on the line, is
+// dropped; a key sequence begun before it stays one key when its end comes after.
+TEST(GetInput, TypeAheadIsDroppedBeforeAQuestion) {
+  DoorHarness door;
+  auto& v = door.v;
+  InputResult got;
+  door.remoteCaller();
+  v.input.heldCallerBytes.push_back({'h', 1});
+  door.type("y\r\x1b[");
+  door.type("C", 300);
+  door.type("n", 2000);
+  door.run([&] {
+    DropTypeAhead(v);
+    got = menuKey(v);
+  });
+  EXPECT_EQ(got.text, "n");
+  EXPECT_EQ(door.clock.monotonicMillis(), 2000);
+}
+
 // The caller's Backspace comes as byte 8 or, from Linux terminals, as byte 127 (DEL).
 TEST(GetInput, FullInputBeepsThenBackspaceMakesRoom) {
   for (const char* backspace : {"\b", "\x7f"}) {
