@@ -45,9 +45,13 @@ std::int64_t clockMillis(Visit& v) {
   return v.machine.clock->monotonicMillis();
 }
 
-int lineByte(Visit& v) {
+// Reads the caller's next byte into the key decoder; false when none had come.
+bool decodeLineByte(Visit& v) {
   platform::CallerLine* line = v.machine.line.get();
-  return line != nullptr ? line->readByte() : kNoByte;
+  const int byte = line != nullptr ? line->readByte() : kNoByte;
+  if (byte == kNoByte) return false;
+  v.input.callerKeys.take(static_cast<unsigned char>(byte), clockMillis(v));
+  return true;
 }
 
 // The byte of the caller's key of a pass: one held over a sysop key, or the next key made of the
@@ -65,13 +69,8 @@ int callerByte(Visit& v, bool& came) {
   CallerKeyDecoder& keys = v.input.callerKeys;
   std::optional<CallerKey> key = keys.next();
   if (!key) {
-    const int byte = lineByte(v);
-    came = byte != kNoByte;
-    if (came) {
-      keys.take(static_cast<unsigned char>(byte), clockMillis(v));
-    } else {
-      keys.idle(clockMillis(v));
-    }
+    came = decodeLineByte(v);
+    if (!came) keys.idle(clockMillis(v));
     key = keys.next();
   }
   if (!key || key->sequence) return kNoByte;
@@ -240,18 +239,12 @@ void DropTypeAhead(Visit& v) {
   std::erase_if(v.input.heldCallerBytes,
                 [&](const InputState::HeldByte& held) { return held.depth > v.input.inputDepth; });
   if (v.caller.localMode) return;
-  CallerKeyDecoder& keys = v.input.callerKeys;
-  bool came = false;
   // Bounded, so that a caller who never stops sending cannot hold the door here.
-  for (std::size_t n = 0; n < kMostTypeAhead; ++n) {
-    const int byte = lineByte(v);
-    if (byte == kNoByte) break;
-    keys.take(static_cast<unsigned char>(byte), clockMillis(v));
-    came = true;
+  std::size_t taken = 0;
+  while (taken < kMostTypeAhead && decodeLineByte(v)) ++taken;
+  while (v.input.callerKeys.next()) {
   }
-  while (keys.next()) {
-  }
-  if (came) v.input.LastKeyTime = SecondsNow(v);
+  if (taken > 0) v.input.LastKeyTime = SecondsNow(v);
 }
 
 void EndInputWithWord(Visit& v, const std::string& word) {

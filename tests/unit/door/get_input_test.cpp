@@ -450,6 +450,17 @@ TEST(InputWait, WithoutDescriptorsSleepsToTheNextWholeSecond) {
   EXPECT_EQ(door.clock.monotonicMillis() - before, 1700);
 }
 
+// A key sequence of the caller waiting to be decided wakes it sooner.
+TEST(InputWait, ASequenceBegunShortensTheWait) {
+  DoorHarness door;
+  auto& v = door.v;
+  const std::int64_t before = door.clock.monotonicMillis();
+  waitForInput(v, 30, 200);
+  EXPECT_EQ(door.clock.monotonicMillis() - before, 200);
+  waitForInput(v, 30, 0);
+  EXPECT_EQ(door.clock.monotonicMillis() - before, 200);
+}
+
 TEST(InputWait, NextDueMomentOfEveryTimeRule) {
   constexpr i32 noon = 12 * 3600;
   constexpr i32 midnight = 86400;
