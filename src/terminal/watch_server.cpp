@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "terminal/watch_socket.h"
 
@@ -19,6 +20,10 @@ namespace {
 // Output a watcher may have waiting beyond what its socket holds, before it is dropped.
 constexpr std::size_t kMaxPending = 64 * 1024;
 constexpr std::size_t kMaxRequest = 32;
+// Keys read from one watcher and not yet taken; the rest wait in its socket.
+constexpr std::size_t kMaxKeys = 16;
+// How long a connection may take to send its request line.
+constexpr std::int64_t kRequestMillis = 5000;
 // Connections at once, watchers and requests together; one more is closed at once.
 constexpr std::size_t kMaxConnections = 32;
 constexpr int kBacklog = 8;
@@ -59,7 +64,13 @@ void sendLine(int fd, std::string_view line) {
 
 }  // namespace
 
-std::unique_ptr<WatchServer> WatchServer::open(int node) {
+std::int64_t WatchServer::realMillis() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return std::int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1000000;
+}
+
+std::unique_ptr<WatchServer> WatchServer::open(int node, MillisClock nowMillis) {
   if (::mkdir(kWatchFolder, 0700) != 0 && errno != EEXIST) return nullptr;
   UniqueFd lock = openLock(node);
   if (!lock) return nullptr;
@@ -67,11 +78,15 @@ std::unique_ptr<WatchServer> WatchServer::open(int node) {
   UniqueFd fd = listenAt(path);
   if (!fd) return nullptr;
   return std::unique_ptr<WatchServer>(
-      new WatchServer(std::move(fd), std::move(lock), std::move(path)));
+      new WatchServer(std::move(fd), std::move(lock), std::move(path), std::move(nowMillis)));
 }
 
-WatchServer::WatchServer(UniqueFd listenFd, UniqueFd lockFd, std::string path)
-    : listenFd_(std::move(listenFd)), lockFd_(std::move(lockFd)), path_(std::move(path)) {}
+WatchServer::WatchServer(UniqueFd listenFd, UniqueFd lockFd, std::string path,
+                         MillisClock nowMillis)
+    : listenFd_(std::move(listenFd)),
+      lockFd_(std::move(lockFd)),
+      path_(std::move(path)),
+      nowMillis_(std::move(nowMillis)) {}
 
 WatchServer::~WatchServer() {
   for (Connection& c : connections_) close(c);
@@ -93,18 +108,37 @@ void WatchServer::output(std::string_view bytes) {
 
 std::string WatchServer::readKey() {
   service();
-  if (keys_.empty()) return {};
-  std::string key = std::move(keys_.front());
-  keys_.pop_front();
-  return key;
+  const std::size_t count = connections_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Connection& c = connections_[(nextKeyFrom_ + i) % count];
+    if (c.keys.empty()) continue;
+    nextKeyFrom_ = (nextKeyFrom_ + i + 1) % count;
+    std::string key = std::move(c.keys.front());
+    c.keys.pop_front();
+    return key;
+  }
+  return {};
+}
+
+bool WatchServer::hasKey() const {
+  return std::any_of(connections_.begin(), connections_.end(),
+                     [](const Connection& c) { return !c.keys.empty(); });
+}
+
+void WatchServer::serveStatusOnly() {
+  service();
+  for (Connection& c : connections_) c.keys.clear();
 }
 
 void WatchServer::addPollFds(std::vector<pollfd>& fds) const {
   fds.push_back({listenFd_.get(), POLLIN, 0});
   for (const Connection& c : connections_) {
     if (!c.fd) continue;
+    // A watcher whose keys have not been taken is not read: what it types waits in its socket.
+    const bool reads = c.keys.size() < kMaxKeys;
     const bool waitsForRoom = !c.pending.empty() || c.behind;
-    fds.push_back({c.fd.get(), static_cast<short>(POLLIN | (waitsForRoom ? POLLOUT : 0)), 0});
+    fds.push_back(
+        {c.fd.get(), static_cast<short>((reads ? POLLIN : 0) | (waitsForRoom ? POLLOUT : 0)), 0});
   }
 }
 
@@ -123,6 +157,7 @@ std::size_t WatchServer::watcherCount() const {
 }
 
 void WatchServer::service() {
+  closeUnfinishedRequests();
   std::vector<pollfd> fds;
   addPollFds(fds);
   if (::poll(fds.data(), fds.size(), 0) <= 0) return;
@@ -140,6 +175,14 @@ void WatchServer::service() {
   std::erase_if(connections_, [](const Connection& c) { return !c.fd; });
 }
 
+void WatchServer::closeUnfinishedRequests() {
+  const std::int64_t now = nowMillis_();
+  for (Connection& c : connections_) {
+    if (!c.watching && now - c.openedAt > kRequestMillis) close(c);
+  }
+  std::erase_if(connections_, [](const Connection& c) { return !c.fd; });
+}
+
 void WatchServer::acceptAll() {
   for (;;) {
     UniqueFd fd(::accept4(listenFd_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
@@ -150,6 +193,7 @@ void WatchServer::acceptAll() {
     if (connections_.size() >= kMaxConnections) continue;  // closed at once
     Connection c;
     c.fd = std::move(fd);
+    c.openedAt = nowMillis_();
     connections_.push_back(std::move(c));
   }
 }
@@ -157,7 +201,11 @@ void WatchServer::acceptAll() {
 void WatchServer::readFrom(Connection& c) {
   char buf[512];
   for (;;) {
-    const ssize_t n = ::read(c.fd.get(), buf, sizeof buf);
+    // A request is read a byte at a time, so that nothing past its line is read before there is
+    // room for it; keys only as many as there is room for (each byte is one key at most).
+    const std::size_t room = !c.watching ? 1 : kMaxKeys - std::min(kMaxKeys, c.keys.size());
+    if (room == 0) return;
+    const ssize_t n = ::read(c.fd.get(), buf, std::min(room, sizeof buf));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
     if (n <= 0) {
@@ -219,7 +267,7 @@ void WatchServer::key(Connection& c, std::string key) {
     c.repaintAtKey = true;
     return;
   }
-  keys_.push_back(std::move(key));
+  c.keys.push_back(std::move(key));
 }
 
 void WatchServer::send(Connection& c, std::string_view bytes) {

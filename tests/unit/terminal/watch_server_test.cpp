@@ -1,11 +1,13 @@
 #include "terminal/watch_server.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +47,11 @@ class Client {
       received.append(buf, static_cast<std::size_t>(n));
     }
     return false;
+  }
+  // Asks to watch, and takes the door's answer.
+  void attach(WatchServer& server) {
+    send("WATCH\n");
+    take(server, 5);
   }
   int fd() const { return fd_; }
   std::string received;
@@ -107,10 +114,8 @@ TEST(WatchServer, KeysOfEveryWatcherInTurnAndARefusedKeysNotice) {
   server->refuseKey(std::string{'\0', 0x3F}, "<no shell here>");
   Client one;
   Client two;
-  one.send("WATCH\n");
-  two.send("WATCH\n");
-  one.take(*server, 5);
-  two.take(*server, 5);
+  one.attach(*server);
+  two.attach(*server);
   EXPECT_EQ(server->watcherCount(), 2u);
   one.send(std::string("a\0H", 3));
   one.take(*server, 5);
@@ -154,6 +159,62 @@ TEST(WatchServer, AWatcherThatDoesNotReadIsDroppedAndPaintedLater) {
   server->output("live");
   slow.take(*server);
   EXPECT_EQ(slow.received.substr(slow.received.size() - 4), "live");
+}
+
+// A watcher that types faster than the door takes keys (here: one key taken per write of 4 KB)
+// is read only as fast as its keys are taken: the rest waits in its socket, which fills, so its
+// writes stop. Another watcher's key is taken in turn meanwhile.
+TEST(WatchServer, AWatchersKeysAreReadOnlyAsFastAsTheyAreTaken) {
+  test::TempDir dir;
+  auto server = WatchServer::open(kNode);
+  ASSERT_NE(server, nullptr);
+  Client flood;
+  Client other;
+  flood.attach(*server);
+  other.attach(*server);
+  ASSERT_EQ(server->watcherCount(), 2u);
+  ASSERT_EQ(::fcntl(flood.fd(), F_SETFL, O_NONBLOCK), 0);
+  const std::string burst(4096, '\x01');
+  std::size_t written = 0;
+  std::vector<std::string> taken;
+  for (int i = 0; i < 1000; ++i) {
+    const ssize_t n = ::write(flood.fd(), burst.data(), burst.size());
+    if (n > 0) written += static_cast<std::size_t>(n);
+    if (i == 500) other.send("b");
+    if (std::string key = server->readKey(); !key.empty()) taken.push_back(key);
+  }
+  EXPECT_LT(written, 1024u * 1024u);  // of 4 MB: the socket filled and stayed full
+  EXPECT_GT(written, 2000u);
+  ASSERT_EQ(taken.size(), 1000u);
+  EXPECT_EQ(std::count(taken.begin(), taken.end(), "b"), 1);
+  EXPECT_LE(std::find(taken.begin(), taken.end(), "b") - taken.begin(), 502);
+}
+
+// A connection that does not finish its request line in five seconds is closed; one that did,
+// watching, stays however long it is quiet; so silent connections never hold every place.
+TEST(WatchServer, AnUnfinishedRequestIsClosedAfterFiveSeconds) {
+  test::TempDir dir;
+  std::int64_t now = 0;
+  auto server = WatchServer::open(kNode, [&] { return now; });
+  ASSERT_NE(server, nullptr);
+  Client watching;
+  watching.attach(*server);
+  std::vector<std::unique_ptr<Client>> silent;
+  for (int i = 0; i < 31; ++i) {
+    silent.push_back(std::make_unique<Client>());
+    server->readKey();
+  }
+  silent.front()->send("STAT");
+  now = 5000;
+  for (auto& c : silent) EXPECT_FALSE(c->take(*server, 1));
+  now = 5001;
+  for (auto& c : silent) EXPECT_TRUE(c->take(*server, 20));
+  EXPECT_EQ(server->watcherCount(), 1u);
+  EXPECT_FALSE(watching.take(*server, 1));
+  Client who;
+  who.send("STATUS\n");
+  EXPECT_TRUE(who.take(*server));
+  EXPECT_EQ(who.received, "\n");
 }
 
 TEST(WatchServer, ConnectionsPastTheLimitAreClosedAtOnce) {
