@@ -37,11 +37,13 @@ void refreshStatusLineEvery30Seconds(Visit& v) {
   }
 }
 
-int callerByte(Visit& v) {
+// The caller's next byte; `heldOver` tells whether it is one a sysop's key held over.
+int callerByte(Visit& v, bool& heldOver) {
   for (auto held = v.input.heldCallerBytes.begin(); held != v.input.heldCallerBytes.end(); ++held) {
     if (v.input.inputDepth <= held->depth) {
       const int byte = held->byte;
       v.input.heldCallerBytes.erase(held);
+      heldOver = true;
       return byte;
     }
   }
@@ -120,14 +122,17 @@ bool InputLoop::pass(bool& idle) {
   CheckTime(v_, v_.input.LastKeyTime, step_.rules().start, step_.rules().timeoutSecs);
   refreshStatusLineEvery30Seconds(v_);
   int r = kNoByte;
+  bool heldOver = false;
   if (!v_.caller.localMode) {
     if (callerCarrierLost(v_)) CarrierLost(v_);
-    r = callerByte(v_);
+    r = callerByte(v_, heldOver);
   } else if (platform::hangupReceived()) {
     CarrierLost(v_);  // the sysop's own terminal has gone
   }
   if (v_.timing.CarrierGone == 1) return ended(InputEnd::AtOnce);
-  const std::string l = localKey(v_);
+  // A byte held over a sysop's key goes before the next key: keys that come without a pause
+  // (a watcher's paste) never keep the caller's waiting.
+  const std::string l = heldOver ? std::string() : localKey(v_);
   if (r != kNoByte && !l.empty()) {
     v_.input.heldCallerBytes.push_back({r, v_.input.inputDepth});
     r = kNoByte;
