@@ -31,27 +31,72 @@ constexpr char kRefusedPeer[] =
     "qzlotto: only the account that runs the door (or root) may watch this node\n";
 constexpr char kUnknownRequest[] = "qzlotto: unknown request\n";
 
-UniqueFd openLock(int node) {
-  const std::string path = watchLockPath(node);
-  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-  if (!fd) return {};
-  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return {};  // a live door of this node holds it
+// Whether `name` in the folder is a socket of this account (without following a link).
+bool isOwnSocket(int folder, const std::string& name) {
+  struct stat st {};
+  return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISSOCK(st.st_mode) &&
+         st.st_uid == ::geteuid();
+}
+
+// A lock file in the folder, opened without following a link and without blocking; `create`
+// makes it when missing. Only a regular file of this account is taken.
+UniqueFd openLockFile(int folder, const std::string& name, bool create) {
+  UniqueFd fd(::openat(folder, name.c_str(),
+                       O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT : 0),
+                       0600));
+  struct stat st {};
+  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    return {};
+  }
   return fd;
 }
 
-UniqueFd listenAt(const std::string& path) {
+// Removes the sockets (and lock files) of visits whose door has gone: nobody holds their lock.
+// A door takes its lock before it makes its socket and removes its socket before its lock, so a
+// socket whose lock is free is never a live one's.
+void removeLeftBehind(int folder) {
+  for (const OfferedVisit& visit : offeredVisits()) {
+    const std::string lockName = watchLockName(visit);
+    UniqueFd lock = openLockFile(folder, lockName, false);
+    if (!lock || ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    const std::string socketName = watchSocketName(visit);
+    if (isOwnSocket(folder, socketName)) ::unlinkat(folder, socketName.c_str(), 0);
+    ::unlinkat(folder, lockName.c_str(), 0);
+  }
+}
+
+// The listening socket `name` in the folder. It is bound through the folder's descriptor where
+// /proc gives one a path, else through the folder's name; either way it is looked for in the
+// folder afterwards, so a folder swapped meanwhile is never used.
+UniqueFd listenIn(int folder, const std::string& name, std::string& why) {
+  const std::string viaFd = "/proc/self/fd/" + std::to_string(folder);
+  const std::string path =
+      (::access(viaFd.c_str(), X_OK) == 0 ? viaFd : std::string(kWatchFolder)) + "/" + name;
   sockaddr_un addr{};
-  if (path.size() >= sizeof addr.sun_path) return {};
+  if (path.size() >= sizeof addr.sun_path) {
+    why = path + ": the name is too long for a socket";
+    return {};
+  }
   addr.sun_family = AF_UNIX;
   std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
   UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (!fd) return {};
-  // Holding the node's lock, any socket of that name is one a killed door left.
-  ::unlink(path.c_str());
-  if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::chmod(path.c_str(), 0600) != 0 || ::listen(fd.get(), kBacklog) != 0) {
-    fd.reset();
-    ::unlink(path.c_str());
+  const std::string shown = std::string(kWatchFolder) + "/" + name;
+  if (!fd) {
+    why = shown + ": " + std::strerror(errno);
+    return {};
+  }
+  if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+    why = shown + ": " + std::strerror(errno);
+    return {};
+  }
+  if (!isOwnSocket(folder, name)) {
+    why = std::string(kWatchFolder) + " changed while its socket was made";
+    return {};
+  }
+  // Nobody but this account enters the folder, so the name is still this socket.
+  if (::fchmodat(folder, name.c_str(), 0600, 0) != 0 || ::listen(fd.get(), kBacklog) != 0) {
+    why = shown + ": " + std::strerror(errno);
+    ::unlinkat(folder, name.c_str(), 0);
     return {};
   }
   return fd;
@@ -70,29 +115,57 @@ std::int64_t WatchServer::realMillis() {
   return std::int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1000000;
 }
 
-std::unique_ptr<WatchServer> WatchServer::open(int node, MillisClock nowMillis) {
-  if (::mkdir(kWatchFolder, 0700) != 0 && errno != EEXIST) return nullptr;
-  UniqueFd lock = openLock(node);
-  if (!lock) return nullptr;
-  std::string path = watchSocketPath(node);
-  UniqueFd fd = listenAt(path);
-  if (!fd) return nullptr;
-  return std::unique_ptr<WatchServer>(
-      new WatchServer(std::move(fd), std::move(lock), std::move(path), std::move(nowMillis)));
+std::unique_ptr<WatchServer> WatchServer::open(int node, std::string& why, MillisClock nowMillis) {
+  why.clear();
+  UniqueFd folder = openWatchFolder(why);
+  if (!folder) return nullptr;
+  removeLeftBehind(folder.get());
+  const OfferedVisit visit{node, ::getpid()};
+  const std::string lockName = watchLockName(visit);
+  UniqueFd lock = openLockFile(folder.get(), lockName, true);
+  if (!lock || ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+    why = std::string(kWatchFolder) + "/" + lockName + " cannot be taken";
+    return nullptr;
+  }
+  // Holding the lock, a socket of this name is one a killed door of the same process id left;
+  // anything else there is not this door's to remove.
+  const std::string socketName = watchSocketName(visit);
+  UniqueFd fd;
+  if (::faccessat(folder.get(), socketName.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) != 0 ||
+      isOwnSocket(folder.get(), socketName)) {
+    ::unlinkat(folder.get(), socketName.c_str(), 0);
+    fd = listenIn(folder.get(), socketName, why);
+  } else {
+    why = std::string(kWatchFolder) + "/" + socketName + " is not a socket of this account";
+  }
+  if (!fd) {
+    ::unlinkat(folder.get(), lockName.c_str(), 0);
+    return nullptr;
+  }
+  return std::unique_ptr<WatchServer>(new WatchServer(
+      std::move(fd), std::move(lock), std::move(folder), visit, std::move(nowMillis)));
 }
 
-WatchServer::WatchServer(UniqueFd listenFd, UniqueFd lockFd, std::string path,
+std::unique_ptr<WatchServer> WatchServer::open(int node, MillisClock nowMillis) {
+  std::string why;
+  return open(node, why, std::move(nowMillis));
+}
+
+WatchServer::WatchServer(UniqueFd listenFd, UniqueFd lockFd, UniqueFd folderFd, OfferedVisit visit,
                          MillisClock nowMillis)
     : listenFd_(std::move(listenFd)),
       lockFd_(std::move(lockFd)),
-      path_(std::move(path)),
+      folderFd_(std::move(folderFd)),
+      visit_(visit),
       nowMillis_(std::move(nowMillis)) {}
 
 WatchServer::~WatchServer() {
   for (Connection& c : connections_) close(c);
   listenFd_.reset();
-  ::unlink(path_.c_str());
-  lockFd_.reset();  // the lock goes last: until then the socket is this door's
+  ::unlinkat(folderFd_.get(), watchSocketName(visit_).c_str(), 0);
+  // The lock goes last: until then the socket is this door's.
+  ::unlinkat(folderFd_.get(), watchLockName(visit_).c_str(), 0);
+  lockFd_.reset();
 }
 
 void WatchServer::refuseKey(std::string key, std::string notice) {

@@ -1,11 +1,11 @@
-// The door's side of watching: the node's listening socket and its connections. A watcher gets
+// The door's side of watching: the visit's listening socket and its connections. A watcher gets
 // the whole screen when it attaches and then every byte the console shows; what it types comes
 // back as keys. Nothing here ever waits: a watcher that does not read loses what it cannot take
 // and gets the whole screen again once it reads. A watcher's keys are read from its socket only
 // as fast as the door takes them, a few at a time, so one that types faster than the door reads
 // waits in its own socket and never in the door's memory. A connection that has not finished
 // its request line within a few seconds is closed, so silent ones cannot hold every place. The
-// node's lock file, held while the door runs, tells a socket left by a killed door from a live
+// visit's lock file, held while the door runs, tells a socket left by a killed door from a live
 // one.
 #pragma once
 
@@ -19,15 +19,19 @@
 #include <vector>
 
 #include "system/unique_fd.h"
+#include "terminal/watch_socket.h"
 
 namespace qz::platform {
 
 class WatchServer {
  public:
-  // Offers node `node`'s console in the current directory; nullptr when the folder or the
-  // socket cannot be made or another process holds the node. A socket left behind is replaced.
-  // `nowMillis` is the monotonic clock a request's time limit is measured on.
+  // Offers node `node`'s console in the current directory, on a socket of this visit's own;
+  // nullptr, with the reason in `why` (one line, no newline), when the folder is not fit for it
+  // (see openWatchFolder) or the socket cannot be made. Sockets left by doors that were killed
+  // are removed. `nowMillis` is the monotonic clock a request's time limit is measured on.
   using MillisClock = std::function<std::int64_t()>;
+  static std::unique_ptr<WatchServer> open(int node, std::string& why,
+                                           MillisClock nowMillis = realMillis);
   static std::unique_ptr<WatchServer> open(int node, MillisClock nowMillis = realMillis);
   static std::int64_t realMillis();
   ~WatchServer();
@@ -71,7 +75,8 @@ class WatchServer {
     std::deque<std::string> keys;  // typed and not yet taken; a few at most
   };
 
-  WatchServer(UniqueFd listenFd, UniqueFd lockFd, std::string path, MillisClock nowMillis);
+  WatchServer(UniqueFd listenFd, UniqueFd lockFd, UniqueFd folderFd, OfferedVisit visit,
+              MillisClock nowMillis);
   void closeUnfinishedRequests();
   void service();
   void acceptAll();
@@ -84,7 +89,8 @@ class WatchServer {
 
   UniqueFd listenFd_;
   UniqueFd lockFd_;
-  std::string path_;
+  UniqueFd folderFd_;  // .qzwatch, as checked when the console was offered
+  OfferedVisit visit_;
   MillisClock nowMillis_;
   std::vector<Connection> connections_;
   std::size_t nextKeyFrom_ = 0;  // the watcher whose key is taken next, in turn
