@@ -427,6 +427,46 @@ TEST_F(Watch, WhoListsEveryNodeWithItsCallerAndPrompt) {
   quit(*one);
 }
 
+// Two visits claiming node 1 (two host nodes given one drop file): WHO lists both, told apart by
+// their process, and WATCH 1 asks which one to watch.
+TEST_F(Watch, TwoVisitsOnOneNodeAreBothListedAndEitherIsWatched) {
+  for (const char* folder : {"a", "b"}) {
+    std::filesystem::create_directory(dir.path() + "/" + folder);
+  }
+  dir.write("a/DOOR.SYS", doorSysOnNode("Ann Lee", 1));
+  dir.write("b/DOOR.SYS", doorSysOnNode("Bob Ray", 1));
+  dir.write("a.cfg", configNaming(dir, "a/DOOR.SYS"));
+  dir.write("b.cfg", configNaming(dir, "b/DOOR.SYS"));
+  auto ann = doorAtMenu("a.cfg");
+  auto bob = doorAtMenu("b.cfg");
+  ASSERT_TRUE(bob->until([&](const VtermScreen&) { return offeredCount(1) == 2; }));
+  const std::string annNode = "1:" + std::to_string(ann->session().pid());
+  const std::string bobNode = "1:" + std::to_string(bob->session().pid());
+  auto who = watcher({"WHO"});
+  ASSERT_EQ(who->wait(), 0);
+  const std::vector<std::string> lines = platform::splitTextLines(who->pty().received());
+  ASSERT_EQ(lines.size(), 4u) << who->pty().received();
+  for (const auto& [node, name] : {std::pair{annNode, "ANN LEE"}, {bobNode, "BOB RAY"}}) {
+    const bool listed =
+        std::any_of(lines.begin() + 1, lines.begin() + 3, [&](const std::string& l) {
+          return l.rfind(node + " ", 0) == 0 && l.find(name) != std::string::npos;
+        });
+    EXPECT_TRUE(listed) << node << " " << name << "\n" << who->pty().received();
+  }
+  EXPECT_EQ(lines[3], "Node 1 is claimed by 2 visits; each is shown as node:process.");
+  auto pick = watcher({"WATCH", "1"});
+  ASSERT_TRUE(pick->pty().until("Watch which one (node:process)? "));
+  pick->type(bobNode + "\r");
+  expectMirror(*bob, *pick, "BOB RAY");
+  pick->type(kDetach);
+  pick->wait();
+  quit(*bob);
+  // One visit left on the node: WATCH 1 attaches to it without asking.
+  auto only = watcher({"WATCH", "1"});
+  expectMirror(*ann, *only, "ANN LEE");
+  quit(*ann);
+}
+
 // The door with a console of its own (a pty; the caller on a socketpair): a watcher sees what the
 // console shows and types on it, and while the sysop's shell runs there WHO still gets the
 // node's line, at the shell.
