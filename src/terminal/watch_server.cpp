@@ -55,7 +55,7 @@ UniqueFd openLockFile(int folder, const std::string& name, bool create) {
 // A door takes its lock before it makes its socket and removes its socket before its lock, so a
 // socket whose lock is free is never a live one's.
 void removeLeftBehind(int folder) {
-  for (const OfferedVisit& visit : offeredVisits()) {
+  for (const OfferedVisit& visit : offeredVisits(folder)) {
     const std::string lockName = watchLockName(visit);
     UniqueFd lock = openLockFile(folder, lockName, false);
     if (!lock || ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) continue;
@@ -131,7 +131,8 @@ std::unique_ptr<WatchServer> WatchServer::open(int node, std::string& why, Milli
   // anything else there is not this door's to remove.
   const std::string socketName = watchSocketName(visit);
   UniqueFd fd;
-  if (::faccessat(folder.get(), socketName.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) != 0 ||
+  struct stat st {};
+  if (::fstatat(folder.get(), socketName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
       isOwnSocket(folder.get(), socketName)) {
     ::unlinkat(folder.get(), socketName.c_str(), 0);
     fd = listenIn(folder.get(), socketName, why);

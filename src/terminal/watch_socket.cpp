@@ -104,9 +104,16 @@ UniqueFd openWatchFolder(std::string& why) {
   return folder;
 }
 
-std::vector<OfferedVisit> offeredVisits() {
+std::vector<OfferedVisit> offeredVisits(int folder) {
   std::vector<OfferedVisit> visits;
-  DIR* dir = ::opendir(kWatchFolder);
+  DIR* dir = nullptr;
+  if (folder < 0) {
+    dir = ::opendir(kWatchFolder);
+  } else if (const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+             listed >= 0) {
+    dir = ::fdopendir(listed);  // a descriptor of its own, which closedir closes
+    if (dir == nullptr) ::close(listed);
+  }
   if (dir == nullptr) return visits;
   while (const dirent* entry = ::readdir(dir)) {
     if (const OfferedVisit visit = visitOfSocketName(entry->d_name); visit.node > 0) {

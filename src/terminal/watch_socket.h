@@ -39,8 +39,9 @@ OfferedVisit visitOfSocketName(const std::string& name);
 UniqueFd openWatchFolder(std::string& why);
 
 // The visits that have a socket in the folder, by node and then process id (sockets left by
-// doors that were killed among them: connecting to one is refused).
-std::vector<OfferedVisit> offeredVisits();
+// doors that were killed among them: connecting to one is refused); in the folder open as
+// `folder` when one is given.
+std::vector<OfferedVisit> offeredVisits(int folder = -1);
 // Their nodes, each once, in order.
 std::vector<int> offeredNodes();
 
