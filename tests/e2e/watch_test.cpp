@@ -446,7 +446,9 @@ TEST_F(Watch, TwoVisitsOnOneNodeAreBothListedAndEitherIsWatched) {
   ASSERT_EQ(who->wait(), 0);
   const std::vector<std::string> lines = platform::splitTextLines(who->pty().received());
   ASSERT_EQ(lines.size(), 4u) << who->pty().received();
-  for (const auto& [node, name] : {std::pair{annNode, "ANN LEE"}, {bobNode, "BOB RAY"}}) {
+  for (const auto& listedAs : {std::pair{annNode, "ANN LEE"}, {bobNode, "BOB RAY"}}) {
+    const std::string& node = listedAs.first;
+    const std::string name = listedAs.second;
     const bool listed =
         std::any_of(lines.begin() + 1, lines.begin() + 3, [&](const std::string& l) {
           return l.rfind(node + " ", 0) == 0 && l.find(name) != std::string::npos;
