@@ -59,6 +59,11 @@ std::string portcoErrorLine(i16 code, i16 location, const std::string& date,
          dropfile::signedNumberText(location) + "  ON " + date + " AT " + time;
 }
 
+void recordExitFailure(Visit& v, const RuntimeError& error) {
+  v.door.LastRuntimeError = {error.code, error.location};
+  v.door.startUpFailures.push_back(error.describe());
+}
+
 void doorExit(Visit& v, ExitMode mode) {
   routeRuntimeErrors(v, [&] {
     CloseFile1(v);

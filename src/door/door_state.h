@@ -58,8 +58,9 @@ struct DoorState {
   const char* promptName = "";
   // The kind start-up chose (the line made for it is the visit's machine's).
   LineKind lineKind = LineKind::None;
-  // What start-up could not do, one line each (the file or device and the reason); the program
-  // writes them on standard error once the terminals are back.
+  // What start-up could not do, and what failed on the way out, one line each (the file or
+  // device and the reason); the program writes them on standard error once the terminals are
+  // back.
   std::vector<std::string> startUpFailures;
 };
 
