@@ -2,7 +2,8 @@
 // CPU it uses waiting at a prompt, the time from a caller's byte to its echo, and the time from
 // exec to the first byte of its opening screen; then the game itself: idle at its menu with no
 // watcher and with one, a byte's echo on the caller's line and on a watcher, and exec to the
-// opening screen against a cat of the same bytes.
+// opening screen against a cat of the same bytes; last the door's memory and echo while a
+// watcher sends keys as fast as it can.
 // Usage: door_bench DOOR DOOR_DIR IDLE_SECONDS QZLOTTO GAME_DIR (each directory holds
 // qzlotto.cfg and its drop file; the doors are started as DOOR qzlotto.cfg FD).
 #include <dirent.h>
@@ -181,6 +182,15 @@ CpuSample sample(pid_t pid) {
   return s;
 }
 
+// A status field of /proc/PID/status in kB (VmRSS, VmHWM).
+long statusKb(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
+  }
+  return -1;
+}
+
 int fail(const char* what) {
   std::fprintf(stderr, "door_bench: %s\n", what);
   return 2;
@@ -207,6 +217,70 @@ void idleFigures(pid_t pid, int seconds, double& cpuPercent, double& wakeups,
 
 void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A caller's bytes echoed at the test door's prompt, 300 of them (an Enter every 30th, not
+// timed); false when the door stopped answering.
+bool echoTimes(Door& door, std::vector<double>& lineEchoes, Watcher* watcher,
+               std::vector<double>* watchEchoes) {
+  for (int i = 0; i < 300; ++i) {
+    const std::size_t mark = door.received.size();
+    const std::size_t watchMark = watcher != nullptr ? watcher->received.size() : 0;
+    if (i % 30 == 29) {
+      door.send('\r');
+      if (!door.until("Say: ", mark)) return false;
+      if (watcher != nullptr && !watcher->until("Say: ", watchMark)) return false;
+      continue;
+    }
+    const char c = static_cast<char>('a' + i % 26);
+    const double t0 = nowMs();
+    door.send(c);
+    if (!door.until(std::string(1, c), mark)) return false;
+    lineEchoes.push_back(nowMs() - t0);
+    if (watcher == nullptr) continue;
+    if (!watcher->until(std::string(1, c), watchMark)) return false;
+    watchEchoes->push_back(nowMs() - t0);
+  }
+  return true;
+}
+
+// (g) The test door while a watcher sends Ctrl-A as fast as it can (and reads nothing): the
+// door's peak memory over its memory before, and the caller's echo meanwhile. Its status.
+int floodFigures(const char* echoDoor, const std::string& echoDir) {
+  Door door(echoDoor, echoDir.c_str());
+  if (!door.until("Say: ")) return fail("no prompt");
+  {
+    Watcher probe(echoDir);  // the door offers its console at its first wait
+    if (probe.fd < 0 || !probe.until("Say: ", 0)) return fail("no watch of the test door");
+  }
+  usleep(200000);
+  const long idleKb = statusKb(door.pid, "VmHWM");
+  const pid_t flooder = fork();
+  if (flooder == 0) {
+    Watcher watcher(echoDir);
+    const std::string keys(65536, '\x01');
+    while (watcher.fd >= 0 && write(watcher.fd, keys.data(), keys.size()) > 0) {
+    }
+    _exit(0);
+  }
+  usleep(1000000);
+  std::vector<double> echoes;
+  const bool answered = echoTimes(door, echoes, nullptr, nullptr);
+  const long peakKb = statusKb(door.pid, "VmHWM");
+  kill(flooder, SIGKILL);
+  waitpid(flooder, nullptr, 0);
+  door.end();
+  if (!answered || echoes.empty()) return fail("no echo while a watcher sends keys");
+  const double overMb = (peakKb - idleKb) / 1024.0;
+  const double echo = median(echoes);
+  std::printf(
+      "a watcher sending keys as fast as it can: the door's peak memory %.2f MB over idle "
+      "(%.1f MB, %.1f MB), a caller's byte to its echo median %.3f ms of %zu "
+      "(goal: within 1 MB, under 1 ms)\n",
+      overMb, idleKb / 1024.0, peakKb / 1024.0, echo, echoes.size());
+  if (overMb <= 1 && echo < 1) return 0;
+  std::printf("goal missed: the door beside a watcher's flood of keys\n");
+  return 1;
 }
 
 // The game: idle at its menu, its echo on a watcher, its start against cat. Its status.
@@ -238,26 +312,7 @@ int gameFigures(const char* qzlotto, const std::string& dir, int idleSeconds, co
     if (!door.until("Say: ")) return fail("no prompt");
     Watcher watcher(echoDir);
     if (watcher.fd < 0 || !watcher.until("Say: ", 0)) return fail("no watch of the test door");
-    for (int i = 0; i < 300; ++i) {
-      if (i % 30 == 29) {
-        const std::size_t mark = door.received.size();
-        const std::size_t watchMark = watcher.received.size();
-        door.send('\r');
-        if (!door.until("Say: ", mark) || !watcher.until("Say: ", watchMark)) {
-          return fail("no prompt after Enter");
-        }
-        continue;
-      }
-      const char c = static_cast<char>('a' + i % 26);
-      const std::size_t mark = door.received.size();
-      const std::size_t watchMark = watcher.received.size();
-      const double t0 = nowMs();
-      door.send(c);
-      if (!door.until(std::string(1, c), mark)) return fail("no echo");
-      lineEchoes.push_back(nowMs() - t0);
-      if (!watcher.until(std::string(1, c), watchMark)) return fail("no echo on the watcher");
-      watchEchoes.push_back(nowMs() - t0);
-    }
+    if (!echoTimes(door, lineEchoes, &watcher, &watchEchoes)) return fail("no echo");
     door.end();
   }
   // (f) exec to the opening screen's first byte, the game and a cat of the same bytes, in turns.
@@ -540,5 +595,7 @@ int main(int argc, char** argv) {
   // A quick look samples every fifth idle second.
   const int waits = waitFigures(program, dir, idleSeconds < 60 ? 5 : 1, argv[4], argv[5]);
   if (waits > 1) return waits;
-  return std::max({status, game, waits});
+  const int flood = floodFigures(program, dir);
+  if (flood > 1) return flood;
+  return std::max({status, game, waits, flood});
 }

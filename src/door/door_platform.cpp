@@ -189,8 +189,12 @@ class DoorSession {
   // The console on the node's socket, for qzlotto WATCH and WHO. Without it (another process
   // holds the node, or the folder cannot be made) the visit goes on unwatched.
   void offerConsole() {
-    watchers_ = platform::WatchServer::open(v_.caller.nodeNumber);
-    if (watchers_ == nullptr) return;
+    std::string why;
+    watchers_ = platform::WatchServer::open(v_.caller.nodeNumber, why);
+    if (watchers_ == nullptr) {
+      reportNotOffered(why);
+      return;
+    }
     watchers_->setStatus([this] { return watchStatusFields(v_); });
     watchers_->refuseKey(shellKey(), shellRefusedNotice());
     v_.machine.console->attachWatchers(watchers_.get());
@@ -213,6 +217,19 @@ class DoorSession {
       if (platform::isSocketDescriptor(fd)) fds.push_back(fd);
     }
     return fds;
+  }
+
+  // One line on the console's status row and in PORTCO.ERR; the visit goes on.
+  void reportNotOffered(const std::string& why) {
+    const std::string line = notOfferedLine(why);
+    v_.machine.console->write(statusRowNotice(" " + line));
+    const platform::LocalTime now = v_.machine.clock->now();
+    try {
+      platform::appendLines("PORTCO.ERR", line + " ON " + platform::dateText(now) + " AT " +
+                                              platform::timeText(now) + "\r\n");
+    } catch (const RuntimeError&) {
+      // A log that cannot be written costs the sysop only this line.
+    }
   }
 
   Visit& v_;

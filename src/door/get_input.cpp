@@ -56,13 +56,15 @@ bool decodeLineByte(Visit& v) {
 
 // The byte of the caller's key of a pass: one held over a sysop key, or the next key made of the
 // line's bytes; kNoByte when there is none or it types nothing (a terminal's key sequence).
-// `came` tells whether the caller pressed anything in this pass.
-int callerByte(Visit& v, bool& came) {
+// `came` tells whether the caller pressed anything in this pass, `heldOver` whether the byte is
+// one a sysop's key held over.
+int callerByte(Visit& v, bool& came, bool& heldOver) {
   came = true;
   for (auto held = v.input.heldCallerBytes.begin(); held != v.input.heldCallerBytes.end(); ++held) {
     if (v.input.inputDepth <= held->depth) {
       const int byte = held->byte;
       v.input.heldCallerBytes.erase(held);
+      heldOver = true;
       return byte;
     }
   }
@@ -156,14 +158,17 @@ bool InputLoop::pass(bool& idle) {
   refreshStatusLineEvery30Seconds(v_);
   int r = kNoByte;
   bool came = false;
+  bool heldOver = false;
   if (!v_.caller.localMode) {
     if (callerCarrierLost(v_)) CarrierLost(v_);
-    r = callerByte(v_, came);
+    r = callerByte(v_, came, heldOver);
   } else if (platform::hangupReceived()) {
     CarrierLost(v_);  // the sysop's own terminal has gone
   }
   if (v_.timing.CarrierGone == 1) return ended(InputEnd::AtOnce);
-  const std::string l = localKey(v_);
+  // A byte held over a sysop's key goes before the next key: keys that come without a pause
+  // (a watcher's paste) never keep the caller's waiting.
+  const std::string l = heldOver ? std::string() : localKey(v_);
   if (r != kNoByte && !l.empty()) {
     v_.input.heldCallerBytes.push_back({r, v_.input.inputDepth});
     r = kNoByte;

@@ -38,13 +38,13 @@ std::string askLocalName(GameVisit& v) {
   }
 }
 
+}  // namespace
+
 void alreadyPlayedNotice(GameVisit& v) {
   ShowFile(v, "lot2.dat", 1, 1);
   ClearScreen(v, 0);
   doorExit(v, ExitMode::Goodbye);
 }
-
-}  // namespace
 
 bool asksForLocalName(const std::string& commandLine) {
   return platform::upperCase(platform::stripBlanks(commandLine)) == "LOCAL";

@@ -20,6 +20,9 @@ void doorVisit(GameVisit& v, const DoorCommandLine& words);
 // The same for a command line given as one text.
 void doorVisit(GameVisit& v, const std::string& commandLine);
 
+// The caller has entered the door today already: lot2.dat, then the exit.
+[[noreturn]] void alreadyPlayedNotice(GameVisit& v);
+
 // Trimmed and upper-cased, is the command line exactly LOCAL (the visit then asks for a name)?
 bool asksForLocalName(const std::string& commandLine);
 

@@ -9,6 +9,7 @@
 #include "door/prompts.h"
 #include "door/show_file.h"
 #include "door/time_guard.h"
+#include "game/door_visit.h"
 #include "game/info_screens.h"
 #include "game/lotto_state.h"
 #include "game/ticket_purchase.h"
@@ -155,7 +156,7 @@ void firstEntry(GameVisit& v) {
   v.lotto.stats = loadGameStats();
   WinningNumbers numbers = loadWinningNumbers();
   MatchCounts counts = loadMatchCounts();
-  markEnteredToday(v.caller.userName, v.machine.clock->now());
+  if (!markEnteredToday(v.caller.userName, v.machine.clock->now())) alreadyPlayedNotice(v);
   v.lotto.stats.doorVisits = addToTotal(v.lotto.stats.doorVisits, 1);
   v.lotto.added.doorVisits = 1;
   for (int i = 0; i < 6; ++i) v.lotto.winningText[i] = numberText(numbers.numbers[i]);

@@ -12,7 +12,8 @@ enum class MenuStep {
   KeyWait,  // wait for the next key
 };
 
-// Records the entry, shows the totals on the opening screen and runs the menu; never returns.
+// Records the entry, shows the totals on the opening screen and runs the menu; never returns. A
+// caller another node recorded meanwhile gets the already-played notice instead.
 [[noreturn]] void firstEntry(GameVisit& v);
 
 // The menu loop from the given step; never returns (the visit ends through the exit).

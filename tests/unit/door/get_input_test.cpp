@@ -319,6 +319,19 @@ TEST(GetInput, CallerAndSysopInTheSamePassAreBothTaken) {
   EXPECT_EQ(door.clock.monotonicMillis(), 2000);
 }
 
+// Sysop keys that keep coming (a watcher's paste) never keep the caller's byte waiting: it is
+// taken right after the one key it came beside.
+TEST(GetInput, CallersByteGoesBeforeTheNextOfARunOfSysopKeys) {
+  DoorHarness door;
+  auto& v = door.v;
+  InputResult got;
+  door.remoteCaller();
+  door.type("a", 2000);
+  for (const char* key : {"b", "c", "d", "e", "\r"}) door.press(key, 2000);
+  door.run([&] { got = GetInput(v, {.maxLen = 10, .echoFg = 10, .promptFg = 11, .echo = true}); });
+  EXPECT_EQ(got.text, "bacde");
+}
+
 TEST(GetInput, CallersByteHeldOverASysopKeyIsNotTakenByThePromptItOpens) {
   DoorHarness door;
   auto& v = door.v;

@@ -152,8 +152,10 @@ TEST(EnteredToday, NamesComparedExactlyAndEntryLogged) {
   EXPECT_EQ(dir.read("lptoday.dat"), "JOE NOBODY\r\n");
   EXPECT_TRUE(enteredToday("JOE NOBODY"));
   EXPECT_FALSE(enteredToday("JOHN DOE"));
-  markEnteredToday("JOHN DOE", kNight);
-  markEnteredToday("DOE, JANE", kNight);
+  EXPECT_TRUE(markEnteredToday("JOHN DOE", kNight));
+  EXPECT_TRUE(markEnteredToday("DOE, JANE", kNight));
+  // Once entered, a name is not recorded again, in either file.
+  EXPECT_FALSE(markEnteredToday("JOHN DOE", kNight));
   EXPECT_EQ(dir.read("lptoday.dat"), "JOE NOBODY\r\nJOHN DOE\r\nDOE, JANE\r\n");
   EXPECT_EQ(dir.read("lotto.log"),
             "JOHN DOE entered door on 12-21-2026 at 02:30:05\r\n"
