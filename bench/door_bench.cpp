@@ -2,7 +2,8 @@
 // CPU it uses waiting at a prompt, the time from a caller's byte to its echo, and the time from
 // exec to the first byte of its opening screen; then the game itself: idle at its menu with no
 // watcher and with one, a byte's echo on the caller's line and on a watcher, and exec to the
-// opening screen against a cat of the same bytes.
+// opening screen against a cat of the same bytes; last the door's memory and echo while a
+// watcher sends keys as fast as it can.
 // Usage: door_bench DOOR DOOR_DIR IDLE_SECONDS QZLOTTO GAME_DIR (each directory holds
 // qzlotto.cfg and its drop file; the doors are started as DOOR qzlotto.cfg FD).
 #include <dirent.h>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -37,8 +39,10 @@ struct Door {
   int fd = -1;  // the caller's end
   std::string received;
 
-  // Starts the door without a controlling terminal (no sysop console) on a socketpair.
-  Door(const char* program, const char* dir, const char* arg = "qzlotto.cfg") {
+  // Starts the door without a controlling terminal (no sysop console) on a socketpair; `clock`,
+  // when given, is its QZLOTTO_CLOCK.
+  Door(const char* program, const char* dir, const char* arg = "qzlotto.cfg",
+       const char* clock = nullptr) {
     int sv[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) std::exit(2);
     pid = fork();
@@ -51,6 +55,7 @@ struct Door {
       close(sv[0]);
       close(sv[1]);
       if (chdir(dir) != 0) _exit(98);
+      if (clock != nullptr) setenv("QZLOTTO_CLOCK", clock, 1);
       if (arg == nullptr) {
         execl(program, program, "opening.bin", static_cast<char*>(nullptr));  // cat
       } else {
@@ -95,6 +100,31 @@ struct Door {
   }
 };
 
+// Connects to the one socket in DIR/.qzwatch and sends `request`; the descriptor, or -1.
+int connectToDoor(const std::string& dir, const char* request) {
+  std::string name;
+  if (DIR* d = opendir((dir + "/.qzwatch").c_str())) {
+    while (const dirent* e = readdir(d)) {
+      const std::string n = e->d_name;
+      if (n.size() > 5 && n.compare(n.size() - 5, 5, ".sock") == 0) name = n;
+    }
+    closedir(d);
+  }
+  const std::string path = dir + "/.qzwatch/" + name;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (name.empty() || path.size() >= sizeof addr.sun_path) return -1;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  const auto length = static_cast<ssize_t>(std::strlen(request));
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      write(fd, request, static_cast<std::size_t>(length)) != length) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 // A watcher of the door's console, as qzlotto WATCH speaks to it: connected to the one socket
 // in DIR/.qzwatch, everything it is sent read and kept.
 struct Watcher {
@@ -105,28 +135,7 @@ struct Watcher {
   explicit Watcher(const std::string& dir) {
     for (int attempt = 0; attempt < 200 && fd < 0; ++attempt) {
       if (attempt > 0) usleep(10000);
-      attach(dir);
-    }
-  }
-  void attach(const std::string& dir) {
-    std::string name;
-    if (DIR* d = opendir((dir + "/.qzwatch").c_str())) {
-      while (const dirent* e = readdir(d)) {
-        const std::string n = e->d_name;
-        if (n.size() > 5 && n.compare(n.size() - 5, 5, ".sock") == 0) name = n;
-      }
-      closedir(d);
-    }
-    const std::string path = dir + "/.qzwatch/" + name;
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (name.empty() || path.size() >= sizeof addr.sun_path) return;
-    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
-    fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        write(fd, "WATCH\n", 6) != 6) {
-      close(fd);
-      fd = -1;
+      fd = connectToDoor(dir, "WATCH\n");
     }
   }
   ~Watcher() {
@@ -173,6 +182,15 @@ CpuSample sample(pid_t pid) {
   return s;
 }
 
+// A status field of /proc/PID/status in kB (VmRSS, VmHWM).
+long statusKb(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
+  }
+  return -1;
+}
+
 int fail(const char* what) {
   std::fprintf(stderr, "door_bench: %s\n", what);
   return 2;
@@ -199,6 +217,70 @@ void idleFigures(pid_t pid, int seconds, double& cpuPercent, double& wakeups,
 
 void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A caller's bytes echoed at the test door's prompt, 300 of them (an Enter every 30th, not
+// timed); false when the door stopped answering.
+bool echoTimes(Door& door, std::vector<double>& lineEchoes, Watcher* watcher,
+               std::vector<double>* watchEchoes) {
+  for (int i = 0; i < 300; ++i) {
+    const std::size_t mark = door.received.size();
+    const std::size_t watchMark = watcher != nullptr ? watcher->received.size() : 0;
+    if (i % 30 == 29) {
+      door.send('\r');
+      if (!door.until("Say: ", mark)) return false;
+      if (watcher != nullptr && !watcher->until("Say: ", watchMark)) return false;
+      continue;
+    }
+    const char c = static_cast<char>('a' + i % 26);
+    const double t0 = nowMs();
+    door.send(c);
+    if (!door.until(std::string(1, c), mark)) return false;
+    lineEchoes.push_back(nowMs() - t0);
+    if (watcher == nullptr) continue;
+    if (!watcher->until(std::string(1, c), watchMark)) return false;
+    watchEchoes->push_back(nowMs() - t0);
+  }
+  return true;
+}
+
+// (g) The test door while a watcher sends Ctrl-A as fast as it can (and reads nothing): the
+// door's peak memory over its memory before, and the caller's echo meanwhile. Its status.
+int floodFigures(const char* echoDoor, const std::string& echoDir) {
+  Door door(echoDoor, echoDir.c_str());
+  if (!door.until("Say: ")) return fail("no prompt");
+  {
+    Watcher probe(echoDir);  // the door offers its console at its first wait
+    if (probe.fd < 0 || !probe.until("Say: ", 0)) return fail("no watch of the test door");
+  }
+  usleep(200000);
+  const long idleKb = statusKb(door.pid, "VmHWM");
+  const pid_t flooder = fork();
+  if (flooder == 0) {
+    Watcher watcher(echoDir);
+    const std::string keys(65536, '\x01');
+    while (watcher.fd >= 0 && write(watcher.fd, keys.data(), keys.size()) > 0) {
+    }
+    _exit(0);
+  }
+  usleep(1000000);
+  std::vector<double> echoes;
+  const bool answered = echoTimes(door, echoes, nullptr, nullptr);
+  const long peakKb = statusKb(door.pid, "VmHWM");
+  kill(flooder, SIGKILL);
+  waitpid(flooder, nullptr, 0);
+  door.end();
+  if (!answered || echoes.empty()) return fail("no echo while a watcher sends keys");
+  const double overMb = (peakKb - idleKb) / 1024.0;
+  const double echo = median(echoes);
+  std::printf(
+      "a watcher sending keys as fast as it can: the door's peak memory %.2f MB over idle "
+      "(%.1f MB, %.1f MB), a caller's byte to its echo median %.3f ms of %zu "
+      "(goal: within 1 MB, under 1 ms)\n",
+      overMb, idleKb / 1024.0, peakKb / 1024.0, echo, echoes.size());
+  if (overMb <= 1 && echo < 1) return 0;
+  std::printf("goal missed: the door beside a watcher's flood of keys\n");
+  return 1;
 }
 
 // The game: idle at its menu, its echo on a watcher, its start against cat. Its status.
@@ -230,26 +312,7 @@ int gameFigures(const char* qzlotto, const std::string& dir, int idleSeconds, co
     if (!door.until("Say: ")) return fail("no prompt");
     Watcher watcher(echoDir);
     if (watcher.fd < 0 || !watcher.until("Say: ", 0)) return fail("no watch of the test door");
-    for (int i = 0; i < 300; ++i) {
-      if (i % 30 == 29) {
-        const std::size_t mark = door.received.size();
-        const std::size_t watchMark = watcher.received.size();
-        door.send('\r');
-        if (!door.until("Say: ", mark) || !watcher.until("Say: ", watchMark)) {
-          return fail("no prompt after Enter");
-        }
-        continue;
-      }
-      const char c = static_cast<char>('a' + i % 26);
-      const std::size_t mark = door.received.size();
-      const std::size_t watchMark = watcher.received.size();
-      const double t0 = nowMs();
-      door.send(c);
-      if (!door.until(std::string(1, c), mark)) return fail("no echo");
-      lineEchoes.push_back(nowMs() - t0);
-      if (!watcher.until(std::string(1, c), watchMark)) return fail("no echo on the watcher");
-      watchEchoes.push_back(nowMs() - t0);
-    }
+    if (!echoTimes(door, lineEchoes, &watcher, &watchEchoes)) return fail("no echo");
     door.end();
   }
   // (f) exec to the opening screen's first byte, the game and a cat of the same bytes, in turns.
@@ -318,6 +381,135 @@ int gameFigures(const char* qzlotto, const std::string& dir, int idleSeconds, co
   if (!(lineEcho < 1 && watchEcho < 1)) status = 1;
   if (!(gameStart <= 1.5 * catStart)) status = 1;
   if (status != 0) std::printf("goal missed: the game\n");
+  return status;
+}
+
+// Milliseconds from a status request (what qzlotto WHO asks) to its whole answer; -1 when none
+// came within 5 s or the door closed the connection first.
+double statusAnswerMs(const std::string& dir) {
+  const double t0 = nowMs();
+  const int fd = connectToDoor(dir, "STATUS\n");
+  if (fd < 0) return -1;
+  std::string answer;
+  double ms = -1;
+  while (nowMs() - t0 < 5000) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buf[512];
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    answer.append(buf, static_cast<std::size_t>(n));
+    if (answer.find('\n') != std::string::npos) {
+      ms = nowMs() - t0;
+      break;
+    }
+  }
+  close(fd);
+  return ms;
+}
+
+// The worst of `values`, an unanswered request (-1) counting as the 5 s it was waited for.
+double worstOf(const std::vector<double>& values) {
+  double worst = 0;
+  for (double v : values) worst = std::max(worst, v < 0 ? 5000.0 : v);
+  return worst;
+}
+
+// The waits of the door, on clocks made faster so that idle minutes take seconds: (g) a key
+// pressed after each idle second from 45 to 120 (every `step`th) at the test door, its clock 100
+// times as fast, to its echo; (h) a status request during the game's idle line refresh (idle 49
+// to 57 s, every quarter of a second) and during a Delay (the 2 units after "File not found!"),
+// its clock 10 times as fast. Real milliseconds throughout. The status.
+int waitFigures(const char* echoDoor, const std::string& echoDir, int step, const char* qzlotto,
+                const std::string& dir) {
+  constexpr int kEchoFast = 100;
+  constexpr int kGameFast = 10;
+  double worstEcho = 0;
+  int worstEchoAt = 0;
+  int echoes = 0;
+  {
+    const std::string clock = "2026-12-21 06:28:50 x" + std::to_string(kEchoFast);
+    Door door(echoDoor, echoDir.c_str(), "qzlotto.cfg", clock.c_str());
+    if (!door.until("Say: ")) return fail("no prompt");
+    for (int idle = 45, typed = 0; idle <= 120; idle += step, ++typed) {
+      if (typed == 30) {
+        const std::size_t mark = door.received.size();
+        door.send('\r');
+        if (!door.until("Say: ", mark)) return fail("no prompt after Enter");
+        typed = 0;
+      }
+      // Half a second of the door's clock past the idle second.
+      usleep(static_cast<useconds_t>((idle * 1000 + 500) * 1000 / kEchoFast));
+      const char c = static_cast<char>('a' + idle % 26);
+      const std::size_t mark = door.received.size();
+      const double t0 = nowMs();
+      door.send(c);
+      if (!door.until(std::string(1, c), mark)) return fail("no echo after idleness");
+      const double ms = nowMs() - t0;
+      ++echoes;
+      if (ms > worstEcho) {
+        worstEcho = ms;
+        worstEchoAt = idle;
+      }
+    }
+    door.end();
+  }
+  std::vector<double> inRefresh;
+  std::vector<double> inDelay;
+  {
+    const char* menuMark = "\x1b[12;37f";
+    writeFile(dir + "/lptoday.dat", "JOHN NOBODY\r\n");
+    const std::string clock = "2026-12-21 06:28:50 x" + std::to_string(kGameFast);
+    Door door(qzlotto, dir.c_str(), "qzlotto.cfg", clock.c_str());
+    if (!door.until("Press")) return fail("the game sent no opening screen");
+    door.send('\r');
+    if (!door.until(menuMark)) return fail("no menu");
+    const double idleFrom = nowMs();
+    for (int quarter = 49 * 4; quarter <= 57 * 4; ++quarter) {
+      const double at = idleFrom + quarter * 250.0 / kGameFast;
+      while (nowMs() < at) door.readSome(static_cast<int>(at - nowMs()) + 1);
+      inRefresh.push_back(statusAnswerMs(dir));
+    }
+    // Without its quit screen the game says "File not found!" and waits Delay 2 before asking.
+    const std::string quitScreen = dir + "/lot10.dat";
+    if (std::rename(quitScreen.c_str(), (quitScreen + ".away").c_str()) != 0) {
+      return fail("lot10.dat cannot be moved away");
+    }
+    for (int i = 0; i < 10; ++i) {
+      const std::size_t mark = door.received.size();
+      door.send('q');
+      if (!door.until("File not found!", mark)) return fail("no File not found!");
+      inDelay.push_back(statusAnswerMs(dir));
+      if (!door.until("Are you sure", mark)) return fail("no quit question");
+      door.send('N');
+      if (!door.until(menuMark, mark)) return fail("no menu after N");
+    }
+    std::rename((quitScreen + ".away").c_str(), quitScreen.c_str());
+    door.end();
+  }
+  const double worstRefresh = worstOf(inRefresh);
+  const double worstDelay = worstOf(inDelay);
+  std::printf(
+      "a caller's key after 45 to 120 idle seconds to its echo on a socketpair (clock x%d): "
+      "worst %.3f ms of %d, at idle second %d (goal: under 5 ms)\n",
+      kEchoFast, worstEcho, echoes, worstEchoAt);
+  std::printf(
+      "a status request (WHO) to its answer in the idle line refresh (clock x%d): worst %.3f ms "
+      "of %zu (goal: under 100 ms)\n",
+      kGameFast, worstRefresh, inRefresh.size());
+  std::printf(
+      "a status request (WHO) to its answer during a Delay (clock x%d): worst %.3f ms of %zu "
+      "(goal: under 100 ms)\n",
+      kGameFast, worstDelay, inDelay.size());
+  int status = 0;
+  if (!(worstEcho < 5)) {
+    std::printf("goal missed: the echo after idleness\n");
+    status = 1;
+  }
+  if (!(worstRefresh < 100 && worstDelay < 100)) {
+    std::printf("goal missed: the status requests\n");
+    status = 1;
+  }
   return status;
 }
 
@@ -400,5 +592,10 @@ int main(int argc, char** argv) {
   }
   const int game = gameFigures(argv[4], argv[5], idleSeconds, program, dir);
   if (game > 1) return game;
-  return std::max(status, game);
+  // A quick look samples every fifth idle second.
+  const int waits = waitFigures(program, dir, idleSeconds < 60 ? 5 : 1, argv[4], argv[5]);
+  if (waits > 1) return waits;
+  const int flood = floodFigures(program, dir);
+  if (flood > 1) return flood;
+  return std::max({status, game, waits, flood});
 }

@@ -49,15 +49,22 @@ std::string shellKey() {
   return std::string{'\0', static_cast<char>(platform::scanByte(platform::ScanCode::F5))};
 }
 
-std::string shellRefusedNotice() {
-  std::string text = kShellRefused;
+std::string statusRowNotice(std::string text) {
   text.resize(80, ' ');
-  // On the status row, the cursor and colour kept: the watcher's next key repaints it.
+  // On the status row, the cursor and colour kept: the next repaint of the row covers it.
   return "\x1b"
          "7\x1b[25;1H\x1b[0;30;47m" +
          text +
          "\x1b"
          "8";
+}
+
+std::string shellRefusedNotice() {
+  return statusRowNotice(kShellRefused);
+}
+
+std::string notOfferedLine(const std::string& why) {
+  return "Console not offered to WATCH: " + why;
 }
 
 }  // namespace qz

@@ -16,4 +16,12 @@ std::string watchStatusFields(Visit& v);
 std::string shellKey();
 std::string shellRefusedNotice();
 
+// `text` on the console's status row over what is there, the cursor and colour kept, until the
+// row is painted again.
+std::string statusRowNotice(std::string text);
+
+// The line the console and the error log get when the console cannot be offered to watchers
+// (`why`: the folder's or the socket's fault).
+std::string notOfferedLine(const std::string& why);
+
 }  // namespace qz

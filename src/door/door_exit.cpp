@@ -13,7 +13,6 @@
 #include "storage/files.h"
 #include "system/clock.h"
 #include "system/dos_text.h"
-#include "system/runtime_error.h"
 #include "terminal/console.h"
 
 namespace qz {
@@ -43,18 +42,6 @@ void errorWritingSystemFile(Visit& v) {
   Delay(v, 4);
 }
 
-// The drop file written back; one that cannot be is the error handler's, and standard error
-// names it (the host's log is where a sysop looks for why the caller's time did not come back).
-void writeBackDropFile(Visit& v) {
-  try {
-    if (!writeDropFile(v.caller, *v.machine.clock)) errorWritingSystemFile(v);
-  } catch (const RuntimeError& error) {
-    noteStartUpFailure(v, "drop file " + (error.file.empty() ? v.caller.dropFilePath : error.file) +
-                              ": " + std::string(errorName(error.code)) + " (not written back)");
-    throw;
-  }
-}
-
 void logRecordedError(Visit& v) {
   if (v.door.LastRuntimeError.code == 0) return;
   const platform::LocalTime now = v.machine.clock->now();
@@ -62,6 +49,19 @@ void logRecordedError(Visit& v) {
       "PORTCO.ERR", portcoErrorLine(v.door.LastRuntimeError.code, v.door.LastRuntimeError.location,
                                     platform::dateText(now), platform::timeText(now)) +
                         "\r\n");
+}
+
+void leave(Visit& v, ExitMode mode) {
+  CloseFile1(v);
+  if (v.door.StartCommandLine.local) {
+    returningToDos(v);
+  } else {
+    if (mode == ExitMode::Goodbye) sayGoodbye(v);
+    if (!writeDropFile(v.caller, *v.machine.clock)) errorWritingSystemFile(v);
+  }
+  logRecordedError(v);
+  if (!v.caller.localMode) releaseCallerLine(v);
+  CloseFile1(v);
 }
 
 }  // namespace
@@ -72,18 +72,20 @@ std::string portcoErrorLine(i16 code, i16 location, const std::string& date,
          dropfile::signedNumberText(location) + "  ON " + date + " AT " + time;
 }
 
+void recordExitFailure(Visit& v, const RuntimeError& error) {
+  v.door.LastRuntimeError = {error.code, error.location};
+  noteFailure(v, failureLine(v, error, "exit"));
+}
+
 void doorExit(Visit& v, ExitMode mode) {
   routeRuntimeErrors(v, [&] {
-    CloseFile1(v);
-    if (v.door.StartCommandLine.local) {
-      returningToDos(v);
-    } else {
-      if (mode == ExitMode::Goodbye) sayGoodbye(v);
-      writeBackDropFile(v);
+    try {
+      leave(v, mode);
+    } catch (const RuntimeError& error) {
+      // The host logs standard error: the write-back that failed is said there too.
+      noteFailure(v, failureLine(v, error, "exit"));
+      throw;
     }
-    logRecordedError(v);
-    if (!v.caller.localMode) releaseCallerLine(v);
-    CloseFile1(v);
   });
   throw ProgramEnd{0};
 }

@@ -52,20 +52,20 @@ std::string consoleReason(const std::string& path, const std::string& reason) {
 }  // namespace
 
 void DropFileReports::missingDropFile(const std::string& path, i16 location) {
-  noteStartUpFailure(v_, "drop file " + path + ": not found");
+  noteFailure(v_, "drop file " + path + ": not found");
   cannotReadSystemFile(v_, "", location, kErrFileNotFound);
 }
 
 void DropFileReports::refusedDropFile(const std::string& path, i16 location,
                                       const DropFileRefusal& refusal) {
-  noteStartUpFailure(v_, "drop file " + path + ": " + refusal.reason);
+  noteFailure(v_, "drop file " + path + ": " + refusal.reason);
   cannotReadSystemFile(v_, consoleReason(path, refusal.reason), location, refusal.code);
 }
 
 void DropFileReports::unreadablePcboardSys() {
   Visit& v = v_;
-  noteStartUpFailure(v, "PCBOARD.SYS beside " + v.caller.dropFilePath +
-                            ": missing or shorter than its 128-byte record");
+  noteFailure(v, "PCBOARD.SYS beside " + v.caller.dropFilePath +
+                     ": missing or shorter than its 128-byte record");
   platform::Console* console = localConsole(v);
   if (console != nullptr) {
     console->beep();

@@ -9,6 +9,7 @@
 #include "door/prompts.h"
 #include "door/show_file.h"
 #include "door/time_guard.h"
+#include "game/door_visit.h"
 #include "game/info_screens.h"
 #include "game/lotto_state.h"
 #include "game/ticket_purchase.h"
@@ -21,6 +22,7 @@
 #include "screen/screen_state.h"
 #include "system/clock.h"
 #include "system/dos_text.h"
+#include "system/runtime_error.h"
 
 namespace qz::game {
 
@@ -87,6 +89,7 @@ MenuStep quit(GameVisit& v) {
     sayGoodbye(v, 12, 2);
   }
   ShowFile(v, "lot10.dat", 0, 1);
+  DropTypeAhead(v);  // only a key pressed after the question answers it
   Display(v, "Are you sure you want to quit? (`Y`/`N`)",
           {.fg = 15, .beep = true, .row = 10, .center = true, .markup = true});
   for (;;) {
@@ -102,7 +105,13 @@ MenuStep quit(GameVisit& v) {
 }  // namespace
 
 void saveTotals(GameVisit& v) {
-  addToGameStats(v.lotto.added.doorVisits, v.lotto.added.ticketsSold);
+  // The caller is on the way out: a file that fails now costs the totals, not the goodbye or
+  // the drop file the BBS waits for.
+  try {
+    addToGameStats(v.lotto.added.doorVisits, v.lotto.added.ticketsSold);
+  } catch (const RuntimeError& error) {
+    recordExitFailure(v, error);
+  }
 }
 
 void drawMenuFields(GameVisit& v) {
@@ -147,8 +156,8 @@ void firstEntry(GameVisit& v) {
   v.lotto.stats = loadGameStats();
   WinningNumbers numbers = loadWinningNumbers();
   MatchCounts counts = loadMatchCounts();
-  markEnteredToday(v.caller.userName, v.machine.clock->now());
-  v.lotto.stats.doorVisits += 1;
+  if (!markEnteredToday(v.caller.userName, v.machine.clock->now())) alreadyPlayedNotice(v);
+  v.lotto.stats.doorVisits = addToTotal(v.lotto.stats.doorVisits, 1);
   v.lotto.added.doorVisits = 1;
   for (int i = 0; i < 6; ++i) v.lotto.winningText[i] = numberText(numbers.numbers[i]);
   for (int i = 0; i < 7; ++i) v.lotto.matchText[i] = numberText(counts.counts[i]);

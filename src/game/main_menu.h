@@ -12,7 +12,8 @@ enum class MenuStep {
   KeyWait,  // wait for the next key
 };
 
-// Records the entry, shows the totals on the opening screen and runs the menu; never returns.
+// Records the entry, shows the totals on the opening screen and runs the menu; never returns. A
+// caller another node recorded meanwhile gets the already-played notice instead.
 [[noreturn]] void firstEntry(GameVisit& v);
 
 // The menu loop from the given step; never returns (the visit ends through the exit).
@@ -21,7 +22,8 @@ enum class MenuStep {
 // Writes the menu's fields (the blank ticket slots, the high number, allowance, tickets left).
 void drawMenuFields(GameVisit& v);
 
-// Saves this visit's additions to the totals.
+// Saves this visit's additions to the totals; a failure is recorded for the exit to report, and
+// the visit goes on to its goodbye.
 void saveTotals(GameVisit& v);
 
 }  // namespace qz::game

@@ -22,10 +22,14 @@ bool enteredToday(const std::string& userName) {
   return false;
 }
 
-void markEnteredToday(const std::string& userName, const platform::LocalTime& now) {
+bool markEnteredToday(const std::string& userName, const platform::LocalTime& now) {
+  // Looked for again under the lock that records it: the same caller starting on two nodes at
+  // once enters on one of them only.
   platform::GameLock lock;
+  if (enteredToday(userName)) return false;
   appendEntryLog(userName, now);
   platform::appendLines(kFile, plainLine(userName));
+  return true;
 }
 
 void resetEnteredToday(std::string_view placeholder, platform::Journal& journal) {

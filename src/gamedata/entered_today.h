@@ -17,8 +17,9 @@ inline constexpr std::string_view kResetPlaceholder = "JOE NOBODY";
 bool enteredToday(const std::string& userName);
 
 // A caller's first entry of the day: the entry line to lotto.log, then the name to lptoday.dat,
-// under the game lock.
-void markEnteredToday(const std::string& userName, const platform::LocalTime& now);
+// under the game lock; false, with nothing written, when lptoday.dat already holds the name
+// (another node's visit of the same caller got there first).
+bool markEnteredToday(const std::string& userName, const platform::LocalTime& now);
 
 // Starts a new day: lptoday.dat becomes the single placeholder line.
 void resetEnteredToday(std::string_view placeholder, platform::Journal& journal);

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -62,7 +63,7 @@ std::optional<std::string> readLine(int fd, int millis) {
 }
 
 struct Visit {
-  int node;
+  platform::OfferedVisit at;
   std::vector<std::string> fields;  // empty: the door did not answer
 };
 
@@ -76,18 +77,23 @@ std::vector<std::string> splitTabs(const std::string& line) {
   return fields;
 }
 
-// The visits whose door answers its socket; a refusal stops with its reason.
-std::vector<Visit> runningVisits(std::string& refusal) {
+// The visits on node `node` (0: on every node) whose door answers its socket; a refusal stops
+// with its reason.
+std::vector<Visit> runningVisits(std::string& refusal, int node = 0) {
   std::vector<Visit> visits;
-  for (int node : platform::offeredNodes()) {
+  // The folder is the door's account's alone: another account cannot even list its sockets.
+  refusal = platform::unlistedReason(node);
+  if (!refusal.empty()) return visits;
+  for (const platform::OfferedVisit& at : platform::offeredVisits()) {
+    if (node != 0 && at.node != node) continue;
     std::string why;
-    const platform::UniqueFd fd = platform::connectToNode(node, why);
+    const platform::UniqueFd fd = platform::connectToVisit(at, why);
     if (!fd) {
       // A socket a killed door left behind is no visit; a refusal is the sysop's to read.
       if (why.find("not active") == std::string::npos) refusal = why;
       continue;
     }
-    Visit visit{node, {}};
+    Visit visit{at, {}};
     writeAll(fd.get(), platform::kStatusRequest);
     if (std::optional<std::string> line = readLine(fd.get(), kAnswerMillis)) {
       if (line->rfind("qzlotto: ", 0) == 0) {
@@ -114,41 +120,81 @@ std::string callerColumn(const std::string& name) {
                                   : platform::cp437GlyphsToBytes(cells);
 }
 
+std::size_t visitsOnNode(const std::vector<Visit>& visits, int node) {
+  return static_cast<std::size_t>(std::count_if(visits.begin(), visits.end(),
+                                                [&](const Visit& v) { return v.at.node == node; }));
+}
+
+// The node as the list shows it and WATCH's question takes it: its number, and the process of
+// its door when more than one visit claims that number.
+std::string visitName(const std::vector<Visit>& visits, const Visit& v) {
+  const std::string node = std::to_string(v.at.node);
+  return visitsOnNode(visits, v.at.node) > 1 ? node + ":" + std::to_string(v.at.pid) : node;
+}
+
 void printVisits(std::FILE* out, const std::vector<Visit>& visits) {
-  std::fprintf(out, "%-5s %-25s %5s %5s  %-14s %6s\n", "Node", "Caller", "In", "Left", "Waits at",
-               "Idle");
+  // The node column is as wide as its widest entry (node:process ones among them).
+  int width = 5;
   for (const Visit& v : visits) {
+    width = std::max(width, static_cast<int>(visitName(visits, v).size()));
+  }
+  std::fprintf(out, "%-*s %-25s %5s %5s  %-14s %6s\n", width, "Node", "Caller", "In", "Left",
+               "Waits at", "Idle");
+  for (const Visit& v : visits) {
+    const std::string name = visitName(visits, v);
     if (v.fields.size() < 6) {
       // Busy past the wait (the sysop's shell runs, or a pause): it answers later.
-      std::fprintf(out, "%-5d %-25s\n", v.node, "(busy, no answer)");
+      std::fprintf(out, "%-*s %-25s\n", width, name.c_str(), "(busy, no answer)");
       continue;
     }
-    std::fprintf(out, "%-5s %s %5s %5s  %-14s %6s\n", field(v, 0).c_str(),
+    std::fprintf(out, "%-*s %s %5s %5s  %-14s %6s\n", width, name.c_str(),
                  callerColumn(field(v, 1)).c_str(), field(v, 2).c_str(), field(v, 3).c_str(),
                  field(v, 4).c_str(), field(v, 5).c_str());
   }
+  for (std::size_t i = 0; i < visits.size(); ++i) {
+    const int node = visits[i].at.node;
+    const std::size_t count = visitsOnNode(visits, node);
+    if (count > 1 && (i == 0 || visits[i - 1].at.node != node)) {
+      std::fprintf(out, "Node %d is claimed by %zu visits; each is shown as node:process.\n", node,
+                   count);
+    }
+  }
 }
 
-// The node to watch when none was named: the one running, or the sysop's pick.
-int chooseNode() {
-  std::string refusal;
-  const std::vector<Visit> visits = runningVisits(refusal);
-  if (visits.empty()) {
-    complain(refusal.empty() ? "no node is active in this game directory" : refusal);
-    return 0;
+// The visit an answer names among those listed: "N:PID", or "N" for the one visit on node N.
+std::optional<platform::OfferedVisit> visitNamed(const std::vector<Visit>& visits,
+                                                 const std::string& answer) {
+  for (const Visit& v : visits) {
+    if (visitName(visits, v) == answer) return v.at;
   }
-  if (visits.size() == 1) return visits.front().node;
+  return std::nullopt;
+}
+
+// The visit to watch: the one running on node `node` (0: on any node), or the sysop's pick.
+std::optional<platform::OfferedVisit> chooseVisit(int node) {
+  std::vector<platform::OfferedVisit> sockets = platform::offeredVisits();
+  std::erase_if(sockets, [&](const platform::OfferedVisit& at) { return at.node != node; });
+  if (node != 0 && sockets.size() == 1) return sockets.front();  // connecting tells the rest
+  std::string refusal;
+  const std::vector<Visit> visits = runningVisits(refusal, node);
+  if (visits.empty()) {
+    if (refusal.empty()) {
+      refusal = node == 0
+                    ? "no node is active in this game directory"
+                    : "node " + std::to_string(node) + " is not active in this game directory";
+    }
+    complain(refusal);
+    return std::nullopt;
+  }
+  if (visits.size() == 1) return visits.front().at;
   printVisits(stdout, visits);
-  std::fputs("Watch which node? ", stdout);
+  std::fputs(node == 0 ? "Watch which node? " : "Watch which one (node:process)? ", stdout);
   std::fflush(stdout);
   std::string answer;
-  if (!std::getline(std::cin, answer)) return 0;
-  try {
-    return std::stoi(answer);
-  } catch (const std::exception&) {
-    complain("no such node: " + answer);
-    return 0;
-  }
+  if (!std::getline(std::cin, answer)) return std::nullopt;
+  std::optional<platform::OfferedVisit> chosen = visitNamed(visits, answer);
+  if (!chosen) complain("no such node: " + answer);
+  return chosen;
 }
 
 // A key as the door reads it from a watcher: one byte, or NUL and the scan code (a NUL key as
@@ -227,10 +273,11 @@ int watchConsole(int node) {
     complain("WATCH needs a terminal");
     return 1;
   }
-  if (node == 0) node = chooseNode();
-  if (node <= 0) return 1;
+  const std::optional<platform::OfferedVisit> visit = chooseVisit(node);
+  if (!visit) return 1;
+  node = visit->node;
   std::string why;
-  platform::UniqueFd fd = platform::connectToNode(node, why);
+  platform::UniqueFd fd = platform::connectToVisit(*visit, why);
   if (!fd) {
     complain(why);
     return 1;

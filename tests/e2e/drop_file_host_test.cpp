@@ -176,8 +176,8 @@ TEST(DropFileHost, AReadOnlyDropFileGoesToTheErrorHandler) {
   const auto log = platform::splitTextLines(game.dir.read("PORTCO.ERR"));
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].rfind("Portico: ERROR #  70  in Line 30 ", 0), 0u) << log[0];
-  EXPECT_EQ(game.errorLines(), std::vector<std::string>{"qzlotto: drop file bbs/DOOR.SYS: "
-                                                        "Permission denied (not written back)"});
+  EXPECT_EQ(game.errorLines(),
+            std::vector<std::string>{"qzlotto: drop file bbs/DOOR.SYS: Permission denied"});
   EXPECT_NE(game.door->console().received().find("Permission denied"), std::string::npos);
 }
 

@@ -8,12 +8,17 @@
 //
 // QZ_SOAK_NODES (24 unless set) and QZ_SOAK_TICKETS (tickets already bought before the visits,
 // 50000 unless set) make a bigger run by hand, for example QZ_SOAK_NODES=200.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -318,6 +323,89 @@ TEST(SoakNodes, ManyVisitsAndADrawingLoseNoTicketAndNoTotal) {
             << " bought before; drawing: " << checked.size() << " checked, " << waiting.size()
             << " waiting; lstats.dat " << 41 + visitsSaved << " visits, " << 100 + ticketsSaved
             << " tickets, " << 3 + bigWinners << " big winners\n";
+}
+
+// How many processes wait for the flock on `file` (the lines of /proc/locks marked "->").
+int flockWaiters(const std::string& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return -1;
+  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+  std::ifstream locks("/proc/locks");
+  int waiters = 0;
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find("-> FLOCK") != std::string::npos && line.find(inode) != std::string::npos) {
+      ++waiters;
+    }
+  }
+  return waiters;
+}
+
+// One caller starting on several nodes at the same moment (two host nodes handed one drop
+// file, or a caller dialling in twice). The test holds the game lock until every visit waits
+// for it to record the entry, so all of them have looked at lptoday.dat before any records
+// anything: one visit enters, the others are turned away as having played today.
+TEST(SoakNodes, OneCallerStartingOnManyNodesAtOnceEntersOnce) {
+  constexpr int kNodes = 6;
+  const std::string kNotice = "Played today already";
+  TempDir dir;
+  writeGameDirectory(dir);
+  dir.write("lot2.dat", kNotice + "\r\n");
+  std::vector<std::unique_ptr<ExecArgs>> args;
+  for (int n = 1; n <= kNodes; ++n) {
+    const std::string node = "node" + std::to_string(n);
+    std::filesystem::create_directory(dir.file(node));
+    dir.write(node + ".cfg", node + "/DOOR.SYS\r\nTest BBS\r\nJane\r\nSysop\r\n");
+    dir.write(node + "/DOOR.SYS", doorSysFor("Ann Lee", "COM1:"));
+    args.push_back(std::make_unique<ExecArgs>(
+        std::vector<std::string>{QZ_BINARY, node + ".cfg", "FD"},
+        std::vector<std::string>{"QZLOTTO_CLOCK=2026-12-20 12:00:00 x20"}));
+  }
+  const int lock = ::open(dir.file("qzlotto.lck").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  std::atomic<int> entered = 0;
+  std::atomic<int> turnedAway = 0;
+  std::vector<std::string> errors(kNodes);
+  std::vector<std::thread> callers;
+  for (int n = 0; n < kNodes; ++n) {
+    int sv[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+    const pid_t pid = spawnProgram(*args[static_cast<std::size_t>(n)], dir.path(), sv[1]);
+    ::close(sv[1]);
+    ASSERT_GT(pid, 0);
+    callers.emplace_back([&, n, pid, fd = sv[0]] {
+      SessionEnd caller(fd, VtermScreen::Charset::Cp437);
+      std::string& error = errors[static_cast<std::size_t>(n)];
+      if (!caller.until("Press", 30000)) error = "no first screen";
+      caller.settle();
+      const bool away = caller.received().find(kNotice) != std::string::npos;
+      caller.send("\r");
+      if (!away) {
+        // In: the visit is counted in lstats.dat when it quits.
+        if (!caller.until("\x1b[12;37f")) error = "no menu";
+        caller.settle();
+        caller.send("q");
+        if (!caller.until("Are you sure you want to quit?")) error = "no quit question";
+        caller.send("y");
+      }
+      if (!caller.toEnd()) error = "the door did not end";
+      if (exitCode(waitChild(pid, 20000)) != 0) error += " (exit status not 0)";
+      (away ? turnedAway : entered) += 1;
+    });
+  }
+  const auto start = SteadyClock::now();
+  while (flockWaiters(dir.file("qzlotto.lck")) < kNodes && millisSince(start) < 20000) {
+    ::usleep(5000);
+  }
+  EXPECT_EQ(flockWaiters(dir.file("qzlotto.lck")), kNodes);
+  ::close(lock);
+  for (auto& caller : callers) caller.join();
+  for (const std::string& error : errors) EXPECT_EQ(error, "");
+  EXPECT_EQ(entered, 1);
+  EXPECT_EQ(turnedAway, kNodes - 1);
+  EXPECT_EQ(dir.read("lptoday.dat"), "JOHN NOBODY\r\nANN LEE\r\n");
+  EXPECT_EQ(linesOf(dir, "lotto.log").size(), 1u) << dir.read("lotto.log");
+  EXPECT_EQ(dir.read("lstats.dat"), "42\r\n100\r\n3\r\n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the door's controlling terminal, so the door has no console of its own) watched with qzlotto
 // WATCH from other ptys, and qzlotto WHO. Every screen is rendered by libvterm: the caller's from
 // its CP437 bytes, a watcher's from UTF-8.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pwd.h>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -110,18 +112,33 @@ class Watch : public ::testing::Test {
     EXPECT_TRUE(door->until([&](const VtermScreen&) { return offered(node); }));
     return door;
   }
-  // Whether a door answers on node `node`'s socket.
-  bool offered(int node) {
-    const std::string path = dir.path() + "/.qzwatch/node" + std::to_string(node) + ".sock";
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (path.size() >= sizeof addr.sun_path) return false;
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    const bool live = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
-    ::close(fd);
+  // The names of node `node`'s sockets in the folder (node<N>-<pid>.sock).
+  std::vector<std::string> socketsOf(int node) {
+    std::vector<std::string> names;
+    const std::string prefix = "node" + std::to_string(node) + "-";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path() + "/.qzwatch", ec)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(prefix, 0) == 0 && name.ends_with(".sock")) names.push_back(name);
+    }
+    return names;
+  }
+  // How many doors answer on node `node`'s sockets.
+  int offeredCount(int node) {
+    int live = 0;
+    for (const std::string& name : socketsOf(node)) {
+      const std::string path = dir.path() + "/.qzwatch/" + name;
+      sockaddr_un addr{};
+      addr.sun_family = AF_UNIX;
+      if (path.size() >= sizeof addr.sun_path) continue;
+      std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      live += ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+      ::close(fd);
+    }
     return live;
   }
+  bool offered(int node) { return offeredCount(node) > 0; }
 
   std::unique_ptr<Terminal> watcher(const std::vector<std::string>& words = {"WATCH", "1"},
                                     uid_t uid = 0) {
@@ -338,7 +355,7 @@ TEST_F(Watch, ADoorKilledLeavesNoSocketThatTripsTheNodesNextVisit) {
     door->signal(SIGKILL);
     door->wait();
   }
-  EXPECT_TRUE(dir.exists(".qzwatch/node1.sock"));  // left behind
+  EXPECT_EQ(socketsOf(1).size(), 1u);  // left behind
   {
     auto none = watcher();
     EXPECT_TRUE(none->pty().until("node 1 is not active in this game directory"));
@@ -351,7 +368,8 @@ TEST_F(Watch, ADoorKilledLeavesNoSocketThatTripsTheNodesNextVisit) {
   auto watch = watcher();
   expectMirror(*door, *watch, "ANN LEE");
   quit(*door);
-  EXPECT_FALSE(dir.exists(".qzwatch/node1.sock"));  // a door that ends removes its socket
+  // The next door removed the socket left behind, and a door that ends removes its own.
+  EXPECT_EQ(socketsOf(1), std::vector<std::string>{});
 }
 
 // A door configuration file naming `dropFile` (the game's own settings otherwise).
@@ -407,6 +425,67 @@ TEST_F(Watch, WhoListsEveryNodeWithItsCallerAndPrompt) {
   expectMirror(*two, *pick, "ANN LEE");
   for (Terminal* door : {two.get(), three.get()}) door->signal(SIGTERM);
   quit(*one);
+}
+
+// WHO while the door pauses (the 3 units of Delay after "Check back tomorrow", longer than WHO
+// waits for an answer) gets the node's line, which comes before the goodbye after the pause.
+TEST_F(Watch, WhoDuringAPauseOfTheDoorIsAnsweredWithinIt) {
+  auto door = doorAtMenu();
+  door->type("q");
+  ASSERT_TRUE(door->shows("Are you sure you want to quit?"));
+  door->type("Y");
+  ASSERT_TRUE(door->shows("Check back tomorrow"));
+  auto who = watcher({"WHO"});
+  ASSERT_EQ(who->wait(), 0);
+  EXPECT_EQ(door->pty().received().find("Thank you for using"), std::string::npos);
+  const std::vector<std::string> lines = platform::splitTextLines(who->pty().received());
+  ASSERT_EQ(lines.size(), 2u) << who->pty().received();
+  EXPECT_NE(lines[1].find("JOHN DOE"), std::string::npos) << lines[1];
+  const int status = door->wait(15000);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Two visits claiming node 1 (two host nodes given one drop file): WHO lists both, told apart by
+// their process, and WATCH 1 asks which one to watch.
+TEST_F(Watch, TwoVisitsOnOneNodeAreBothListedAndEitherIsWatched) {
+  for (const char* folder : {"a", "b"}) {
+    std::filesystem::create_directory(dir.path() + "/" + folder);
+  }
+  dir.write("a/DOOR.SYS", doorSysOnNode("Ann Lee", 1));
+  dir.write("b/DOOR.SYS", doorSysOnNode("Bob Ray", 1));
+  dir.write("a.cfg", configNaming(dir, "a/DOOR.SYS"));
+  dir.write("b.cfg", configNaming(dir, "b/DOOR.SYS"));
+  auto ann = doorAtMenu("a.cfg");
+  auto bob = doorAtMenu("b.cfg");
+  ASSERT_TRUE(bob->until([&](const VtermScreen&) { return offeredCount(1) == 2; }));
+  const std::string annNode = "1:" + std::to_string(ann->session().pid());
+  const std::string bobNode = "1:" + std::to_string(bob->session().pid());
+  auto who = watcher({"WHO"});
+  ASSERT_EQ(who->wait(), 0);
+  const std::vector<std::string> lines = platform::splitTextLines(who->pty().received());
+  ASSERT_EQ(lines.size(), 4u) << who->pty().received();
+  for (const auto& listedAs : {std::pair{annNode, "ANN LEE"}, {bobNode, "BOB RAY"}}) {
+    const std::string& node = listedAs.first;
+    const std::string name = listedAs.second;
+    const bool listed =
+        std::any_of(lines.begin() + 1, lines.begin() + 3, [&](const std::string& l) {
+          return l.rfind(node + " ", 0) == 0 && l.find(name) != std::string::npos;
+        });
+    EXPECT_TRUE(listed) << node << " " << name << "\n" << who->pty().received();
+  }
+  EXPECT_EQ(lines[3], "Node 1 is claimed by 2 visits; each is shown as node:process.");
+  auto pick = watcher({"WATCH", "1"});
+  ASSERT_TRUE(pick->pty().until("Watch which one (node:process)? "));
+  pick->type(bobNode + "\r");
+  expectMirror(*bob, *pick, "BOB RAY");
+  pick->type(kDetach);
+  pick->wait();
+  quit(*bob);
+  // One visit left on the node: WATCH 1 attaches to it without asking.
+  auto only = watcher({"WATCH", "1"});
+  expectMirror(*ann, *only, "ANN LEE");
+  quit(*ann);
 }
 
 // The door with a console of its own (a pty; the caller on a socketpair): a watcher sees what the
@@ -476,7 +555,8 @@ TEST_F(Watch, AnotherAccountIsRefusedByThePermissionsAndByTheCredentials) {
   }
   // Opened to everyone, the door still refuses the connection by its credentials.
   ASSERT_EQ(::chmod((dir.path() + "/.qzwatch").c_str(), 0777), 0);
-  ASSERT_EQ(::chmod((dir.path() + "/.qzwatch/node1.sock").c_str(), 0777), 0);
+  ASSERT_EQ(socketsOf(1).size(), 1u);
+  ASSERT_EQ(::chmod((dir.path() + "/.qzwatch/" + socketsOf(1)[0]).c_str(), 0777), 0);
   for (const std::vector<std::string>& words :
        {std::vector<std::string>{"WATCH", "1"}, std::vector<std::string>{"WHO"}}) {
     auto other = watcher(words, nobody->pw_uid);
@@ -489,6 +569,76 @@ TEST_F(Watch, AnotherAccountIsRefusedByThePermissionsAndByTheCredentials) {
   auto own = watcher();
   expectMirror(*door, *own);
   quit(*door);
+}
+
+// Runs `plant` in `dir` as the account `uid` (a process of its own); whether it went through.
+bool asAccount(uid_t uid, gid_t gid, const std::string& dir, const std::function<bool()>& plant) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const bool done = ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0 &&
+                      ::chdir(dir.c_str()) == 0 && plant();
+    _exit(done ? 0 : 1);
+  }
+  int status = 0;
+  return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// In a game directory another account may write to, that account plants .qzwatch before the
+// door starts: the door offers no console there (one line on its console's status row and in
+// PORTCO.ERR), makes nothing in the planted folder, and the visit goes on.
+TEST_F(Watch, AFolderPlantedByAnotherAccountIsNotUsedAndTheVisitGoesOn) {
+  const passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant as another account";
+  struct Case {
+    const char* what;
+    std::function<bool()> plant;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a link to the planter's folder",
+       [] { return ::mkdir("theirs", 0755) == 0 && ::symlink("theirs", ".qzwatch") == 0; },
+       ".qzwatch is a symbolic link"},
+      {"the planter's folder", [] { return ::mkdir(".qzwatch", 0700) == 0; },
+       ".qzwatch belongs to another account"},
+      {"a folder open to all",
+       [] { return ::mkdir(".qzwatch", 0777) == 0 && ::chmod(".qzwatch", 0777) == 0; },
+       ".qzwatch belongs to another account"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir.path() + "/.qzwatch");
+    std::filesystem::remove_all(dir.path() + "/theirs");
+    std::filesystem::remove(dir.path() + "/PORTCO.ERR");
+    dir.write("lptoday.dat", "JOHN NOBODY\r\n");
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    ASSERT_TRUE(asAccount(nobody->pw_uid, nobody->pw_gid, dir.path(), c.plant));
+    dir.write("DOOR.SYS", doorSysFor("John Doe", "COM1:"));
+    Terminal console(DoorSpec{.dir = dir.path(),
+                              .args = {"qzlotto.cfg", "FD"},
+                              .env = {{"QZLOTTO_CLOCK", "2026-12-20 12:00:00"}}});
+    SessionEnd& caller = console.session().caller();
+    ASSERT_TRUE(caller.until("Press"));
+    const std::string line = std::string("Console not offered to WATCH: ") + c.why;
+    EXPECT_TRUE(console.until([&](const VtermScreen& screen) {
+      return screen.text(25).find(line) != std::string::npos;
+    })) << console.rows(25, 25)[0];
+    ASSERT_TRUE(caller.send("\r"));
+    ASSERT_TRUE(caller.until("\x1b[12;37f"));
+    ASSERT_TRUE(caller.send("q"));
+    ASSERT_TRUE(caller.until("Are you sure you want to quit?"));
+    ASSERT_TRUE(caller.send("y"));
+    EXPECT_EQ(console.session().exitStatus(15000), 0);
+    EXPECT_EQ(platform::splitTextLines(dir.read("PORTCO.ERR")),
+              std::vector<std::string>{line + " ON 12-20-2026 AT 12:00:00"});
+    for (const char* folder : {"/theirs", "/.qzwatch"}) {
+      const std::string path = dir.path() + folder;
+      struct stat st {};
+      if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        EXPECT_TRUE(std::filesystem::is_empty(path)) << folder;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -193,9 +193,8 @@ TEST(DoorExit, DropFileThatCannotBeWrittenIsNamedForStandardError) {
   EXPECT_EQ(door.run([&] { doorExit(v, ExitMode::NoGoodbye); }), 1);
   EXPECT_EQ(platform::splitTextLines(visit.dir.read("PORTCO.ERR")).at(0).substr(0, 33),
             "Portico: ERROR #  75  in Line 30 ");
-  EXPECT_EQ(
-      v.door.startUpFailures,
-      std::vector<std::string>{"drop file door.sys: Path/File access error (not written back)"});
+  EXPECT_EQ(v.door.startUpFailures,
+            std::vector<std::string>{"drop file door.sys: Path/File access error"});
 }
 
 }  // namespace

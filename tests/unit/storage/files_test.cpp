@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "storage/game_lock.h"
@@ -204,6 +206,35 @@ TEST(GameLock, ExcludesAnotherProcessUntilReleased) {
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(dir.exists("qzlotto.lck"));
+}
+
+// The lock file is never taken through a link, nor when it is no regular file: the file a link
+// names is left as it was, and a FIFO never blocks the taker.
+TEST(GameLock, RefusesALinkAndAnythingButARegularFile) {
+  TempDir dir;
+  dir.write("target", "another account's file");
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+  };
+  const Case cases[] = {
+      {"a link", [&] { ASSERT_EQ(::symlink("target", "qzlotto.lck"), 0); }},
+      {"a dangling link", [&] { ASSERT_EQ(::symlink("elsewhere", "qzlotto.lck"), 0); }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo("qzlotto.lck", 0644), 0); }},
+      {"a folder", [&] { ASSERT_EQ(::mkdir("qzlotto.lck", 0755), 0); }},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all("qzlotto.lck");
+    c.plant();
+    try {
+      GameLock lock;
+      ADD_FAILURE() << c.what << " taken as the lock";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.file, "qzlotto.lck") << c.what;
+    }
+    EXPECT_EQ(dir.read("target"), "another account's file") << c.what;
+    EXPECT_FALSE(dir.exists("elsewhere")) << c.what;
+  }
 }
 
 }  // namespace
