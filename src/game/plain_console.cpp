@@ -22,7 +22,8 @@ void PlainConsole::color(int fg, int bg) {
 }
 
 void PlainConsole::write(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), out_);
+  // fwrite must not be handed the null pointer of an empty view.
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), out_);
 }
 
 void PlainConsole::line(std::string_view text) {
