@@ -18,6 +18,9 @@
 
 namespace {
 
+constexpr char kWatchUsage[] =
+    "usage: qzlotto WATCH [node], the node a number from 1 to 99999; or qzlotto WHO\n";
+
 qz::game::PlainConsole localScreen() {
   using qz::platform::isTerminal;
   return qz::game::PlainConsole(stdout, isTerminal(1), std::cin, isTerminal(0));
@@ -52,6 +55,9 @@ int main(int argc, char** argv) {
         return qz::watch::watchConsole(qz::game::watchedNode(commandLine));
       case Mode::Who:
         return qz::watch::listVisits(stdout);
+      case Mode::WatchUsage:
+        std::fputs(kWatchUsage, stderr);
+        return 2;
       case Mode::Door: {
         qz::game::GameVisit visit(qz::doorMachine(commandLine));
         return qz::runDoor(visit, [&] { qz::game::doorVisit(visit, commandLine); });

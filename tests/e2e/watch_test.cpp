@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "nightly_process.h"
 #include "storage/files.h"
 #include "support/any_account_binary.h"
 #include "support/door_session.h"
@@ -489,6 +491,30 @@ TEST_F(Watch, AnotherAccountIsRefusedByThePermissionsAndByTheCredentials) {
   auto own = watcher();
   expectMirror(*door, *own);
   quit(*door);
+}
+
+TEST_F(Watch, ABadArgumentIsAUsageLineAndNothingElse) {
+  const auto names = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const std::vector<std::string> before = names();
+  const std::vector<std::vector<std::string>> cases = {
+      {"WATCH", "abc"},         {"WATCH", "-1"}, {"WATCH", "1x"}, {"WATCH", "1", "2"},
+      {"WATCH", "99999999999"}, {"watch", "0"},  {"WHO", "1"},    {"who", "qzlotto.cfg"}};
+  for (const std::vector<std::string>& args : cases) {
+    const ProcessResult r =
+        runProgram(QZ_BINARY, args, "", {}, [&] { EXPECT_EQ(::chdir(dir.path().c_str()), 0); });
+    EXPECT_EQ(r.status, 2) << args[1];
+    EXPECT_EQ(r.out, "") << args[1];
+    EXPECT_EQ(r.err,
+              "usage: qzlotto WATCH [node], the node a number from 1 to 99999; or qzlotto WHO\n")
+        << args[1];
+  }
+  EXPECT_EQ(names(), before);
 }
 
 }  // namespace
