@@ -14,6 +14,7 @@
 #include "system/clock.h"
 #include "system/runtime_error.h"
 #include "system/tty.h"
+#include "terminal/terminal_text.h"
 #include "watch/watch_client.h"
 
 namespace {
@@ -27,7 +28,7 @@ qz::game::PlainConsole localScreen() {
 }
 
 int failed(const char* what) {
-  std::fprintf(stderr, "qzlotto: %s\n", what);
+  qz::platform::reportProblem(what);
   return 1;
 }
 

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 #include <csignal>
-#include <cstdio>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "terminal/console.h"
 #include "terminal/console_terminal.h"
 #include "terminal/platform.h"
+#include "terminal/terminal_text.h"
 #include "terminal/watch_server.h"
 
 namespace qz {
@@ -118,10 +118,6 @@ class DoorSession {
   std::unique_ptr<platform::WatchServer> watchers_;
 };
 
-void reportError(const char* what) {
-  std::fprintf(stderr, "qzlotto: %s\n", what);
-}
-
 }  // namespace
 
 platform::Machine doorMachine(const std::string& commandLine) {
@@ -140,15 +136,15 @@ int runDoor(Visit& v, const std::function<void()>& visit) {
     status = end.exitCode;
   } catch (const RuntimeError& error) {
     machine.restore();
-    reportError(error.describe().c_str());
+    platform::reportProblem(error.describe());
     status = 1;
   } catch (const std::exception& error) {
     machine.restore();
-    reportError(error.what());
+    platform::reportProblem(error.what());
     status = 1;
   }
   machine.restore();
-  for (const std::string& failure : v.door.startUpFailures) reportError(failure.c_str());
+  for (const std::string& failure : v.door.startUpFailures) platform::reportProblem(failure);
   return status;
 }
 
