@@ -15,6 +15,7 @@
 
 #include "terminal/console_terminal.h"
 #include "terminal/cp437.h"
+#include "terminal/terminal_text.h"
 #include "terminal/watch_socket.h"
 
 namespace qz::watch {
@@ -24,6 +25,8 @@ namespace {
 // The key that detaches; no sysop key, so it never reaches the door.
 constexpr char kDetachKey = 0x1d;  // Ctrl-]
 constexpr int kAnswerMillis = 2000;
+// How the door's line of refusal starts.
+constexpr char kRefusalStart[] = "qzlotto: ";
 
 // Process-wide: set by the signal handler, which reaches nothing but globals.
 volatile std::sig_atomic_t stopSignal = 0;
@@ -33,7 +36,7 @@ extern "C" void noteStop(int sig) {
 }
 
 void complain(const std::string& line) {
-  std::fprintf(stderr, "qzlotto: %s\n", line.c_str());
+  platform::reportProblem(line);
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -90,8 +93,8 @@ std::vector<Visit> runningVisits(std::string& refusal) {
     Visit visit{node, {}};
     writeAll(fd.get(), platform::kStatusRequest);
     if (std::optional<std::string> line = readLine(fd.get(), kAnswerMillis)) {
-      if (line->rfind("qzlotto: ", 0) == 0) {
-        refusal = line->substr(9);
+      if (line->rfind(kRefusalStart, 0) == 0) {
+        refusal = line->substr(sizeof kRefusalStart - 1);
         continue;
       }
       visit.fields = splitTabs(*line);
@@ -105,6 +108,17 @@ std::string field(const Visit& v, std::size_t i) {
   return i < v.fields.size() ? v.fields[i] : "";
 }
 
+// A field as the door sent it, made safe and cut or filled to `width` columns; on the right
+// of them when `right`.
+std::string column(const std::string& text, std::size_t width, bool right = false) {
+  std::string cut = platform::fitColumns(platform::terminalText(text), width);
+  if (right) {
+    const std::size_t end = cut.find_last_not_of(' ') + 1;  // 0 when all blank
+    cut = std::string(cut.size() - end, ' ') + cut.substr(0, end);
+  }
+  return cut;
+}
+
 void printVisits(std::FILE* out, const std::vector<Visit>& visits) {
   std::fprintf(out, "%-5s %-25s %5s %5s  %-14s %6s\n", "Node", "Caller", "In", "Left", "Waits at",
                "Idle");
@@ -114,9 +128,10 @@ void printVisits(std::FILE* out, const std::vector<Visit>& visits) {
       std::fprintf(out, "%-5d %-25s\n", v.node, "(busy, no answer)");
       continue;
     }
-    std::fprintf(out, "%-5s %-25.25s %5s %5s  %-14s %6s\n", field(v, 0).c_str(),
-                 field(v, 1).c_str(), field(v, 2).c_str(), field(v, 3).c_str(), field(v, 4).c_str(),
-                 field(v, 5).c_str());
+    const std::string line = column(field(v, 0), 5) + " " + column(field(v, 1), 25) + " " +
+                             column(field(v, 2), 5, true) + " " + column(field(v, 3), 5, true) +
+                             "  " + column(field(v, 4), 14) + " " + column(field(v, 5), 6, true);
+    std::fprintf(out, "%s\n", line.c_str());
   }
 }
 
@@ -229,8 +244,8 @@ int watchConsole(int node) {
   writeAll(fd.get(), platform::kWatchRequest);  // a refusal is read all the same
   const std::optional<std::string> first = readLine(fd.get(), kAnswerMillis);
   if (!first || *first + "\n" != platform::kWatchAccepted) {
-    if (first && first->rfind("qzlotto: ", 0) == 0) {
-      std::fprintf(stderr, "%s\n", first->c_str());
+    if (first && first->rfind(kRefusalStart, 0) == 0) {
+      complain(first->substr(sizeof kRefusalStart - 1));
     } else {
       complain("node " + std::to_string(node) + " did not answer");
     }

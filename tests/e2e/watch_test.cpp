@@ -411,6 +411,39 @@ TEST_F(Watch, WhoListsEveryNodeWithItsCallerAndPrompt) {
   quit(*one);
 }
 
+// A name that is a terminal's commands (a title, a clear) is shown as glyphs on every line that
+// lists it, the list of WHO and the node chooser of WATCH, and the name's 25 columns cut none of
+// them in half.
+TEST_F(Watch, AHostileNameIsListedAsGlyphs) {
+  // 24 characters, then a clear whose Esc is the 25th.
+  const std::string hostile = "\x1b]0;TITLE\x07\x1b[2JEVIL ABCDE\x1b[2J";
+  dir.write("DOOR.SYS", doorSysOnNode(hostile, 1));
+  std::filesystem::create_directory(dir.path() + "/n2");
+  dir.write("n2/DOOR.SYS", doorSysOnNode("Ann Lee", 2));
+  dir.write("node2.cfg", configNaming(dir, "n2/DOOR.SYS"));
+  auto one = startDoor();
+  ASSERT_TRUE(one->shows("Press"));
+  one->type("\r");
+  ASSERT_TRUE(one->until([&](const VtermScreen&) { return offered(1); }));
+  auto two = doorAtMenu("node2.cfg", 2);
+  const std::string glyphs = "\u2190]0;TITLE\u2022\u2190[2JEVIL ABCDE\u2190";
+  auto who = watcher({"WHO"});
+  ASSERT_EQ(exitCode(who->wait()), 0);
+  auto pick = watcher({"WATCH"});
+  ASSERT_TRUE(pick->pty().until("Watch which node? "));
+  for (Terminal* listing : {who.get(), pick.get()}) {
+    const std::string& shown = listing->pty().received();
+    EXPECT_EQ(shown.find_first_of("\x07\x1b"), std::string::npos) << shown;
+    const std::vector<std::string> lines = platform::splitTextLines(shown);
+    ASSERT_GE(lines.size(), 3u) << shown;
+    EXPECT_EQ(lines[1].rfind("1     " + glyphs + "     0    60  ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("2     ANN LEE                       0    60  menu", 0), 0u)
+        << lines[2];
+  }
+  pick->type(kDetach);
+  for (Terminal* door : {one.get(), two.get()}) door->signal(SIGTERM);
+}
+
 // The door with a console of its own (a pty; the caller on a socketpair): a watcher sees what the
 // console shows and types on it, and while the sysop's shell runs there WHO still gets the
 // node's line, at the shell.
