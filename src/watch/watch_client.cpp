@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
@@ -37,6 +38,31 @@ extern "C" void noteStop(int sig) {
 
 void complain(const std::string& line) {
   platform::reportProblem(line);
+}
+
+// Whoever can write to the game directory could put a listener of their own in the door's
+// place: a door is the game directory's owner's, or root's, and nothing else is sent a key or
+// shown.
+bool listenerIsTrusted(int fd, int node, std::string& why) {
+  ucred cred{};
+  socklen_t size = sizeof cred;
+  struct stat game {};
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || ::stat(".", &game) != 0) {
+    why = "node " + std::to_string(node) + ": " + std::strerror(errno);
+    return false;
+  }
+  if (cred.uid == 0 || cred.uid == game.st_uid) return true;
+  why = "node " + std::to_string(node) + ": its socket is held by account " +
+        std::to_string(cred.uid) +
+        ", neither the game directory's owner nor root: nothing is sent to it or shown";
+  return false;
+}
+
+// A connection to node `node`'s door when its listener is to be trusted.
+platform::UniqueFd connectToDoor(int node, std::string& why) {
+  platform::UniqueFd fd = platform::connectToNode(node, why);
+  if (fd && !listenerIsTrusted(fd.get(), node, why)) return {};
+  return fd;
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -84,7 +110,7 @@ std::vector<Visit> runningVisits(std::string& refusal) {
   std::vector<Visit> visits;
   for (int node : platform::offeredNodes()) {
     std::string why;
-    const platform::UniqueFd fd = platform::connectToNode(node, why);
+    const platform::UniqueFd fd = connectToDoor(node, why);
     if (!fd) {
       // A socket a killed door left behind is no visit; a refusal is the sysop's to read.
       if (why.find("not active") == std::string::npos) refusal = why;
@@ -236,7 +262,7 @@ int watchConsole(int node) {
   if (node == 0) node = chooseNode();
   if (node <= 0) return 1;
   std::string why;
-  platform::UniqueFd fd = platform::connectToNode(node, why);
+  platform::UniqueFd fd = connectToDoor(node, why);
   if (!fd) {
     complain(why);
     return 1;
@@ -258,16 +284,14 @@ int listVisits(std::FILE* out) {
   ::signal(SIGPIPE, SIG_IGN);
   std::string refusal;
   const std::vector<Visit> visits = runningVisits(refusal);
-  if (visits.empty()) {
-    if (!refusal.empty()) {
-      complain(refusal);
-      return 1;
-    }
+  if (visits.empty() && refusal.empty()) {
     std::fputs("No node is active in this game directory.\n", out);
     return 0;
   }
-  printVisits(out, visits);
-  return 0;
+  if (!visits.empty()) printVisits(out, visits);
+  if (refusal.empty()) return 0;
+  complain(refusal);
+  return 1;
 }
 
 }  // namespace qz::watch

@@ -2,6 +2,7 @@
 // the door's controlling terminal, so the door has no console of its own) watched with qzlotto
 // WATCH from other ptys, and qzlotto WHO. Every screen is rendered by libvterm: the caller's from
 // its CP437 bytes, a watcher's from UTF-8.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pwd.h>
@@ -524,6 +525,86 @@ TEST_F(Watch, AnotherAccountIsRefusedByThePermissionsAndByTheCredentials) {
   auto own = watcher();
   expectMirror(*door, *own);
   quit(*door);
+}
+
+// A listener of account `uid` put in node 1's place in `dir`: it greets every connection as a
+// door would, then with what a door never sends (a terminal title, a clear, a password prompt),
+// and passes on to `report` every byte it is sent.
+pid_t impostorOnNode1(const std::string& dir, uid_t uid, int report) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(ready[0]);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0 ||
+        ::chdir(dir.c_str()) != 0) {
+      ::_exit(1);
+    }
+    ::signal(SIGPIPE, SIG_IGN);  // a client that hangs up at once
+    ::mkdir(".qzwatch", 0777);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, ".qzwatch/node1.sock");
+    if (::bind(listener, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listener, 8) != 0) {
+      ::_exit(1);
+    }
+    if (::write(ready[1], "r", 1) != 1) ::_exit(1);
+    for (;;) {
+      const int c = ::accept(listener, nullptr, nullptr);
+      if (c < 0) continue;
+      constexpr char kLure[] = "QZWATCH 1\n\x1b]0;owned\x07\x1b[2JPassword: ";
+      if (::write(c, kLure, sizeof kLure - 1) < 0) {
+      }
+      char buf[256];
+      for (ssize_t n; (n = ::read(c, buf, sizeof buf)) > 0;) {
+        if (::write(report, buf, static_cast<std::size_t>(n)) < 0) break;
+      }
+      ::close(c);
+    }
+  }
+  ::close(ready[1]);
+  char r = 0;
+  const bool listening = ::read(ready[0], &r, 1) == 1;
+  ::close(ready[0]);
+  return listening ? pid : -1;
+}
+
+TEST_F(Watch, AListenerOfAnotherAccountIsSentNothingAndShowsNothing) {
+  const passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a listener as another account";
+  // A game directory another account may write to: that account took node 1's socket.
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t impostor = impostorOnNode1(dir.path(), nobody->pw_uid, report[1]);
+  ::close(report[1]);
+  ASSERT_GT(impostor, 0);
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"WATCH", "1"}, std::vector<std::string>{"WATCH"},
+        std::vector<std::string>{"WHO"}}) {
+    auto root = watcher(words);
+    EXPECT_TRUE(root->pty().until("node 1: its socket is held by account " +
+                                  std::to_string(nobody->pw_uid) +
+                                  ", neither the game directory's owner nor root"))
+        << words[0];
+    root->type("secret\r");
+    EXPECT_EQ(exitCode(root->wait()), 1) << words[0];
+    for (const char* lure : {"owned", "Password"}) {
+      EXPECT_EQ(root->pty().received().find(lure), std::string::npos) << words[0];
+    }
+  }
+  ::kill(impostor, SIGKILL);
+  ::waitpid(impostor, nullptr, 0);
+  std::string sent;
+  char buf[256];
+  for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;) {
+    sent.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(report[0]);
+  EXPECT_EQ(sent, "");
 }
 
 TEST_F(Watch, ABadArgumentIsAUsageLineAndNothingElse) {
