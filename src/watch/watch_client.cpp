@@ -1,5 +1,6 @@
 #include "watch/watch_client.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -65,6 +66,24 @@ platform::UniqueFd connectToDoor(int node, std::string& why) {
   return fd;
 }
 
+// Why the visits cannot be looked at from this account: the socket folder is another's. Empty
+// when it can be read (or there is none: no visit has run here).
+std::string folderRefusal() {
+  DIR* dir = ::opendir(platform::kWatchFolder);
+  if (dir != nullptr) {
+    ::closedir(dir);
+    return {};
+  }
+  if (errno == ENOENT) return {};
+  if (errno == EACCES || errno == EPERM) {
+    return std::string(
+               "the visits in this game directory can be listed and watched only by the "
+               "account that runs their doors (or root): ") +
+           platform::kWatchFolder + " is not readable";
+  }
+  return std::string(platform::kWatchFolder) + ": " + std::strerror(errno);
+}
+
 bool writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -108,6 +127,8 @@ std::vector<std::string> splitTabs(const std::string& line) {
 // The visits whose door answers its socket; a refusal stops with its reason.
 std::vector<Visit> runningVisits(std::string& refusal) {
   std::vector<Visit> visits;
+  refusal = folderRefusal();
+  if (!refusal.empty()) return visits;
   for (int node : platform::offeredNodes()) {
     std::string why;
     const platform::UniqueFd fd = connectToDoor(node, why);

@@ -508,7 +508,17 @@ TEST_F(Watch, AnotherAccountIsRefusedByThePermissionsAndByTheCredentials) {
     auto other = watcher({"WATCH", "1"}, nobody->pw_uid);
     EXPECT_TRUE(other->pty().until(
         "node 1 can be watched only by the account that runs its door (or root)"));
-    EXPECT_NE(other->wait(), 0);
+    EXPECT_EQ(exitCode(other->wait()), 1);
+  }
+  // Without a node named, the list of the nodes is refused as well: never "no node is active".
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"WHO"}, std::vector<std::string>{"WATCH"}}) {
+    auto other = watcher(words, nobody->pw_uid);
+    EXPECT_TRUE(
+        other->pty().until("the visits in this game directory can be listed and watched "
+                           "only by the account that runs their doors (or root)"))
+        << words[0];
+    EXPECT_EQ(exitCode(other->wait()), 1) << words[0];
   }
   // Opened to everyone, the door still refuses the connection by its credentials.
   ASSERT_EQ(::chmod((dir.path() + "/.qzwatch").c_str(), 0777), 0);
