@@ -219,10 +219,19 @@ class Attachment {
   Attachment(platform::UniqueFd socket, int node) : socket_(std::move(socket)), node_(node) {}
 
   int run() {
+    // Each of these ends the watch with the terminal given back; they are let in only while
+    // the watch waits, so that none comes between the look at the flag and the wait.
     struct sigaction action {};
     action.sa_handler = noteStop;
     sigemptyset(&action.sa_mask);
-    for (int sig : {SIGHUP, SIGTERM}) ::sigaction(sig, &action, nullptr);
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
+      ::sigaction(sig, &action, nullptr);
+      sigaddset(&stops, sig);
+    }
+    sigset_t waiting;
+    ::sigprocmask(SIG_BLOCK, &stops, &waiting);
     platform::UniqueFd tty(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (!tty) {
       complain("WATCH needs a terminal");
@@ -234,7 +243,7 @@ class Attachment {
       pollfd fds[2] = {{socket_.get(), POLLIN, 0}, {console.keyboardFd(), POLLIN, 0}};
       if (fds[1].fd < 0) break;  // the terminal has gone
       // A signal (SIGWINCH among them) ends the wait; the key read below takes up a new size.
-      if (::poll(fds, 2, -1) > 0 && fds[0].revents != 0 && !fromDoor(console)) {
+      if (::ppoll(fds, 2, nullptr, &waiting) > 0 && fds[0].revents != 0 && !fromDoor(console)) {
         ended = "the visit on node " + std::to_string(node_) + " has ended";
       }
       if (!sendKeys(console)) break;

@@ -286,6 +286,21 @@ TEST_F(Watch, TwoWatchersSeeTheSameAndBothMayType) {
   EXPECT_EQ(doorSys().at(18), "70");
 }
 
+TEST_F(Watch, InterruptAndQuitSignalsGiveTheTerminalBack) {
+  auto door = doorAtMenu();
+  for (int sig : {SIGINT, SIGQUIT}) {
+    auto watch = watcher();
+    expectMirror(*door, *watch);
+    watch->signal(sig);
+    const int status = watch->wait();
+    ASSERT_TRUE(WIFEXITED(status)) << strsignal(sig);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << strsignal(sig);
+    EXPECT_TRUE(sameSettings(watch->pty().settings(), watch->pty().settingsBefore()))
+        << strsignal(sig);
+  }
+  quit(*door);
+}
+
 // A screen file of about a megabyte: an ANSI screen (a cursor move in its first line), so it
 // goes to the caller as one block.
 std::string megabyteScreen() {
