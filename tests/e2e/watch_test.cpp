@@ -127,13 +127,15 @@ class Watch : public ::testing::Test {
   }
 
   std::unique_ptr<Terminal> watcher(const std::vector<std::string>& words = {"WATCH", "1"},
-                                    uid_t uid = 0) {
+                                    uid_t uid = 0, int rows = 25, int cols = 80) {
     return std::make_unique<Terminal>(DoorSpec{.dir = dir.path(),
                                                .args = words,
                                                .env = {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}},
                                                // Another account runs the copy it can reach.
                                                .program = uid != 0 ? anyAccountBinary() : QZ_BINARY,
                                                .line = DoorSpec::Line::Pty,
+                                               .rows = rows,
+                                               .cols = cols,
                                                .callerCharset = Charset::Utf8,
                                                .uid = uid});
   }
@@ -237,32 +239,102 @@ TEST_F(Watch, DetachRestoresTheTerminalAndASecondWatchAttaches) {
   quit(*door);
 }
 
+// The notice of what a smaller terminal cuts: its lines, blanks at their ends left off, from
+// row `from` of the screen `s`, joined by blanks.
+std::string noticeOn(const VtermScreen& s, int from, int lines) {
+  std::string text;
+  for (int row = from; row < from + lines; ++row) {
+    std::string line = s.text(row);
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += (text.empty() ? "" : " ") + line;
+  }
+  return text;
+}
+
 // On a terminal of 80 x 24 the watch shows the console as the door's own console would on one:
-// the status rows on the terminal's last two rows, the text window's bottom rows above them.
+// the status rows on the terminal's last two rows, the text window's bottom rows above them and,
+// on the first row, what is not shown, which no later paint covers.
 TEST_F(Watch, ASmallerTerminalShowsTheStatusRowsOnItsLastTwo) {
   auto door = doorAtMenu();
   auto watch = watcher();
   expectMirror(*door, *watch);
   watch->resize(24, 80);
-  // The line saying what is cut stands over the first row until the screen there changes, which
-  // on a loaded machine may be before the status rows are seen: it is looked for all along.
-  bool cutLineShown = false;
+  const std::string notice = "Terminal 80x24: rows 1-2 of 80x25 not shown";
   ASSERT_TRUE(watch->until([&](const VtermScreen& s) {
-    cutLineShown = cutLineShown || s.text(1).find("row 1 of 80x25 not shown") != std::string::npos;
-    return s.text(23).find("JOHN DOE") != std::string::npos && s.text(24, 71, 3) == " 60";
-  })) << watch->rows(23, 24)[0]
+    return noticeOn(s, 1, 1) == notice && s.text(23).find("JOHN DOE") != std::string::npos &&
+           s.text(24, 71, 3) == " 60";
+  })) << watch->rows(1, 1)[0]
       << "\n"
+      << watch->rows(23, 24)[0] << "\n"
       << watch->rows(23, 24)[1];
-  EXPECT_TRUE(cutLineShown) << watch->rows(1, 1)[0];
-  // The text rows above are the caller's rows 2 to 23 (row 1 is what does not fit), but for the
-  // first, which holds that line.
-  const std::vector<std::string> caller = door->rows(2, 22);
-  const std::vector<std::string> shown = watch->rows(1, 21);
-  for (std::size_t i = 1; i < caller.size(); ++i) EXPECT_EQ(shown[i], caller[i]) << "row " << i + 2;
+  // The text rows between are the caller's rows 3 to 23.
+  ASSERT_TRUE(
+      watch->until([&](const VtermScreen&) { return watch->rows(2, 22) == door->rows(3, 23); }));
   watch->type(kUp);
   ASSERT_TRUE(watch->until([](const VtermScreen& s) { return s.text(24, 71, 3) == " 65"; }))
       << watch->rows(24, 24)[0];
+  door->type("r");  // the whole menu drawn again
+  ASSERT_TRUE(door->until([](const VtermScreen& s) { return s.text(12, 37, 2) == " 5"; }));
+  ASSERT_TRUE(
+      watch->until([&](const VtermScreen&) { return watch->rows(2, 22) == door->rows(3, 23); }));
+  EXPECT_EQ(noticeOn(watch->screen(), 1, 1), notice);
   quit(*door);
+}
+
+// Wherever a terminal cuts the screen, the notice stands whole, in rows the screen never paints:
+// above it, or below it on a terminal of more rows, with the status rows last, and it stays there
+// when the screen is drawn again; on a watcher as on the door's own console.
+TEST_F(Watch, TheNoticeOfWhatIsCutStaysWhole) {
+  struct Case {
+    int rows, cols;
+    const char* notice;
+    int noticeRow, noticeLines;
+    int statusRow;  // the name's row
+  };
+  const Case cases[] = {
+      {20, 60, "Terminal 60x20: rows 1-7 and columns 61-80 of 80x25 not shown", 1, 2, 19},
+      {25, 79, "Terminal 79x25: row 1 and column 80 of 80x25 not shown", 1, 1, 24},
+      {24, 80, "Terminal 80x24: rows 1-2 of 80x25 not shown", 1, 1, 23},
+      {30, 40, "Terminal 40x30: columns 41-80 of 80x25 not shown", 26, 2, 24},
+  };
+  auto door = doorAtMenu();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notice);
+    auto watch = watcher({"WATCH", "1"}, 0, c.rows, c.cols);
+    const auto whole = [&](const VtermScreen& s) {
+      return noticeOn(s, c.noticeRow, c.noticeLines) == c.notice &&
+             s.text(c.statusRow).find("JOHN DOE") != std::string::npos;
+    };
+    ASSERT_TRUE(watch->until(whole)) << noticeOn(watch->screen(), c.noticeRow, c.noticeLines);
+    door->type("r");
+    ASSERT_TRUE(door->until([](const VtermScreen& s) { return s.text(12, 37, 2) == " 5"; }));
+    watch->pty().settle(200);
+    EXPECT_TRUE(whole(watch->screen())) << noticeOn(watch->screen(), c.noticeRow, c.noticeLines);
+    watch->type(kDetach);
+    EXPECT_EQ(exitCode(watch->wait()), 0);
+  }
+  quit(*door);
+}
+
+TEST_F(Watch, TheNoticeStaysWholeOnTheDoorsOwnConsoleToo) {
+  // The console a terminal of 80 x 24, the caller on a socketpair.
+  dir.write("DOOR.SYS", doorSysFor("John Doe", "COM1:"));
+  Terminal console(DoorSpec{
+      .dir = dir.path(),
+      .args = {"qzlotto.cfg", "FD"},
+      .env = {{"QZLOTTO_CLOCK", "2026-12-20 12:00:00"}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}},
+      .rows = 24});
+  SessionEnd& caller = console.session().caller();
+  ASSERT_TRUE(caller.until("Press"));
+  ASSERT_TRUE(caller.send("\r"));
+  ASSERT_TRUE(caller.until("\x1b[12;37f"));
+  ASSERT_TRUE(console.until([&](const VtermScreen& s) {
+    // The menu drawn, its row 12 on the terminal's row 11.
+    return noticeOn(s, 1, 1) == "Terminal 80x24: rows 1-2 of 80x25 not shown" &&
+           s.text(23).find("JOHN DOE") != std::string::npos && s.text(11, 37, 2) == " 5";
+  })) << console.rows(1, 1)[0];
+  caller.hangUp();
+  console.wait();
 }
 
 TEST_F(Watch, TwoWatchersSeeTheSameAndBothMayType) {
