@@ -71,13 +71,29 @@ bool fileExists(const std::string& name) {
   return !name.empty() && ::stat(resolvePath(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string readFile(const std::string& name) {
-  std::string path = resolvePath(name);
-  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+UniqueFd openForReading(const std::string& name) {
+  const std::string path = resolvePath(name);
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) {
     int err = errno;
     throwFileError(err, name);
   }
+  return fd;
+}
+
+std::size_t readAt(int fd, char* into, std::size_t size, std::int64_t offset,
+                   const std::string& name) {
+  for (;;) {
+    const ssize_t n = ::pread(fd, into, size, static_cast<off_t>(offset));
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno == EINTR) continue;
+    int err = errno;
+    throwFileError(err, name);
+  }
+}
+
+std::string readFile(const std::string& name) {
+  const UniqueFd fd = openForReading(name);
   std::string bytes;
   char chunk[65536];
   for (;;) {

@@ -27,6 +27,14 @@ bool fileExists(const std::string& name);
 // The whole file; a missing or unreadable file throws RuntimeError naming it.
 std::string readFile(const std::string& name);
 
+// The file open for reading; RuntimeError naming it as readFile gives.
+UniqueFd openForReading(const std::string& name);
+
+// Up to `size` bytes of `fd` from `offset` on: how many, 0 at the end. A failed read throws
+// RuntimeError naming `name`.
+std::size_t readAt(int fd, char* into, std::size_t size, std::int64_t offset,
+                   const std::string& name);
+
 // Text lines of DOS text: ended by CR LF or LF, the text ending at the first Ctrl-Z. A last line
 // without a line end counts when it is not empty.
 std::vector<std::string> splitTextLines(std::string_view bytes);
