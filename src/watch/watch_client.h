@@ -7,11 +7,13 @@
 namespace qz::watch {
 
 // Attaches the terminal on standard input/output to node `node`'s console (0: the one node
-// running, or the node the sysop picks from the list) until Ctrl-], SIGHUP or SIGTERM, or the
-// visit's end. The exit status: 0, or 1 with one line on standard error.
+// running, or the node the sysop picks from the list) until Ctrl-], SIGHUP, SIGTERM, SIGINT or
+// SIGQUIT, or the visit's end. A door is trusted only when it runs as the game directory's owner
+// or as root. The exit status: 0, or 1 with one line on standard error.
 int watchConsole(int node);
 
-// One line per running visit on `out` (with a heading); the exit status.
+// One line per running visit on `out` (with a heading); the exit status: 1 with a line on
+// standard error when a node or the list is refused this account.
 int listVisits(std::FILE* out);
 
 }  // namespace qz::watch
