@@ -1,11 +1,11 @@
 #include "game/run_report.h"
 
-#include <cstdio>
+#include "terminal/terminal_text.h"
 
 namespace qz::game {
 
 void reportRecovery(const platform::GameLock& lock) {
-  if (!lock.recovered().empty()) std::fprintf(stderr, "qzlotto: %s\n", lock.recovered().c_str());
+  if (!lock.recovered().empty()) platform::reportProblem(lock.recovered());
 }
 
 int reportBulletins(const std::vector<std::string>& notWritten) {
@@ -15,7 +15,7 @@ int reportBulletins(const std::vector<std::string>& notWritten) {
     if (i > 0) line += ", ";
     line += notWritten[i];
   }
-  std::fprintf(stderr, "qzlotto: %s\n", line.c_str());
+  platform::reportProblem(line);
   return 1;
 }
 
