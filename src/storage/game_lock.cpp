@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 
@@ -13,11 +14,18 @@ namespace qz::platform {
 
 GameLock::GameLock() {
   const std::string name = resolvePath("qzlotto.lck");
-  fd_.reset(::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  // Never waiting on the open, and only a regular file: a FIFO in its place would hold the run.
+  fd_.reset(::open(name.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644));
   if (!fd_) {
     int err = errno;
     throwFileError(err, "qzlotto.lck");
   }
+  struct stat st {};
+  if (::fstat(fd_.get(), &st) != 0) {
+    int err = errno;
+    throwFileError(err, "qzlotto.lck");
+  }
+  if (!S_ISREG(st.st_mode)) throwNotRegularFile("qzlotto.lck");
   while (::flock(fd_.get(), LOCK_EX) != 0) {
     if (errno != EINTR) {
       int err = errno;

@@ -119,6 +119,7 @@ void Journal::keepOld(Change& c) {
     return;
   }
   if (S_ISDIR(st.st_mode)) throw RuntimeError{kErrPathFileAccess, 0, c.path};
+  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) throwNotRegularFile(c.path);
   if (!writable(c.path) || !writable(folderOf(c.path))) {
     errno = EACCES;
     fail(c.path);
@@ -154,7 +155,7 @@ std::string Journal::read(const std::string& name) {
 
 bool Journal::exists(const std::string& name) {
   auto found = byPath_.find(resolvePath(name));
-  if (found == byPath_.end()) return fileExists(name);
+  if (found == byPath_.end()) return regularFileThere(name);
   return found->second->kind != Kind::Remove;
 }
 
@@ -178,7 +179,7 @@ FileOut& Journal::appender(const std::string& name) {
     if (c.out->finished()) throw RuntimeError{kErrBadFileMode, 0, name};
     return *c.out;
   }
-  if (c.kind == Kind::Remove || !fileExists(c.path)) {
+  if (c.kind == Kind::Remove || !regularFileThere(c.path)) {
     keepOld(c);  // a new file: staged whole, as a replace
     return *stage(c, static_cast<int>(Kind::Replace)).out;
   }
@@ -186,7 +187,9 @@ FileOut& Journal::appender(const std::string& name) {
     errno = EACCES;
     fail(c.path);
   }
-  const AppendPlan plan = appendPlanFor(openOrFail(c.path, O_RDONLY, c.path).get(), c.path);
+  const UniqueFd old = openForReading(c.path, c.path);
+  if (!old) throw RuntimeError{kErrFileNotFound, 0, c.path};
+  const AppendPlan plan = appendPlanFor(old.get(), c.path);
   c.position = plan.position;
   c.suffix = plan.suffix;
   stage(c, static_cast<int>(Kind::Append)).out->write(plan.prefix);
@@ -230,6 +233,16 @@ std::string Journal::replaceBulletin(const std::string& path, std::string_view b
   } else {
     c.temp = folderOf(c.path) + "/.qzlotto-bulletin-" + std::to_string(c.n) + ".tmp";
   }
+  // The bulletin as it was, to put back should it fail; one that cannot be read costs only
+  // itself, like one that cannot be written.
+  std::string old;
+  if (reason.empty() && c.hadOld) {
+    try {
+      old = readFile(c.path);
+    } catch (const RuntimeError& error) {
+      reason = std::string(errorName(error.code));
+    }
+  }
   if (!reason.empty()) {
     refused_.push_back(c.path + " (" + reason + ")");
     changes_.pop_back();
@@ -237,7 +250,7 @@ std::string Journal::replaceBulletin(const std::string& path, std::string_view b
   }
   if (c.hadOld) {
     c.keep = std::make_unique<FileOut>(newFile(std::to_string(c.n) + ".keep", 0600, path), path);
-    c.keep->write(readFile(c.path));
+    c.keep->write(old);
   }
   c.out = std::make_unique<FileOut>(newFile(std::to_string(c.n) + ".new", 0600, path), path);
   c.out->write(bytes);

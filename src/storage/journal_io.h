@@ -27,7 +27,8 @@ bool sameChecksum(const std::string& path, std::uint64_t size, std::uint64_t sum
 
 UniqueFd openOrFail(const std::string& path, int flags, const std::string& name,
                     mode_t mode = 0644);
-// Copies the whole of `from` into `to` from `offset` on, in pieces.
+// Copies the whole of `from` (a regular file, opened as openForReading does) into `to` from
+// `offset` on, in pieces.
 void copyInto(const std::string& from, int to, std::int64_t offset, const std::string& name);
 void truncateTo(int fd, std::uint64_t size, const std::string& name);
 void renameOrFail(const std::string& from, const std::string& to, const std::string& name);

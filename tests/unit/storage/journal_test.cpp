@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -161,26 +162,33 @@ TEST(Journal, TheNextLockUndoesARunKilledBeforeItsCommit) {
 TEST(Journal, TheNextLockFinishesARunKilledAfterItsCommit) {
   TempDir dir;
   writeBefore(dir);
-  const std::string log = dir.read("log.txt");
+  // An old log as long as the files the run may write: the append past its end is the first
+  // write that goes further, and SIGXFSZ kills the run there, after its commit point and after
+  // everything else is in place.
+  const std::string log = std::string(4 << 20, 'o') + "\r\n\x1a";
+  dir.write("log.txt", log);
   const pid_t child = ::fork();
   if (child == 0) {
     GameLock lock;
     Journal journal(lock, "test run");
     stage(journal);
-    std::filesystem::remove(dir.file("log.txt"));
-    ::mkfifo(dir.file("log.txt").c_str(), 0644);
-    journal.commit();  // waits for ever at the FIFO
+    const rlimit noCore{0, 0};
+    const rlimit size{log.size(), log.size()};
+    if (::setrlimit(RLIMIT_CORE, &noCore) != 0 || ::setrlimit(RLIMIT_FSIZE, &size) != 0) {
+      ::_exit(2);
+    }
+    journal.commit();
     ::_exit(0);
   }
-  for (int i = 0; i < 1000 && dir.read("e.dat") != "new e\r\n"; ++i) ::usleep(5000);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
   ASSERT_EQ(dir.read("e.dat"), "new e\r\n");
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
-  std::filesystem::remove(dir.file("log.txt"));
-  dir.write("log.txt", log);
   GameLock lock;
   EXPECT_EQ(lock.recovered(), "the test run was interrupted: its changes are now complete");
-  EXPECT_EQ(everything(dir), after());
+  Files expected = after();
+  expected["log.txt"] = log.substr(0, log.size() - 1) + "two\r\nthree\r\n\x1a";
+  EXPECT_EQ(everything(dir), expected);
 }
 
 }  // namespace
