@@ -217,12 +217,13 @@ std::string Journal::replaceBulletin(const std::string& path, std::string_view b
     c.mode = st.st_mode & 07777;
     if (!S_ISREG(st.st_mode)) {
       reason = "not a regular file";
+    } else if (!writable(c.path)) {
+      // Read-only is the BBS's word on it, as for a game file: left as it is.
+      reason = std::string(errorName(kErrPermissionDenied));
     } else if (writable(folderOf(c.path))) {
       c.temp = folderOf(c.path) + "/.qzlotto-bulletin-" + std::to_string(c.n) + ".tmp";
-    } else if (writable(c.path)) {
-      c.inPlace = true;
     } else {
-      reason = std::string(errorName(kErrPermissionDenied));
+      c.inPlace = true;
     }
   } else if (errno != ENOENT) {
     reason = std::string(errorName(errorCodeForErrno(errno)));
