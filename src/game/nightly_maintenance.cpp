@@ -33,7 +33,10 @@ using namespace gamedata;
 
 constexpr int kStatusColumn = 2;
 constexpr int kTotalRow = 14;
-constexpr int kBadLineRow = 18;
+// The notices about tickets.dat, below lottom1.dat's progress box (rows 9 to 18) and its closing
+// text (rows 20 and 21), on rows the backdrop keeps free.
+constexpr int kBadLineRow = 22;
+constexpr int kCtrlZRow = 23;
 // The bad lines named one by one on the local screen; the rest are counted.
 constexpr std::int64_t kBadLinesNamed = 20;
 // The running total on a terminal is redrawn at most this often; the last value always shows.
@@ -166,7 +169,7 @@ bool NightlyRun::checkTickets() {
     } else {
       if (read.afterCtrlZ && setAside_ == 0) {
         screen_.color(14, 3);
-        screen_.lineAt(kBadLineRow, kStatusColumn,
+        screen_.lineAt(kCtrlZRow, kStatusColumn,
                        "Lines after the Ctrl-Z in line " + std::to_string(reader.ctrlZLine()) +
                            " of tickets.dat: kept in tickets.bad");
       }
