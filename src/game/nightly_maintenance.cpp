@@ -118,13 +118,14 @@ int NightlyRun::run() {
 // Everything the run needs, read before the first change, so that a fault leaves every file as
 // it was and a rerun loses no day of history.
 void NightlyRun::checkInputs() {
-  if (!platform::fileExists(dayFileName(kDayFiles))) {
+  if (!platform::regularFileThere(dayFileName(kDayFiles))) {
     throw RuntimeError{kErrFileNotFound, 0, dayFileName(kDayFiles)};
   }
   config_ = loadSysopConfig();
   if (!highNumberDrawable(config_.highNumber)) {
-    std::fprintf(stderr, "qzlotto: sysop.cfg: highNumber %s is not a whole number of at least %d\n",
-                 numberForm(config_.highNumber).c_str(), kLeastHighNumberToDraw);
+    sayOnBoth(screen_, "sysop.cfg: highNumber " + numberForm(config_.highNumber) +
+                           " is not a whole number of at least " +
+                           std::to_string(kLeastHighNumberToDraw));
     throw ProgramEnd{1};
   }
   stats_ = loadGameStats();
@@ -305,7 +306,12 @@ float NightlyRun::bigWinnersTonight() const {
 }  // namespace
 
 int nightlyMaintenance(PlainConsole& screen, platform::Clock& clock) {
-  return NightlyRun(screen, clock).run();
+  try {
+    return NightlyRun(screen, clock).run();
+  } catch (const RuntimeError& error) {
+    showFault(screen, error);
+    throw;
+  }
 }
 
 }  // namespace qz::game

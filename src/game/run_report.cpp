@@ -1,5 +1,8 @@
 #include "game/run_report.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 namespace qz::game {
@@ -17,6 +20,31 @@ int reportBulletins(const std::vector<std::string>& notWritten) {
   }
   std::fprintf(stderr, "qzlotto: %s\n", line.c_str());
   return 1;
+}
+
+namespace {
+
+// Whether standard output and standard error are one file (a terminal, or a log both go to).
+bool screenIsStandardError() {
+  struct stat out {};
+  struct stat err {};
+  return ::fstat(1, &out) == 0 && ::fstat(2, &err) == 0 && out.st_dev == err.st_dev &&
+         out.st_ino == err.st_ino;
+}
+
+}  // namespace
+
+void showFault(PlainConsole& screen, const RuntimeError& error) {
+  if (screenIsStandardError()) return;
+  screen.line(error.describe());
+  screen.flush();
+}
+
+void sayOnBoth(PlainConsole& screen, const std::string& line) {
+  std::fprintf(stderr, "qzlotto: %s\n", line.c_str());
+  if (screenIsStandardError()) return;
+  screen.line(line);
+  screen.flush();
 }
 
 }  // namespace qz::game

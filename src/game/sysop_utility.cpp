@@ -107,7 +107,7 @@ int resetGame(PlainConsole& screen, platform::Clock& clock) {
   screen.clearScreen();
   screen.color(7, 0);
   int status = 0;
-  {
+  try {
     platform::GameLock lock;
     reportRecovery(lock);
     platform::removeStaleTemporaryFiles();
@@ -151,6 +151,9 @@ int resetGame(PlainConsole& screen, platform::Clock& clock) {
       show(screen, problems);
     }
     status = reportBulletins(journal.commit());
+  } catch (const RuntimeError& error) {
+    showFault(screen, error);
+    throw;
   }
   screen.line("Complete!!");
   askText(screen, "PRESS [ENTER] TO CONTINUE");
