@@ -307,6 +307,7 @@ float NightlyRun::bigWinnersTonight() const {
 
 int nightlyMaintenance(PlainConsole& screen, platform::Clock& clock) {
   try {
+    requireGameDirectory();
     return NightlyRun(screen, clock).run();
   } catch (const RuntimeError& error) {
     showFault(screen, error);

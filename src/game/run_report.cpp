@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "storage/files.h"
+
 namespace qz::game {
 
 void reportRecovery(const platform::GameLock& lock) {
@@ -20,6 +22,11 @@ int reportBulletins(const std::vector<std::string>& notWritten) {
   }
   std::fprintf(stderr, "qzlotto: %s\n", line.c_str());
   return 1;
+}
+
+void requireGameDirectory() {
+  if (platform::regularFileThere("sysop.cfg")) return;
+  throw RuntimeError{kErrFileNotFound, 0, "sysop.cfg (this folder is not a game directory)"};
 }
 
 namespace {

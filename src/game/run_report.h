@@ -19,6 +19,10 @@ void reportRecovery(const platform::GameLock& lock);
 // a bulletin was not written, else 0.
 int reportBulletins(const std::vector<std::string>& notWritten);
 
+// Before the game lock is taken (which makes qzlotto.lck): the current directory must hold a
+// game, its sysop.cfg. RuntimeError naming the folder otherwise.
+void requireGameDirectory();
+
 // A line on standard error, and on the local screen unless that is where standard error goes.
 void sayOnBoth(PlainConsole& screen, const std::string& line);
 

@@ -108,6 +108,7 @@ int resetGame(PlainConsole& screen, platform::Clock& clock) {
   screen.color(7, 0);
   int status = 0;
   try {
+    requireGameDirectory();
     platform::GameLock lock;
     reportRecovery(lock);
     platform::removeStaleTemporaryFiles();

@@ -36,7 +36,8 @@ TEST(NightlyInputs, AMissingOrWrongInputStopsTheRunBeforeAnyChange) {
   const Case cases[] = {
       {"7day.dat", nullptr, "qzlotto: File not found: 7day.dat\n"},
       {"lstats.dat", nullptr, "qzlotto: File not found: lstats.dat\n"},
-      {"sysop.cfg", nullptr, "qzlotto: File not found: sysop.cfg\n"},
+      {"sysop.cfg", nullptr,
+       "qzlotto: File not found: sysop.cfg (this folder is not a game directory)\n"},
       {"sysop.cfg", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nc.bul\r\nm.bul\r\n49\r\n",
        "qzlotto: Input Past End: sysop.cfg\n"},
       {"sysop.cfg", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nc.bul\r\nm.bul\r\n5\r\n3\r\n",
