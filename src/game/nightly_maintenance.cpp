@@ -112,7 +112,9 @@ int NightlyRun::run() {
   } else {
     noTicketsFinish();
   }
-  return reportBulletins(journal_->commit());
+  const int status = reportBulletins(journal_->commit());
+  reportLeftOver(screen_, journal_->leftOver());
+  return status;
 }
 
 // Everything the run needs, read before the first change, so that a fault leaves every file as

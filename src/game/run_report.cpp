@@ -54,4 +54,10 @@ void sayOnBoth(PlainConsole& screen, const std::string& line) {
   screen.flush();
 }
 
+void reportLeftOver(PlainConsole& screen, const std::string& leftOver) {
+  if (leftOver.empty()) return;
+  sayOnBoth(screen,
+            "the journal's folder " + leftOver + " could not be removed: the next run removes it");
+}
+
 }  // namespace qz::game

@@ -1,5 +1,5 @@
 // The lines the nightly run and the reset end with on standard error: what taking the lock found
-// of an interrupted run, the bulletins that could not be written,
+// of an interrupted run, the bulletins that could not be written, a journal folder left behind,
 // and a fault's line on the local screen (main writes it on standard error).
 #pragma once
 
@@ -28,5 +28,9 @@ void sayOnBoth(PlainConsole& screen, const std::string& line);
 
 // The fault that stops the run, on the local screen; main writes its line on standard error.
 void showFault(PlainConsole& screen, const RuntimeError& error);
+
+// The journal's folder a complete run could not remove, when there is one: a line saying that
+// the next run removes it.
+void reportLeftOver(PlainConsole& screen, const std::string& leftOver);
 
 }  // namespace qz::game

@@ -152,6 +152,7 @@ int resetGame(PlainConsole& screen, platform::Clock& clock) {
       show(screen, problems);
     }
     status = reportBulletins(journal.commit());
+    reportLeftOver(screen, journal.leftOver());
   } catch (const RuntimeError& error) {
     showFault(screen, error);
     throw;

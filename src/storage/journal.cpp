@@ -338,7 +338,7 @@ std::vector<std::string> Journal::commit() {
     }
     throw;
   }
-  dropJournalFolder();
+  leftOver_ = dropJournalFolder();
   return failed;
 }
 

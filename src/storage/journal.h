@@ -71,6 +71,9 @@ class Journal {
   // written does not stop the rest: the bulletins refused or failed are given back, each as
   // "path (reason)".
   std::vector<std::string> commit();
+  // After a commit: the journal's folder that could not be removed, as "folder (reason)"; empty
+  // when it is gone. The run is complete either way; the next holder of the lock removes it.
+  const std::string& leftOver() const { return leftOver_; }
 
  private:
   struct Change;
@@ -87,6 +90,7 @@ class Journal {
   std::map<std::string, Change*> byPath_;
   std::vector<UniqueFd> copies_;  // staged copies of old files, open until they are synced
   std::vector<std::string> refused_;
+  std::string leftOver_;
   bool committed_ = false;
   int next_ = 0;
 };
