@@ -209,9 +209,12 @@ void writeAllAt(int fd, std::string_view bytes, std::int64_t offset, const std::
 
 void appendLines(const std::string& name, std::string_view lines) {
   std::string path = resolvePath(name);
-  // Not O_APPEND: the lines may go before a final Ctrl-Z. Writers hold the game lock.
-  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-  if (!fd) fd.reset(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+  // Not O_APPEND: the lines may go before a final Ctrl-Z. Writers hold the game lock, so the
+  // open never waits (a FIFO in the file's place fails at the write instead).
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644));
+  if (!fd) {
+    fd.reset(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644));
+  }
   if (!fd) {
     int err = errno;
     throwFileError(err, name);
