@@ -24,8 +24,8 @@ bool readInto(const std::string& name, platform::Journal& journal, std::string& 
 
 Problems copyCommand(const std::string& from, const std::string& to, platform::Journal& journal) {
   Problems problems;
-  std::string bytes;
-  if (readInto(from, journal, bytes, problems)) journal.replace(to, bytes);
+  journal.copy(from, to,
+               [&problems](const RuntimeError& error) { problems.push_back(error.describe()); });
   return problems;
 }
 
@@ -46,7 +46,8 @@ std::optional<std::string> joinedText(const std::vector<std::string>& from,
 Problems joinCommand(const std::vector<std::string>& from, const std::string& to,
                      platform::Journal& journal) {
   Problems problems;
-  if (auto joined = joinedText(from, journal, problems)) journal.replace(to, *joined);
+  journal.join(from, to,
+               [&problems](const RuntimeError& error) { problems.push_back(error.describe()); });
   return problems;
 }
 

@@ -19,7 +19,7 @@ constexpr std::size_t kBufferSize = 1 << 16;
 
 BoundedLineReader::BoundedLineReader(const std::string& name, std::size_t longest)
     : name_(name), longest_(std::min(longest, kBufferSize / 2)), buffer_(kBufferSize) {
-  fd_ = openForReading(resolvePath(name), name);
+  fd_ = openRegularFile(resolvePath(name), name);
   if (!fd_) eof_ = true;
 }
 

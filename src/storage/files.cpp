@@ -86,7 +86,7 @@ void throwNotRegularFile(const std::string& name) {
   throw RuntimeError{kErrPathFileAccess, 0, name + " (not a regular file)"};
 }
 
-UniqueFd openForReading(const std::string& path, const std::string& name) {
+UniqueFd openRegularFile(const std::string& path, const std::string& name) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd) {
     const int err = errno;
@@ -102,9 +102,25 @@ UniqueFd openForReading(const std::string& path, const std::string& name) {
   return fd;
 }
 
-std::string readFile(const std::string& name) {
-  const UniqueFd fd = openForReading(resolvePath(name), name);
+UniqueFd openForReading(const std::string& name) {
+  UniqueFd fd = openRegularFile(resolvePath(name), name);
   if (!fd) throw RuntimeError{kErrFileNotFound, 0, name};
+  return fd;
+}
+
+std::size_t readAt(int fd, char* into, std::size_t size, std::int64_t offset,
+                   const std::string& name) {
+  for (;;) {
+    const ssize_t n = ::pread(fd, into, size, static_cast<off_t>(offset));
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno == EINTR) continue;
+    int err = errno;
+    throwFileError(err, name);
+  }
+}
+
+std::string readFile(const std::string& name) {
+  const UniqueFd fd = openForReading(name);
   std::string bytes;
   char chunk[65536];
   for (;;) {
@@ -283,7 +299,7 @@ LineReader::LineReader(const std::string& name)
     : path_(resolvePath(name)),
       buffer_(std::make_unique_for_overwrite<char[]>(kLineReaderChunk)),
       capacity_(kLineReaderChunk) {
-  fd_ = openForReading(path_, name);
+  fd_ = openRegularFile(path_, name);
   if (!fd_) throw RuntimeError{kErrFileNotFound, 0, name};
 }
 

@@ -33,13 +33,22 @@ bool regularFileThere(const std::string& name);
 // reader for ever, and the game lock with it) and only when it is a regular file. Not open only
 // when there is no such file (ENOENT); any other failure, and anything that is not a regular
 // file, throws RuntimeError naming `name`.
-UniqueFd openForReading(const std::string& path, const std::string& name);
+UniqueFd openRegularFile(const std::string& path, const std::string& name);
 
 // The RuntimeError for `name` when it is there but is not a regular file.
 [[noreturn]] void throwNotRegularFile(const std::string& name);
 
 // The whole file; a missing or unreadable file throws RuntimeError naming it.
 std::string readFile(const std::string& name);
+
+// The file open for reading, as openRegularFile opens it; RuntimeError naming it as readFile
+// gives ("File not found" only when it is not there).
+UniqueFd openForReading(const std::string& name);
+
+// Up to `size` bytes of `fd` from `offset` on: how many, 0 at the end. A failed read throws
+// RuntimeError naming `name`.
+std::size_t readAt(int fd, char* into, std::size_t size, std::int64_t offset,
+                   const std::string& name);
 
 // Text lines of DOS text: ended by CR LF or LF, the text ending at the first Ctrl-Z. A last line
 // without a line end counts when it is not empty.

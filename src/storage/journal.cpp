@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
+#include "storage/checksum.h"
 #include "storage/files.h"
 #include "storage/journal_io.h"
 #include "storage/journal_list.h"
@@ -70,6 +72,48 @@ struct Journal::Change {
   std::string temp;
   std::unique_ptr<FileOut> out;   // <n>.new
   std::unique_ptr<FileOut> keep;  // <n>.keep
+  // A replace staged as a second name of an unchanged file (out is then empty): <n>.new open,
+  // the file it names, and the size and checksum of its bytes.
+  UniqueFd linked;
+  std::string linkedFrom;
+  std::uint64_t linkedSize = 0;
+  std::uint64_t linkedSum = 0;
+};
+
+// A file as the changes staged so far leave it, open to be read piece by piece: the parts in
+// turn (for an appended file, its old text up to where the lines go, then the staged lines),
+// then the Ctrl-Z run that ends it.
+class Journal::Source {
+ public:
+  struct Part {
+    UniqueFd fd;
+    std::int64_t length = -1;  // to the end
+  };
+  std::string name;  // what errors name
+  std::string path;  // the file itself, when the journal has not changed it
+  std::vector<Part> parts;
+  std::string tail;
+
+  // Hands every piece to `take`, in order, until it gives false.
+  template <typename Take>
+  void each(Take take) const {
+    std::vector<char> chunk(kPiece);
+    for (const Part& part : parts) {
+      for (std::int64_t at = 0; part.length < 0 || at < part.length;) {
+        std::size_t want = chunk.size();
+        if (part.length >= 0)
+          want = std::min<std::size_t>(want, static_cast<std::size_t>(part.length - at));
+        const std::size_t n = readAt(part.fd.get(), chunk.data(), want, at, name);
+        if (n == 0) break;
+        if (!take(std::string_view(chunk.data(), n))) return;
+        at += static_cast<std::int64_t>(n);
+      }
+    }
+    if (!tail.empty()) take(std::string_view(tail));
+  }
+
+ private:
+  static constexpr std::size_t kPiece = 1 << 16;
 };
 
 Journal::Journal(const GameLock&, std::string run) : run_(std::move(run)) {
@@ -135,22 +179,129 @@ void Journal::keepOld(Change& c) {
 Journal::Change& Journal::stage(Change& c, int kind) {
   c.kind = static_cast<Kind>(kind);
   c.out.reset();
+  if (c.linked) {
+    // Never truncated through: the staged name is the other file's too.
+    c.linked.reset();
+    ::unlink(stagedName(c.n, ".new").c_str());
+  }
   c.out = std::make_unique<FileOut>(newFile(std::to_string(c.n) + ".new", c.mode, c.path), c.path);
   return c;
 }
 
-std::string Journal::read(const std::string& name) {
+Journal::Source Journal::sourceOf(const std::string& name) {
+  Source source;
+  source.name = name;
   auto found = byPath_.find(resolvePath(name));
-  if (found == byPath_.end()) return readFile(name);
+  if (found == byPath_.end()) {
+    source.path = resolvePath(name);
+    source.parts.push_back({openForReading(name), -1});
+    return source;
+  }
   Change& c = *found->second;
   if (c.kind == Kind::Remove) throw RuntimeError{kErrFileNotFound, 0, name};
-  const bool finished = c.out->finished();
-  c.out->drain();
-  std::string staged = readFile(stagedName(c.n, ".new"));
-  if (c.kind == Kind::Replace) return staged;
+  const bool finished = c.out == nullptr || c.out->finished();
+  if (c.out) c.out->drain();
   // An append: the old text up to where the lines go, the lines, and the final Ctrl-Z run.
-  std::string bytes = readFile(name).substr(0, static_cast<std::size_t>(c.position));
-  return bytes + staged + (finished ? "" : c.suffix);
+  if (c.kind == Kind::Append) source.parts.push_back({openForReading(name), c.position});
+  source.parts.push_back({openOrFail(stagedName(c.n, ".new"), O_RDONLY, name), -1});
+  if (c.kind == Kind::Append && !finished) source.tail = c.suffix;
+  return source;
+}
+
+std::string Journal::read(const std::string& name) {
+  std::string bytes;
+  sourceOf(name).each([&bytes](std::string_view piece) {
+    bytes += piece;
+    return true;
+  });
+  return bytes;
+}
+
+std::optional<Journal::Source> Journal::sourceIfThere(const std::string& name,
+                                                      const Skipped& skipped) {
+  if (!exists(name)) {
+    skipped(RuntimeError{kErrFileNotFound, 0, name});
+    return std::nullopt;
+  }
+  return sourceOf(name);
+}
+
+bool Journal::copy(const std::string& from, const std::string& to, const Skipped& skipped) {
+  const std::optional<Source> opened = sourceIfThere(from, skipped);
+  if (!opened) return false;
+  const Source& source = *opened;
+  Change& c = changeFor(to);
+  keepOld(c);
+  if (!source.path.empty() && source.path != c.path) {
+    c.kind = Kind::Replace;
+    c.out.reset();
+    c.linked.reset();
+    const std::string staged = stagedName(c.n, ".new");
+    ::unlink(staged.c_str());
+    if (::link(source.path.c_str(), staged.c_str()) == 0) {
+      c.linked = openOrFail(staged, O_RDONLY, to);
+      c.linkedFrom = source.path;
+      Checksum sum;
+      source.each([&sum](std::string_view piece) {
+        sum.add(piece);
+        return true;
+      });
+      c.linkedSize = sum.size();
+      c.linkedSum = sum.value();
+      return true;
+    }
+  }
+  FileOut& out = *stage(c, static_cast<int>(Kind::Replace)).out;
+  source.each([&out](std::string_view piece) {
+    out.write(piece);
+    return true;
+  });
+  return true;
+}
+
+bool Journal::join(const std::vector<std::string>& from, const std::string& to,
+                   const Skipped& skipped) {
+  std::vector<Source> sources;
+  for (const auto& name : from) {
+    if (auto source = sourceIfThere(name, skipped)) sources.push_back(std::move(*source));
+  }
+  if (sources.empty()) return false;
+  FileOut& out = rewrite(to);
+  for (const Source& source : sources) {
+    source.each([&out](std::string_view piece) {
+      const std::size_t ctrlZ = piece.find(kCtrlZ);
+      out.write(piece.substr(0, ctrlZ));
+      return ctrlZ == std::string_view::npos;
+    });
+  }
+  return true;
+}
+
+// The staged second name becomes a copy of its own: the file it names is about to change in
+// place, or to stay beside the copy after the run.
+void Journal::materialise(Change& c) {
+  const UniqueFd linked = std::move(c.linked);
+  ::unlink(stagedName(c.n, ".new").c_str());
+  FileOut& out = *stage(c, static_cast<int>(Kind::Replace)).out;
+  std::vector<char> chunk(1 << 16);
+  for (std::int64_t at = 0;;) {
+    const std::size_t n = readAt(linked.get(), chunk.data(), chunk.size(), at, c.path);
+    if (n == 0) break;
+    out.write(std::string_view(chunk.data(), n));
+    at += static_cast<std::int64_t>(n);
+  }
+}
+
+// A second name stays only where the file it names is itself replaced or deleted by this run;
+// otherwise the two would share their bytes after it.
+void Journal::materialiseShared() {
+  for (const auto& c : changes_) {
+    if (!c->linked) continue;
+    auto source = byPath_.find(c->linkedFrom);
+    const bool replaced = source != byPath_.end() && (source->second->kind == Kind::Replace ||
+                                                      source->second->kind == Kind::Remove);
+    if (!replaced) materialise(*c);
+  }
 }
 
 bool Journal::exists(const std::string& name) {
@@ -175,6 +326,7 @@ void Journal::append(const std::string& name, std::string_view lines) {
 
 FileOut& Journal::appender(const std::string& name) {
   Change& c = changeFor(name);
+  if (c.linked) materialise(c);
   if (c.out != nullptr && (c.kind == Kind::Append || c.kind == Kind::Replace)) {
     if (c.out->finished()) throw RuntimeError{kErrBadFileMode, 0, name};
     return *c.out;
@@ -187,7 +339,7 @@ FileOut& Journal::appender(const std::string& name) {
     errno = EACCES;
     fail(c.path);
   }
-  const UniqueFd old = openForReading(c.path, c.path);
+  const UniqueFd old = openRegularFile(c.path, c.path);
   if (!old) throw RuntimeError{kErrFileNotFound, 0, c.path};
   const AppendPlan plan = appendPlanFor(old.get(), c.path);
   c.position = plan.position;
@@ -201,6 +353,7 @@ void Journal::remove(const std::string& name) {
   keepOld(c);
   c.kind = Kind::Remove;
   c.out.reset();
+  c.linked.reset();
   ::unlink(stagedName(c.n, ".new").c_str());
 }
 
@@ -276,6 +429,7 @@ void Journal::finishStaging() {
 }
 
 std::vector<std::string> Journal::commit() {
+  materialiseShared();
   finishStaging();
   std::vector<Step> steps;
   for (const auto& c : changes_) {
@@ -292,6 +446,9 @@ std::vector<std::string> Journal::commit() {
     if (c->out) {
       s.size = c->out->size();
       s.sum = c->out->checksum();
+    } else if (c->linked) {
+      s.size = c->linkedSize;
+      s.sum = c->linkedSum;
     }
     if (c->keep) {
       s.keepSize = c->keep->size();
@@ -309,6 +466,7 @@ std::vector<std::string> Journal::commit() {
   writeAllAt(listFd, journal::listText(run_, steps), 0, list);
   for (const auto& c : changes_) {
     if (c->out) staged.add(c->out->fd(), c->path);
+    if (c->linked) staged.add(c->linked.get(), c->path);
     if (c->keep) staged.add(c->keep->fd(), c->path);
   }
   for (const UniqueFd& copy : copies_) staged.add(copy.get(), kJournalFolder);

@@ -58,7 +58,7 @@ UniqueFd openOrFail(const std::string& path, int flags, const std::string& name,
 }
 
 void copyInto(const std::string& from, int to, std::int64_t offset, const std::string& name) {
-  const UniqueFd in = openForReading(from, name);
+  const UniqueFd in = openRegularFile(from, name);
   if (!in) throw RuntimeError{kErrFileNotFound, 0, name};
   std::vector<char> chunk(1 << 16);
   std::int64_t at = 0;

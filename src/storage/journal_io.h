@@ -27,7 +27,7 @@ bool sameChecksum(const std::string& path, std::uint64_t size, std::uint64_t sum
 
 UniqueFd openOrFail(const std::string& path, int flags, const std::string& name,
                     mode_t mode = 0644);
-// Copies the whole of `from` (a regular file, opened as openForReading does) into `to` from
+// Copies the whole of `from` (a regular file, opened as openRegularFile does) into `to` from
 // `offset` on, in pieces.
 void copyInto(const std::string& from, int to, std::int64_t offset, const std::string& name);
 void truncateTo(int fd, std::uint64_t size, const std::string& name);

@@ -217,7 +217,7 @@ TEST(Files, OnlyAnAbsentFileIsMissingAndOnlyARegularFileIsRead) {
     };
     if (c.refusal == nullptr) {
       EXPECT_EQ(regularFileThere(c.name), c.there) << c.name;
-      EXPECT_EQ(static_cast<bool>(openForReading(resolvePath(c.name), c.name)), c.there) << c.name;
+      EXPECT_EQ(static_cast<bool>(openRegularFile(resolvePath(c.name), c.name)), c.there) << c.name;
       if (c.there) {
         EXPECT_EQ(readFile(c.name), "one\r\n") << c.name;
       }

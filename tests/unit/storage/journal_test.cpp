@@ -130,6 +130,80 @@ TEST(Journal, AFailurePartWayThroughPutsEveryFileBack) {
   }
 }
 
+// A copy of an unchanged file is staged as a second name of it; whatever else the run does to
+// either file, after the commit each holds its own bytes and neither changed the other.
+TEST(Journal, ACopyKeepsItsOwnBytesWhateverHappensToItsSource) {
+  struct Case {
+    const char* what;
+    void (*then)(Journal&);
+    const char* a;  // a.dat after the commit
+    const char* b;
+  };
+  const Case cases[] = {
+      {"the source replaced, as the days roll", [](Journal& j) { j.replace("a.dat", "new a\r\n"); },
+       "new a\r\n", "old a\r\n"},
+      {"the source left as it is", [](Journal&) {}, "old a\r\n", "old a\r\n"},
+      {"the source appended to", [](Journal& j) { j.append("a.dat", "more\r\n"); },
+       "old a\r\nmore\r\n", "old a\r\n"},
+      {"the copy rewritten", [](Journal& j) { j.replace("b.dat", "new b\r\n"); }, "old a\r\n",
+       "new b\r\n"},
+      {"the copy appended to", [](Journal& j) { j.append("b.dat", "more\r\n"); }, "old a\r\n",
+       "old a\r\nmore\r\n"},
+      {"the source deleted", [](Journal& j) { j.remove("a.dat"); }, nullptr, "old a\r\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.write("a.dat", "old a\r\n");
+    dir.write("b.dat", "old b\r\n");
+    GameLock lock;
+    {
+      Journal journal(lock, "test run");
+      EXPECT_TRUE(journal.copy("A.DAT", "b.dat", [](const RuntimeError&) { FAIL(); }));
+      EXPECT_EQ(journal.read("b.dat"), "old a\r\n") << c.what;
+      EXPECT_EQ(dir.read("a.dat"), "old a\r\n") << c.what;
+      c.then(journal);
+      EXPECT_TRUE(journal.commit().empty());
+    }
+    Files expected{{"b.dat", c.b}};
+    if (c.a != nullptr) expected["a.dat"] = c.a;
+    EXPECT_EQ(everything(dir), expected) << c.what;
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("b.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 1u) << c.what;
+    if (c.a != nullptr) {
+      dir.write("a.dat", "later\r\n");
+      EXPECT_EQ(dir.read("b.dat"), c.b) << c.what;
+    }
+  }
+}
+
+// A missing source is passed to the caller and stages nothing; the join of several, each to its
+// first Ctrl-Z and past a staged file's buffer, reads what the run staged for each.
+TEST(Journal, CopyAndJoinPassOverWhatIsMissingAndReadTheStagedText) {
+  TempDir dir;
+  dir.write("b.dat", "old b\r\n");
+  dir.write("log.txt", "one\r\n\x1a");
+  GameLock lock;
+  {
+    Journal journal(lock, "test run");
+    std::vector<std::string> skipped;
+    auto skip = [&skipped](const RuntimeError& error) { skipped.push_back(error.describe()); };
+    EXPECT_FALSE(journal.copy("none.dat", "b.dat", skip));
+    EXPECT_EQ(journal.read("b.dat"), "old b\r\n");
+    journal.rewrite("big.dat").write(kBig);
+    journal.append("log.txt", "two\r\n");
+    EXPECT_FALSE(journal.join({"none.dat"}, "all.txt", skip));
+    EXPECT_FALSE(journal.exists("all.txt"));
+    EXPECT_TRUE(journal.join({"log.txt", "none.dat", "big.dat", "b.dat"}, "all.txt", skip));
+    EXPECT_EQ(skipped,
+              (std::vector<std::string>{"File not found: none.dat", "File not found: none.dat",
+                                        "File not found: none.dat"}));
+    EXPECT_TRUE(journal.commit().empty());
+  }
+  EXPECT_EQ(dir.read("all.txt"), "one\r\ntwo\r\n" + kBig + "old b\r\n");
+  EXPECT_EQ(dir.read("b.dat"), "old b\r\n");
+}
+
 // A run killed while it stages leaves no change: whoever takes the lock next drops what it
 // staged and says so.
 TEST(Journal, TheNextLockUndoesARunKilledBeforeItsCommit) {
