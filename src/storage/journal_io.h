@@ -24,6 +24,10 @@ bool writable(const std::string& path);
 // Whether the file holds exactly `size` bytes with checksum `sum`; false for anything not a
 // regular file.
 bool sameChecksum(const std::string& path, std::uint64_t size, std::uint64_t sum);
+// The same for a recovery's judgement of a journal: only a file that is not there is not the
+// same; one that is there but cannot be read, or is not a regular file, throws RuntimeError
+// naming it, as a failed read must never make a committed journal look unfinished.
+bool checksumMatches(const std::string& path, std::uint64_t size, std::uint64_t sum);
 
 UniqueFd openOrFail(const std::string& path, int flags, const std::string& name,
                     mode_t mode = 0644);

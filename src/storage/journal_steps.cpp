@@ -181,11 +181,11 @@ bool stagedWhole(const std::vector<Step>& steps) {
     if (s.kind == Kind::Remove) continue;
     const std::string staged = stagedName(s.n, ".new");
     const bool whole = exists(staged)
-                           ? sameChecksum(staged, s.size, s.sum)
-                           : s.kind == Kind::Replace && sameChecksum(s.path, s.size, s.sum);
+                           ? checksumMatches(staged, s.size, s.sum)
+                           : s.kind == Kind::Replace && checksumMatches(s.path, s.size, s.sum);
     if (!whole) return false;
     if (s.kind == Kind::Bulletin && s.hadOld &&
-        !sameChecksum(stagedName(s.n, ".keep"), s.keepSize, s.keepSum)) {
+        !checksumMatches(stagedName(s.n, ".keep"), s.keepSize, s.keepSum)) {
       return false;
     }
   }

@@ -233,21 +233,24 @@ TEST(Journal, TheNextLockUndoesARunKilledBeforeItsCommit) {
 // A run killed after its commit point, with part of its changes in place: the next lock puts
 // the rest in place, each step once. The run is held at the log's append by a FIFO in its place,
 // which the test then puts back.
-TEST(Journal, TheNextLockFinishesARunKilledAfterItsCommit) {
-  TempDir dir;
-  writeBefore(dir);
-  // An old log as long as the files the run may write: the append past its end is the first
-  // write that goes further, and SIGXFSZ kills the run there, after its commit point and after
-  // everything else is in place.
-  const std::string log = std::string(4 << 20, 'o') + "\r\n\x1a";
-  dir.write("log.txt", log);
+// An old log as long as the files a run may write: the append past its end is the first write
+// that goes further, so a run given that file-size limit is killed there by SIGXFSZ, after its
+// commit point and after everything else is in place.
+const std::string& longLog() {
+  static const std::string log = std::string(4 << 20, 'o') + "\r\n\x1a";
+  return log;
+}
+
+// The staged run killed so; whether it was.
+bool killedAtTheLogsAppend(const TempDir& dir) {
+  dir.write("log.txt", longLog());
   const pid_t child = ::fork();
   if (child == 0) {
     GameLock lock;
     Journal journal(lock, "test run");
     stage(journal);
     const rlimit noCore{0, 0};
-    const rlimit size{log.size(), log.size()};
+    const rlimit size{longLog().size(), longLog().size()};
     if (::setrlimit(RLIMIT_CORE, &noCore) != 0 || ::setrlimit(RLIMIT_FSIZE, &size) != 0) {
       ::_exit(2);
     }
@@ -256,13 +259,56 @@ TEST(Journal, TheNextLockFinishesARunKilledAfterItsCommit) {
   }
   int status = 0;
   ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+}
+
+// Every file as the run leaves them, the long log included.
+Files afterWithLongLog() {
+  Files expected = after();
+  expected["log.txt"] = longLog().substr(0, longLog().size() - 1) + "two\r\nthree\r\n\x1a";
+  return expected;
+}
+
+TEST(Journal, TheNextLockFinishesARunKilledAfterItsCommit) {
+  TempDir dir;
+  writeBefore(dir);
+  ASSERT_TRUE(killedAtTheLogsAppend(dir));
   ASSERT_EQ(dir.read("e.dat"), "new e\r\n");
   GameLock lock;
   EXPECT_EQ(lock.recovered(), "the test run was interrupted: its changes are now complete");
-  Files expected = after();
-  expected["log.txt"] = log.substr(0, log.size() - 1) + "two\r\nthree\r\n\x1a";
-  EXPECT_EQ(everything(dir), expected);
+  EXPECT_EQ(everything(dir), afterWithLongLog());
+}
+
+// A committed journal whose staged file cannot be read (here a FIFO in its place) is not taken
+// for one that never reached its commit point: dropping it would leave the run half in place.
+// Taking the lock fails naming the file, and the journal stays for the next holder, which
+// finishes it once the file reads again.
+TEST(Journal, AStagedFileThatCannotBeReadIsNeverTakenForAnUnfinishedJournal) {
+  TempDir dir;
+  writeBefore(dir);
+  ASSERT_TRUE(killedAtTheLogsAppend(dir));
+  // The log's staged lines: the one staged file still in the journal.
+  std::string staged;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.file(kJournalFolder))) {
+    if (entry.path().extension() == ".new") staged = entry.path().string();
+  }
+  ASSERT_FALSE(staged.empty());
+  const std::string lines = test::readBytes(staged);
+  std::filesystem::remove(staged);
+  ASSERT_EQ(::mkfifo(staged.c_str(), 0644), 0);
+  try {
+    GameLock lock;
+    FAIL() << "the lock was taken: " << lock.recovered();
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.code, kErrPathFileAccess) << error.describe();
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file(kJournalFolder)));
+  EXPECT_EQ(dir.read("e.dat"), "new e\r\n");
+  std::filesystem::remove(staged);
+  dir.write(std::filesystem::relative(staged, dir.path()).string(), lines);
+  GameLock lock;
+  EXPECT_EQ(lock.recovered(), "the test run was interrupted: its changes are now complete");
+  EXPECT_EQ(everything(dir), afterWithLongLog());
 }
 
 }  // namespace
