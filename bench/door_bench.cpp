@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -37,8 +38,10 @@ struct Door {
   int fd = -1;  // the caller's end
   std::string received;
 
-  // Starts the door without a controlling terminal (no sysop console) on a socketpair.
-  Door(const char* program, const char* dir, const char* arg = "qzlotto.cfg") {
+  // Starts the door without a controlling terminal (no sysop console) on a socketpair; `clock`,
+  // when given, is its QZLOTTO_CLOCK.
+  Door(const char* program, const char* dir, const char* arg = "qzlotto.cfg",
+       const char* clock = nullptr) {
     int sv[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) std::exit(2);
     pid = fork();
@@ -51,6 +54,7 @@ struct Door {
       close(sv[0]);
       close(sv[1]);
       if (chdir(dir) != 0) _exit(98);
+      if (clock != nullptr) setenv("QZLOTTO_CLOCK", clock, 1);
       if (arg == nullptr) {
         execl(program, program, "opening.bin", static_cast<char*>(nullptr));  // cat
       } else {
@@ -95,6 +99,31 @@ struct Door {
   }
 };
 
+// Connects to the one socket in DIR/.qzwatch and sends `request`; the descriptor, or -1.
+int connectToDoor(const std::string& dir, const char* request) {
+  std::string name;
+  if (DIR* d = opendir((dir + "/.qzwatch").c_str())) {
+    while (const dirent* e = readdir(d)) {
+      const std::string n = e->d_name;
+      if (n.size() > 5 && n.compare(n.size() - 5, 5, ".sock") == 0) name = n;
+    }
+    closedir(d);
+  }
+  const std::string path = dir + "/.qzwatch/" + name;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (name.empty() || path.size() >= sizeof addr.sun_path) return -1;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  const auto length = static_cast<ssize_t>(std::strlen(request));
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      write(fd, request, static_cast<std::size_t>(length)) != length) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 // A watcher of the door's console, as qzlotto WATCH speaks to it: connected to the one socket
 // in DIR/.qzwatch, everything it is sent read and kept.
 struct Watcher {
@@ -105,28 +134,7 @@ struct Watcher {
   explicit Watcher(const std::string& dir) {
     for (int attempt = 0; attempt < 200 && fd < 0; ++attempt) {
       if (attempt > 0) usleep(10000);
-      attach(dir);
-    }
-  }
-  void attach(const std::string& dir) {
-    std::string name;
-    if (DIR* d = opendir((dir + "/.qzwatch").c_str())) {
-      while (const dirent* e = readdir(d)) {
-        const std::string n = e->d_name;
-        if (n.size() > 5 && n.compare(n.size() - 5, 5, ".sock") == 0) name = n;
-      }
-      closedir(d);
-    }
-    const std::string path = dir + "/.qzwatch/" + name;
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (name.empty() || path.size() >= sizeof addr.sun_path) return;
-    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
-    fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        write(fd, "WATCH\n", 6) != 6) {
-      close(fd);
-      fd = -1;
+      fd = connectToDoor(dir, "WATCH\n");
     }
   }
   ~Watcher() {
@@ -321,6 +329,135 @@ int gameFigures(const char* qzlotto, const std::string& dir, int idleSeconds, co
   return status;
 }
 
+// Milliseconds from a status request (what qzlotto WHO asks) to its whole answer; -1 when none
+// came within 5 s or the door closed the connection first.
+double statusAnswerMs(const std::string& dir) {
+  const double t0 = nowMs();
+  const int fd = connectToDoor(dir, "STATUS\n");
+  if (fd < 0) return -1;
+  std::string answer;
+  double ms = -1;
+  while (nowMs() - t0 < 5000) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buf[512];
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    answer.append(buf, static_cast<std::size_t>(n));
+    if (answer.find('\n') != std::string::npos) {
+      ms = nowMs() - t0;
+      break;
+    }
+  }
+  close(fd);
+  return ms;
+}
+
+// The worst of `values`, an unanswered request (-1) counting as the 5 s it was waited for.
+double worstOf(const std::vector<double>& values) {
+  double worst = 0;
+  for (double v : values) worst = std::max(worst, v < 0 ? 5000.0 : v);
+  return worst;
+}
+
+// The waits of the door, on clocks made faster so that idle minutes take seconds: (g) a key
+// pressed after each idle second from 45 to 120 (every `step`th) at the test door, its clock 100
+// times as fast, to its echo; (h) a status request during the game's idle line refresh (idle 49
+// to 57 s, every quarter of a second) and during a Delay (the 2 units after "File not found!"),
+// its clock 10 times as fast. Real milliseconds throughout. The status.
+int waitFigures(const char* echoDoor, const std::string& echoDir, int step, const char* qzlotto,
+                const std::string& dir) {
+  constexpr int kEchoFast = 100;
+  constexpr int kGameFast = 10;
+  double worstEcho = 0;
+  int worstEchoAt = 0;
+  int echoes = 0;
+  {
+    const std::string clock = "2026-12-21 06:28:50 x" + std::to_string(kEchoFast);
+    Door door(echoDoor, echoDir.c_str(), "qzlotto.cfg", clock.c_str());
+    if (!door.until("Say: ")) return fail("no prompt");
+    for (int idle = 45, typed = 0; idle <= 120; idle += step, ++typed) {
+      if (typed == 30) {
+        const std::size_t mark = door.received.size();
+        door.send('\r');
+        if (!door.until("Say: ", mark)) return fail("no prompt after Enter");
+        typed = 0;
+      }
+      // Half a second of the door's clock past the idle second.
+      usleep(static_cast<useconds_t>((idle * 1000 + 500) * 1000 / kEchoFast));
+      const char c = static_cast<char>('a' + idle % 26);
+      const std::size_t mark = door.received.size();
+      const double t0 = nowMs();
+      door.send(c);
+      if (!door.until(std::string(1, c), mark)) return fail("no echo after idleness");
+      const double ms = nowMs() - t0;
+      ++echoes;
+      if (ms > worstEcho) {
+        worstEcho = ms;
+        worstEchoAt = idle;
+      }
+    }
+    door.end();
+  }
+  std::vector<double> inRefresh;
+  std::vector<double> inDelay;
+  {
+    const char* menuMark = "\x1b[12;37f";
+    writeFile(dir + "/lptoday.dat", "JOHN NOBODY\r\n");
+    const std::string clock = "2026-12-21 06:28:50 x" + std::to_string(kGameFast);
+    Door door(qzlotto, dir.c_str(), "qzlotto.cfg", clock.c_str());
+    if (!door.until("Press")) return fail("the game sent no opening screen");
+    door.send('\r');
+    if (!door.until(menuMark)) return fail("no menu");
+    const double idleFrom = nowMs();
+    for (int quarter = 49 * 4; quarter <= 57 * 4; ++quarter) {
+      const double at = idleFrom + quarter * 250.0 / kGameFast;
+      while (nowMs() < at) door.readSome(static_cast<int>(at - nowMs()) + 1);
+      inRefresh.push_back(statusAnswerMs(dir));
+    }
+    // Without its quit screen the game says "File not found!" and waits Delay 2 before asking.
+    const std::string quitScreen = dir + "/lot10.dat";
+    if (std::rename(quitScreen.c_str(), (quitScreen + ".away").c_str()) != 0) {
+      return fail("lot10.dat cannot be moved away");
+    }
+    for (int i = 0; i < 10; ++i) {
+      const std::size_t mark = door.received.size();
+      door.send('q');
+      if (!door.until("File not found!", mark)) return fail("no File not found!");
+      inDelay.push_back(statusAnswerMs(dir));
+      if (!door.until("Are you sure", mark)) return fail("no quit question");
+      door.send('N');
+      if (!door.until(menuMark, mark)) return fail("no menu after N");
+    }
+    std::rename((quitScreen + ".away").c_str(), quitScreen.c_str());
+    door.end();
+  }
+  const double worstRefresh = worstOf(inRefresh);
+  const double worstDelay = worstOf(inDelay);
+  std::printf(
+      "a caller's key after 45 to 120 idle seconds to its echo on a socketpair (clock x%d): "
+      "worst %.3f ms of %d, at idle second %d (goal: under 5 ms)\n",
+      kEchoFast, worstEcho, echoes, worstEchoAt);
+  std::printf(
+      "a status request (WHO) to its answer in the idle line refresh (clock x%d): worst %.3f ms "
+      "of %zu (goal: under 100 ms)\n",
+      kGameFast, worstRefresh, inRefresh.size());
+  std::printf(
+      "a status request (WHO) to its answer during a Delay (clock x%d): worst %.3f ms of %zu "
+      "(goal: under 100 ms)\n",
+      kGameFast, worstDelay, inDelay.size());
+  int status = 0;
+  if (!(worstEcho < 5)) {
+    std::printf("goal missed: the echo after idleness\n");
+    status = 1;
+  }
+  if (!(worstRefresh < 100 && worstDelay < 100)) {
+    std::printf("goal missed: the status requests\n");
+    status = 1;
+  }
+  return status;
+}
+
 int main(int argc, char** argv) {
   if (argc != 6) return fail("usage: door_bench DOOR DOOR_DIR IDLE_SECONDS QZLOTTO GAME_DIR");
   const char* program = argv[1];
@@ -400,5 +537,8 @@ int main(int argc, char** argv) {
   }
   const int game = gameFigures(argv[4], argv[5], idleSeconds, program, dir);
   if (game > 1) return game;
-  return std::max(status, game);
+  // A quick look samples every fifth idle second.
+  const int waits = waitFigures(program, dir, idleSeconds < 60 ? 5 : 1, argv[4], argv[5]);
+  if (waits > 1) return waits;
+  return std::max({status, game, waits});
 }

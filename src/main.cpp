@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "door/door_platform.h"
 #include "game/door_visit.h"
@@ -13,6 +15,7 @@
 #include "game/sysop_utility.h"
 #include "system/clock.h"
 #include "system/runtime_error.h"
+#include "system/standard_descriptors.h"
 #include "system/tty.h"
 #include "watch/watch_client.h"
 
@@ -31,6 +34,7 @@ int failed(const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  qz::platform::fillClosedStandardDescriptors();
   using qz::game::Mode;
   const std::string commandLine = qz::game::commandLineOf(argc, argv);
   try {
@@ -53,8 +57,10 @@ int main(int argc, char** argv) {
       case Mode::Who:
         return qz::watch::listVisits(stdout);
       case Mode::Door: {
-        qz::game::GameVisit visit(qz::doorMachine(commandLine));
-        return qz::runDoor(visit, [&] { qz::game::doorVisit(visit, commandLine); });
+        const qz::DoorCommandLine words =
+            qz::parseDoorArguments(std::vector<std::string>(argv + 1, argv + argc));
+        qz::game::GameVisit visit(qz::doorMachine(words));
+        return qz::runDoor(visit, [&] { qz::game::doorVisit(visit, words); });
       }
     }
   } catch (const qz::ProgramEnd& end) {

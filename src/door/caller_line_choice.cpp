@@ -50,12 +50,12 @@ void openCallerLine(Visit& v, LineKind kind) {
   if (v.door.makeCallerLine) {
     v.machine.line = v.door.makeCallerLine(kind, v.caller);
   }
-  // Without its descriptors the stdio line goes on, as a door without its driver did; the
-  // periodic reopen finds the caller missing.
   if (openAsStartUpDoes(v)) return;
+  // Standard input/output without its descriptors too: a door that went on would play to
+  // nobody until the keyboard time-out.
   const std::string why = line(v).openFailure();
-  noteStartUpFailure(v, line(v).name() + ": " + (why.empty() ? "cannot be opened" : why));
-  if (kind != LineKind::Stdio) CarrierLost(v);
+  noteFailure(v, line(v).name() + ": " + (why.empty() ? "cannot be opened" : why));
+  CarrierLost(v);
 }
 
 void refreshCallerLine(Visit& v, const std::function<void()>& whileClosed) {

@@ -22,13 +22,13 @@ LineKind currentLineKind(Visit& v);
 
 // Start-up's last step: opens the line of `kind`, which the visit's machine then owns. A line
 // reached through standard input/output reports the driver's answer in fossilSignature and
-// says "Fossil driver not initialized!" when there is none; any other line that cannot be
-// opened is a lost carrier.
+// says "Fossil driver not initialized!" when there is none; a line that cannot be opened is a
+// lost carrier.
 void openCallerLine(Visit& v, LineKind kind);
 
-// Closes the line, waits (`whileClosed`: 2 units of Delay, or as long as refreshes in a row
-// take) and opens it again as start-up did; a line that is not back, or has no carrier, is a
-// lost carrier.
+// Closes the line, waits (`whileClosed`: 2 units of Delay, or where closing shows nothing, until
+// a key or as long as refreshes in a row take) and opens it again as start-up did; a line that is
+// not back, or has no carrier, is a lost carrier.
 void refreshCallerLine(Visit& v, const std::function<void()>& whileClosed);
 
 // Gives the line back at the exit (the caller is never hung up); a closed line sends nothing.

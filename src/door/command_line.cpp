@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dropfile/drop_lines.h"
+#include "storage/files.h"
 #include "system/dos_text.h"
 
 namespace qz {
@@ -31,11 +32,8 @@ bool isDigits(const std::string& text, std::size_t from) {
   return true;
 }
 
-}  // namespace
-
-DoorCommandLine parseDoorCommandLine(const std::string& commandLine) {
+DoorCommandLine wordsOf(const std::vector<std::string>& words) {
   DoorCommandLine result;
-  std::vector<std::string> words = blankSeparatedWords(commandLine);
   if (!words.empty()) result.configPath = words.front();
   bool irqWord = false;
   bool slashOrStar = false;
@@ -55,6 +53,35 @@ DoorCommandLine parseDoorCommandLine(const std::string& commandLine) {
     }
   }
   result.irqFromEnvironment = irqWord && slashOrStar;
+  return result;
+}
+
+std::string joined(const std::vector<std::string>& arguments) {
+  std::string line;
+  for (std::size_t i = 0; i < arguments.size(); ++i) line += (i > 0 ? " " : "") + arguments[i];
+  return line;
+}
+
+}  // namespace
+
+DoorCommandLine parseDoorCommandLine(const std::string& commandLine) {
+  DoorCommandLine result = wordsOf(blankSeparatedWords(commandLine));
+  result.line = commandLine;
+  return result;
+}
+
+DoorCommandLine parseDoorArguments(const std::vector<std::string>& arguments) {
+  const std::string line = joined(arguments);
+  if (arguments.empty() || arguments.front().find(' ') == std::string::npos ||
+      (arguments.size() == 1 && !platform::fileExists(arguments.front()))) {
+    return parseDoorCommandLine(line);
+  }
+  std::vector<std::string> words{arguments.front()};
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    for (std::string& word : blankSeparatedWords(arguments[i])) words.push_back(std::move(word));
+  }
+  DoorCommandLine result = wordsOf(words);
+  result.line = line;
   return result;
 }
 

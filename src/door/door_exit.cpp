@@ -51,6 +51,19 @@ void logRecordedError(Visit& v) {
                         "\r\n");
 }
 
+void leave(Visit& v, ExitMode mode) {
+  CloseFile1(v);
+  if (v.door.StartCommandLine.local) {
+    returningToDos(v);
+  } else {
+    if (mode == ExitMode::Goodbye) sayGoodbye(v);
+    if (!writeDropFile(v.caller, *v.machine.clock)) errorWritingSystemFile(v);
+  }
+  logRecordedError(v);
+  if (!v.caller.localMode) releaseCallerLine(v);
+  CloseFile1(v);
+}
+
 }  // namespace
 
 std::string portcoErrorLine(i16 code, i16 location, const std::string& date,
@@ -59,18 +72,20 @@ std::string portcoErrorLine(i16 code, i16 location, const std::string& date,
          dropfile::signedNumberText(location) + "  ON " + date + " AT " + time;
 }
 
+void recordExitFailure(Visit& v, const RuntimeError& error) {
+  v.door.LastRuntimeError = {error.code, error.location};
+  noteFailure(v, failureLine(v, error, "exit"));
+}
+
 void doorExit(Visit& v, ExitMode mode) {
   routeRuntimeErrors(v, [&] {
-    CloseFile1(v);
-    if (v.door.StartCommandLine.local) {
-      returningToDos(v);
-    } else {
-      if (mode == ExitMode::Goodbye) sayGoodbye(v);
-      if (!writeDropFile(v.caller, *v.machine.clock)) errorWritingSystemFile(v);
+    try {
+      leave(v, mode);
+    } catch (const RuntimeError& error) {
+      // The host logs standard error: the write-back that failed is said there too.
+      noteFailure(v, failureLine(v, error, "exit"));
+      throw;
     }
-    logRecordedError(v);
-    if (!v.caller.localMode) releaseCallerLine(v);
-    CloseFile1(v);
   });
   throw ProgramEnd{0};
 }

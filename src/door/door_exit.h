@@ -6,6 +6,7 @@
 
 #include "caller/caller_record.h"
 #include "door/door_state.h"
+#include "system/runtime_error.h"
 
 namespace qz {
 
@@ -17,6 +18,10 @@ enum class ExitMode { Goodbye, NoGoodbye };
 
 // Ends by throwing ProgramEnd{0}.
 [[noreturn]] void doorExit(Visit& v, ExitMode mode);
+
+// A run-time error the visit survives on its way out (its totals not saved): the exit logs it in
+// PORTCO.ERR, and it is named on standard error once the terminals are back.
+void recordExitFailure(Visit& v, const RuntimeError& error);
 
 // The PORTCO.ERR line (without its line end) for an error at a location, date MM-DD-YYYY and
 // time HH:MM:SS.

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "door/command_line.h"
 #include "terminal/platform.h"
 
 namespace qz {
@@ -13,12 +14,12 @@ struct Visit;
 
 // The real machine of a door visit: the system clock, the sysop's console (none on the caller's
 // own terminal), the shell, and no line until start-up opens one.
-platform::Machine doorMachine(const std::string& commandLine);
+platform::Machine doorMachine(const DoorCommandLine& words);
 
 // Sets `v` up on its machine, runs `visit` (which calls doorStartUp and the game) and returns the
 // exit status: ProgramEnd's code; 1 after a RuntimeError that reached here ("qzlotto: <describe()>"
-// on stderr). SIGHUP becomes carrier loss at the next safe point, SIGPIPE is ignored, and
-// SIGINT, SIGQUIT and SIGTERM end the program with the terminals restored.
+// on stderr). SIGTERM, SIGINT and a SIGHUP that is the caller's become carrier loss at the next
+// safe point, SIGPIPE is ignored, and SIGQUIT ends the program with the terminals restored.
 int runDoor(Visit& v, const std::function<void()>& visit);
 
 }  // namespace qz

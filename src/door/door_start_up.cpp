@@ -21,6 +21,7 @@
 #include "storage/files.h"
 #include "system/clock.h"
 #include "system/dos_text.h"
+#include "system/standard_descriptors.h"
 #include "terminal/console.h"
 
 namespace qz {
@@ -50,7 +51,7 @@ void requireRecentSystem(Visit& v) {
   auto* kernelRelease = v.machine.kernelRelease;
   const std::string release = kernelRelease != nullptr ? kernelRelease() : unameRelease();
   if (majorVersion(release) >= kRequiredMajorVersion) return;
-  noteStartUpFailure(v, "kernel release " + release + ": older than version 3");
+  noteFailure(v, "kernel release " + release + ": older than version 3");
   if (platform::Console* c = localConsole(v)) {
     c->beep();
     c->clear();
@@ -85,17 +86,16 @@ void setUpLocalVisit(Visit& v) {
 }
 
 [[noreturn]] void noConfigurationFile(Visit& v) {
-  noteStartUpFailure(v, "command line: no door configuration file named");
+  noteFailure(v, "command line: no door configuration file named");
   showErrorBanner(v, "No Configuration file has been specified!");
   Delay(v, 3);
   endProgram();
 }
 
 [[noreturn]] void configurationError(Visit& v) {
-  noteStartUpFailure(
-      v, "drop file " + v.caller.dropFilePath +
-             ": not one of USERS.SYS, PCBOARD.SYS, DOOR.SYS, DOOR32.SYS, CALLINFO.BBS, "
-             "USERINFO.DAT, DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, TRIBBS.SYS");
+  noteFailure(v, "drop file " + v.caller.dropFilePath +
+                     ": not one of USERS.SYS, PCBOARD.SYS, DOOR.SYS, DOOR32.SYS, CALLINFO.BBS, "
+                     "USERINFO.DAT, DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, TRIBBS.SYS");
   if (platform::Console* c = localConsole(v)) {
     c->beep();
     c->lineEnd();
@@ -163,11 +163,27 @@ void completeCallerRecord(Visit& v) {
     const std::size_t blank = r.userName.find(' ');
     if (blank != std::string::npos) r.firstName = r.userName.substr(0, blank);
   }
-  r.localMode = r.connectSpeed == "LOCAL";
+  // A line named on the command line is what the sysop set up: it wins over a drop file that
+  // says local (hosts write that for a door on standard input/output). LOCAL wins over both.
+  const DoorCommandLine& words = v.door.StartCommandLine;
+  const bool lineNamed = !words.local && (words.fossil || words.connect);
+  r.localMode = r.connectSpeed == "LOCAL" && !lineNamed;
 }
 
-void startUp(Visit& v, const std::string& commandLine) {
-  v.door.StartCommandLine = parseDoorCommandLine(commandLine);
+// FD puts the caller on standard input/output: without both descriptors there is nobody to play
+// with, so nothing is read and nothing recorded.
+void requireStandardLine(Visit& v, const DoorCommandLine& words) {
+  if (!words.fossil || words.local) return;
+  for (int fd : {0, 1}) {
+    if (!platform::closedAtStart(fd)) continue;
+    noteFailure(v, "standard input/output: descriptor " + std::to_string(fd) + " not open");
+    endProgram();
+  }
+}
+
+void startUp(Visit& v, const DoorCommandLine& words) {
+  v.door.StartCommandLine = words;
+  requireStandardLine(v, words);
   requireRecentSystem(v);
   CallerRecord& r = v.caller;
   r.timeAdjustment = 0;
@@ -191,16 +207,22 @@ void startUp(Visit& v, const std::string& commandLine) {
   }
   completeCallerRecord(v);
   UpdateTimeCounters(v);
+  if (r.localMode && v.door.takeTerminalForLocalVisit) v.door.takeTerminalForLocalVisit();
   ClearScreen(v, 0);
   if (r.localMode) return;
   openCallerLine(v, chooseLineKind(r, v.door.StartCommandLine));
 }
 
-// A run-time error of start-up, as the line on standard error gives it.
-std::string failureLine(Visit& v, const RuntimeError& error) {
+}  // namespace
+
+void noteFailure(Visit& v, const std::string& line) {
+  v.door.startUpFailures.push_back(line);
+}
+
+std::string failureLine(Visit& v, const RuntimeError& error, const char* step) {
   std::string line;
   if (error.file.empty()) {
-    line = "start-up";
+    line = step;
   } else if (error.file == v.door.StartCommandLine.configPath) {
     line = "door configuration file " + error.file;
   } else if (error.file == v.caller.dropFilePath) {
@@ -215,22 +237,20 @@ std::string failureLine(Visit& v, const RuntimeError& error) {
   return line;
 }
 
-}  // namespace
-
-void noteStartUpFailure(Visit& v, const std::string& line) {
-  v.door.startUpFailures.push_back(line);
-}
-
 int majorVersion(const std::string& release) {
   return static_cast<int>(dropfile::numericValue(release.substr(0, release.find('.'))));
 }
 
 void doorStartUp(Visit& v, const std::string& commandLine) {
+  doorStartUp(v, parseDoorCommandLine(commandLine));
+}
+
+void doorStartUp(Visit& v, const DoorCommandLine& words) {
   routeRuntimeErrors(v, [&] {
     try {
-      startUp(v, commandLine);
+      startUp(v, words);
     } catch (const RuntimeError& error) {
-      noteStartUpFailure(v, failureLine(v, error));
+      noteFailure(v, failureLine(v, error, "start-up"));
       throw;
     }
   });

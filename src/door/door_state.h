@@ -53,13 +53,17 @@ struct DoorState {
   // it, the in-process tests leave it empty. Called once, at the visit's first wait (see
   // offerConsoleOnce), so that making the socket never delays the caller's first screen.
   std::function<void()> offerConsole;
+  // A visit that turned out local (its drop file says so) has no caller's line: the door's
+  // terminal is its console after all, even where start-up took it for a pty host's caller. The
+  // real program sets it; start-up calls it before the first screen.
+  std::function<void()> takeTerminalForLocalVisit;
   // The prompt the visit waits at, for qzlotto WHO: each input names it (InputOptions), a chat
   // or a shell for its own time (InterruptedInput).
   const char* promptName = "";
   // The kind start-up chose (the line made for it is the visit's machine's).
   LineKind lineKind = LineKind::None;
-  // What start-up could not do, one line each (the file or device and the reason); the program
-  // writes them on standard error once the terminals are back.
+  // What start-up or the exit could not do, one line each (the file or device and the reason);
+  // the program writes them on standard error once the terminals are back.
   std::vector<std::string> startUpFailures;
 };
 

@@ -22,7 +22,7 @@ constexpr std::int64_t kUnreadablePauseMillis = 4000;
 
 void DropFileReports::missingDropFile(const std::string& path, i16 location) {
   Visit& v = v_;
-  noteStartUpFailure(v, "drop file " + path + ": not found");
+  noteFailure(v, "drop file " + path + ": not found");
   platform::Console* console = localConsole(v);
   if (console != nullptr) {
     console->setColor(7, 0);
@@ -38,8 +38,8 @@ void DropFileReports::missingDropFile(const std::string& path, i16 location) {
 
 void DropFileReports::unreadablePcboardSys() {
   Visit& v = v_;
-  noteStartUpFailure(v, "PCBOARD.SYS beside " + v.caller.dropFilePath +
-                            ": missing or shorter than its 128-byte record");
+  noteFailure(v, "PCBOARD.SYS beside " + v.caller.dropFilePath +
+                     ": missing or shorter than its 128-byte record");
   platform::Console* console = localConsole(v);
   if (console != nullptr) {
     console->beep();

@@ -27,14 +27,14 @@ constexpr int kNoByte = -1;
 
 using EndRequest = InputState::EndRequest;
 
+// Once in each second that is a multiple of 30. The waits sleep from one such second to the next
+// with no pass between, so the mark is the second itself, not a flag that a pass in some other
+// second would have to clear.
 void refreshStatusLineEvery30Seconds(Visit& v) {
   const i32 now = SecondsNow(v);
-  if (now % kStatusRefreshSeconds != 0) {
-    v.input.statusRefreshed = false;
-  } else if (!v.input.statusRefreshed) {
-    StatusLine(v);
-    v.input.statusRefreshed = true;
-  }
+  if (now % kStatusRefreshSeconds != 0 || now == v.input.statusRefreshedAt) return;
+  StatusLine(v);
+  v.input.statusRefreshedAt = now;
 }
 
 int callerByte(Visit& v) {

@@ -39,8 +39,9 @@ struct InputState {
   EndRequest endRequest = EndRequest::None;  // set by a sysop key while GetInput runs
   std::string endText;                       // the result that request ends the input with
   std::deque<HeldByte> heldCallerBytes;
-  int inputDepth = 0;            // GetInput calls running (a chat runs its own in a sysop key)
-  bool statusRefreshed = false;  // the status line was refreshed in this multiple of 30 s
+  int inputDepth = 0;  // GetInput calls running (a chat runs its own in a sysop key)
+  // The second (since midnight) of the last 30-second status refresh; -1 before the first.
+  i32 statusRefreshedAt = -1;
 };
 
 // Everything is off, 0, empty or black unless named.

@@ -48,4 +48,38 @@ void waitForInput(Visit& v, int seconds) {
   platform::pollUnlessHungUp(fds.data(), fds.size(), millis);
 }
 
+bool sleepAnsweringConsole(Visit& v, std::int64_t untilMillis, WakeOn wake, int lineFd) {
+  platform::Machine& p = v.machine;
+  platform::Clock& clock = *p.clock;
+  platform::WatchServer* watchers = p.console != nullptr ? p.console->watchers() : nullptr;
+  const std::int64_t perSecond = std::max<std::int64_t>(clock.millisPerSecond(), 1);
+  for (;;) {
+    const std::int64_t left = untilMillis - clock.monotonicMillis();
+    if (left <= 0) return false;
+    std::vector<pollfd> fds;
+    if (wake == WakeOn::Keys) {
+      fds = wakeFds(v, lineFd);
+    } else if (watchers != nullptr) {
+      watchers->addPollFds(fds);
+    }
+    if (fds.empty()) {
+      clock.sleepMillis(left);
+      continue;
+    }
+    // In real milliseconds, which a clock run faster makes fewer; rounded up, so that the wait
+    // reaches its end.
+    const int millis = static_cast<int>((left * perSecond + 999) / 1000);
+    if (wake == WakeOn::Keys) {
+      platform::pollUnlessHungUp(fds.data(), fds.size(), millis);
+      if (platform::hangupReceived()) return true;
+    } else {
+      ::poll(fds.data(), fds.size(), millis);  // a signal only ends one poll
+    }
+    if (watchers != nullptr) watchers->serve();
+    if (wake == WakeOn::Nothing) continue;
+    if (lineFd >= 0 && fds.front().revents != 0) return true;
+    if (p.console != nullptr && p.console->keyDecoded()) return true;
+  }
+}
+
 }  // namespace qz

@@ -1,8 +1,10 @@
-// The sleep between two passes of the input loop: the door never busy-waits.
+// The door's sleeps: between two passes of the input loop, and the waits that are not an
+// input's, which answer the console's watchers while they last. The door never busy-waits.
 #pragma once
 
 #include <poll.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace qz {
@@ -18,5 +20,17 @@ std::vector<pollfd> wakeFds(Visit& v, int lineFd);
 // something is due. Without descriptors to watch (a fake platform, no console and no watchers)
 // nothing would say that input came, so it sleeps only to the clock's next whole second.
 void waitForInput(Visit& v, int seconds);
+
+// What a wait that is not an input's gives way to.
+enum class WakeOn {
+  Nothing,  // it lasts its whole length (a Delay)
+  Keys,     // a key of either side ends it: input on `lineFd`, the local keyboard, a watcher's
+            // key, or SIGHUP
+};
+
+// Sleeps until the visit's monotonic clock reaches `untilMillis`, answering the console's watchers
+// all the while: status requests (qzlotto WHO), watchers attaching, room to write, and their keys
+// taken in for the next input. True when it ended early for a key (WakeOn::Keys).
+bool sleepAnsweringConsole(Visit& v, std::int64_t untilMillis, WakeOn wake, int lineFd = -1);
 
 }  // namespace qz

@@ -10,6 +10,7 @@
 #include "door/visit.h"
 #include "dropfile/drop_lines.h"
 #include "screen/display.h"
+#include "screen/paint.h"
 #include "screen/screen_io.h"
 #include "screen/screen_state.h"
 #include "storage/files.h"
@@ -59,6 +60,7 @@ void showAnsiScreen(Visit& v, const std::string& path) {
   }
   sendToCaller(v, joined + std::string(1, '\0'));
   v.screen.CurRow = static_cast<i16>(std::min<long>(lines, std::numeric_limits<i16>::max()));
+  v.screen.callerPastLastColumn = endsPastLastColumn(joined, 1);
 }
 
 // A plain file line by line, pausing after every 21 lines; false when the caller chose E.
@@ -74,7 +76,11 @@ void showPlainFile(Visit& v, const std::string& path, i16 mode) {
         localConsole(v)->write(line);
         localConsole(v)->lineEnd();
       }
-      sendToCaller(v, line + std::string("\0\r\n", 3));
+      // A line that fills column 80 takes one row on every terminal, as any other line does.
+      const std::string_view lineEnd =
+          endsPastLastColumn(line, 1) ? kBreakPastLastColumn : std::string_view("\r\n");
+      sendToCaller(v, line + '\0' + std::string(lineEnd));
+      v.screen.callerPastLastColumn = false;
     }
     ++v.screen.CurRow;
     v.screen.CurCol = 1;

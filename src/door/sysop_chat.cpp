@@ -10,6 +10,7 @@
 #include "screen/screen_io.h"
 #include "screen/screen_state.h"
 #include "screen/status_line.h"
+#include "screen/time_counters.h"
 #include "system/clock.h"
 #include "terminal/console.h"
 
@@ -43,7 +44,7 @@ void SysopChat(Visit& v) {
   // The chat's minutes are given back; a chat across midnight counts from the day before.
   int minutes = minuteOfDay(v) - start;
   if (minutes < 0) minutes += kMinutesPerDay;
-  v.caller.timeAdjustment = static_cast<i16>(v.caller.timeAdjustment - minutes);
+  AdjustTime(v, -minutes);
   StatusLine(v);
   v.door.ChatActive = 0;
   v.caller.screenDisplay = display;

@@ -10,6 +10,7 @@
 #include "screen/screen_io.h"
 #include "screen/screen_state.h"
 #include "screen/status_line.h"
+#include "screen/time_counters.h"
 #include "terminal/console.h"
 #include "terminal/scan_code.h"
 
@@ -47,7 +48,7 @@ enum : i16 {
 };
 
 void adjustTime(Visit& v, int minutes) {
-  v.caller.timeAdjustment = static_cast<i16>(v.caller.timeAdjustment + minutes);
+  AdjustTime(v, minutes);
   StatusLine(v);
 }
 

@@ -1,6 +1,5 @@
 #include "door/time_guard.h"
 
-#include <poll.h>
 #include <algorithm>
 #include <vector>
 
@@ -15,7 +14,6 @@
 #include "screen/time_counters.h"
 #include "system/caller_line.h"
 #include "system/clock.h"
-#include "system/hangup_signal.h"
 #include "terminal/console.h"
 #include "terminal/platform.h"
 
@@ -94,56 +92,30 @@ std::string keyboardTimeoutText(i16 seconds) {
 
 namespace {
 
-void sleepToTick(platform::Clock& clock, std::int64_t target) {
-  for (std::int64_t now = clock.ticks(); now < target; now = clock.ticks()) {
-    // Rounded up so that each sleep reaches at least the next tick.
-    clock.sleepMillis(platform::Clock::millisOfTick(target - now));
-  }
-}
-
-bool anyEvent(const std::vector<pollfd>& fds) {
-  return std::any_of(fds.begin(), fds.end(), [](const pollfd& f) { return f.revents != 0; });
-}
-
-// The wait of a line refresh. Where the closed line can still be watched, and the refreshes
-// after this one would follow with nothing between them but closing and opening a line that
-// stays as it is, the door sleeps through them at once: it wakes when the caller, a local key or
-// a watcher stirs, lets the refresh under way run its course (or goes on at once between two),
-// and otherwise at the end of the last. What a pass then finds is what the passes one refresh
-// after another would have found.
+// The wait of a line refresh. On a terminal or a serial line it is Delay 2, as closing and
+// opening them is something the other side may notice. Where the closed line can still be
+// watched, closing and opening change nothing anyone sees, so a key never waits for it: one
+// already in ends the refresh at once, and otherwise the door sleeps through this refresh and
+// those that would follow it with nothing between them, until the caller, a local key or a
+// watcher's key stirs, or to the end of the last. What a pass then finds is what the passes one
+// refresh after another would have found.
 void waitWhileLineClosed(Visit& v, i32 idle, i32 dueIn, bool quiet) {
   platform::Machine& p = v.machine;
   platform::Clock& clock = *p.clock;
   const int fd = p.line != nullptr ? p.line->closedWatchFd() : -1;
+  if (fd < 0) {
+    Delay(v, static_cast<i16>(kRefreshUnits));
+    return;
+  }
+  if (!quiet) return;
+  offerConsoleOnce(v);
   const std::int64_t perSecond = std::max<std::int64_t>(clock.millisPerSecond(), 1);
   const RefreshStart start{.idle = idle,
                            .dueIn = dueIn,
                            .millis = clock.monotonicMillis(),
                            .toNextSecond = clock.millisToNextSecond() * 1000 / perSecond};
   const std::vector<ClosedSpan> spans = refreshesInARow(start);
-  if (!quiet || fd < 0 || spans.size() < 2) {
-    Delay(v, static_cast<i16>(kRefreshUnits));
-    return;
-  }
-  offerConsoleOnce(v);
-  std::vector<pollfd> fds = wakeFds(v, fd);
-  const ClosedSpan& last = spans.back();
-  const std::int64_t left = last.end - (clock.monotonicMillis() - start.millis);
-  if (left > 0) {
-    // In real milliseconds, which a clock run faster makes fewer.
-    platform::pollUnlessHungUp(fds.data(), fds.size(),
-                               static_cast<int>((left * perSecond + 999) / 1000));
-  }
-  const std::int64_t at = clock.monotonicMillis() - start.millis;
-  if (at < last.end && (anyEvent(fds) || platform::hangupReceived())) {
-    for (const ClosedSpan& span : spans) {
-      if (at >= span.end) continue;
-      if (at >= span.start) sleepToTick(clock, span.endTick);
-      return;
-    }
-  }
-  // Woken early by nothing but a signal, or at the end: the last refresh ends at its tick.
-  sleepToTick(clock, last.endTick);
+  sleepAnsweringConsole(v, platform::Clock::millisOfTick(spans.back().endTick), WakeOn::Keys, fd);
 }
 
 }  // namespace
@@ -257,7 +229,10 @@ void Delay(Visit& v, i16 seconds) {
   if (seconds <= 0) return;
   offerConsoleOnce(v);
   platform::Clock& clock = *v.machine.clock;
-  sleepToTick(clock, clock.ticks() + kTicksPerUnit * seconds);
+  // The tick count has moved on 18 a unit by then, wherever in a tick it starts.
+  sleepAnsweringConsole(
+      v, clock.monotonicMillis() + platform::Clock::millisOfTick(kTicksPerUnit * seconds),
+      WakeOn::Nothing);
 }
 
 }  // namespace qz

@@ -78,6 +78,7 @@ std::vector<ClosedSpan> refreshesInARow(const RefreshStart& s);
 void CarrierLost(Visit& v);
 
 // Waits 18 ticks of the 18.2 Hz clock per unit (a little under a second each); 0 returns at once.
+// The console's watchers are answered meanwhile; their keys wait for the next input.
 void Delay(Visit& v, i16 seconds);
 
 // Seconds from `mark` to `now`, both seconds since midnight, corrected across midnight. When the

@@ -51,17 +51,21 @@ bool asksForLocalName(const std::string& commandLine) {
 }
 
 void doorVisit(GameVisit& v, const std::string& commandLine) {
+  doorVisit(v, parseDoorCommandLine(commandLine));
+}
+
+void doorVisit(GameVisit& v, const DoorCommandLine& words) {
   v.caller.doorTitle = kDoorTitle;
   v.caller.doorVersion = kDoorVersion;
   v.caller.doorId = kDoorId;
   v.timing.KbdTimeout = kKeyboardTimeout;
 
-  doorStartUp(v, commandLine);
+  doorStartUp(v, words);
   CloseFile1(v);
   v.input.ArrowKeys = 0;
   v.lotto.random.seedForRun();
 
-  if (asksForLocalName(commandLine)) v.caller.userName = askLocalName(v);
+  if (asksForLocalName(words.line)) v.caller.userName = askLocalName(v);
   v.caller.userName = platform::upperCase(v.caller.userName);
   // The game's screens always use ANSI colour and cursor positioning.
   v.caller.ansiTerminal = true;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "door/command_line.h"
+
 namespace qz::game {
 
 struct GameVisit;
@@ -14,6 +16,8 @@ inline constexpr const char* kDoorId = "QZLOT";
 inline constexpr int kKeyboardTimeout = 240;
 
 // Runs the visit; it ends through the framework's exit (or a fatal error), never by returning.
+void doorVisit(GameVisit& v, const DoorCommandLine& words);
+// The same for a command line given as one text.
 void doorVisit(GameVisit& v, const std::string& commandLine);
 
 // Trimmed and upper-cased, is the command line exactly LOCAL (the visit then asks for a name)?

@@ -21,6 +21,7 @@
 #include "screen/screen_state.h"
 #include "system/clock.h"
 #include "system/dos_text.h"
+#include "system/runtime_error.h"
 
 namespace qz::game {
 
@@ -102,7 +103,13 @@ MenuStep quit(GameVisit& v) {
 }  // namespace
 
 void saveTotals(GameVisit& v) {
-  addToGameStats(v.lotto.added.doorVisits, v.lotto.added.ticketsSold);
+  // The caller is on the way out: a file that fails now costs the totals, not the goodbye or
+  // the drop file the BBS waits for.
+  try {
+    addToGameStats(v.lotto.added.doorVisits, v.lotto.added.ticketsSold);
+  } catch (const RuntimeError& error) {
+    recordExitFailure(v, error);
+  }
 }
 
 void drawMenuFields(GameVisit& v) {
@@ -148,7 +155,7 @@ void firstEntry(GameVisit& v) {
   WinningNumbers numbers = loadWinningNumbers();
   MatchCounts counts = loadMatchCounts();
   markEnteredToday(v.caller.userName, v.machine.clock->now());
-  v.lotto.stats.doorVisits += 1;
+  v.lotto.stats.doorVisits = addToTotal(v.lotto.stats.doorVisits, 1);
   v.lotto.added.doorVisits = 1;
   for (int i = 0; i < 6; ++i) v.lotto.winningText[i] = numberText(numbers.numbers[i]);
   for (int i = 0; i < 7; ++i) v.lotto.matchText[i] = numberText(counts.counts[i]);

@@ -21,7 +21,8 @@ enum class MenuStep {
 // Writes the menu's fields (the blank ticket slots, the high number, allowance, tickets left).
 void drawMenuFields(GameVisit& v);
 
-// Saves this visit's additions to the totals.
+// Saves this visit's additions to the totals; a failure is recorded for the exit to report, and
+// the visit goes on to its goodbye.
 void saveTotals(GameVisit& v);
 
 }  // namespace qz::game

@@ -11,10 +11,10 @@ namespace qz::game {
 // The whole run, holding the game lock throughout, as one step (storage/journal): it checks what
 // it needs (7day.dat, a sysop.cfg of ten lines with a whole highNumber of at least 6,
 // lstats.dat), stages every change, and makes them all at the end. A missing file or any fault
-// on the way (a write error, an Overflow of a total) stops it with a RuntimeError, a wrong
-// highNumber with one line on stderr and ProgramEnd{1}; either way every file is left as it was.
-// Yields the exit status: 0, or 1 when a bulletin could not be written (one line on stderr says
-// which; everything else is done).
+// on the way (a write error, a total in lstats.dat beyond 32 bits) stops it with a RuntimeError, a
+// wrong highNumber with one line on stderr and ProgramEnd{1}; either way every file is left as it
+// was. Yields the exit status: 0, or 1 when a bulletin could not be written (one line on stderr
+// says which; everything else is done).
 int nightlyMaintenance(PlainConsole& screen, platform::Clock& clock);
 
 }  // namespace qz::game

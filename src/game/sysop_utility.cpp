@@ -213,8 +213,12 @@ void writeSysopConfig(PlainConsole& screen) {
        .prompt = "HIGH NUMBER --->",
        .into = &config.highNumber,
        .least = kLeastHighNumberForTickets,
+       .most = kMostHighNumberForTickets,
        .refusal = "The HIGH NUMBER must be a whole number of at least " +
                   std::to_string(kLeastHighNumberForTickets) + ".",
+       .refusalAbove = "The HIGH NUMBER can be at most " +
+                       std::to_string(kMostHighNumberForTickets) +
+                       ": a ticket's numbers are shown with two digits.",
        .emptyLinesAfter = 2},
       {.heading = {"How many tickets per day may a player purchase?"},
        .prompt = "Tickets --->",

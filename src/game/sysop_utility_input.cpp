@@ -27,8 +27,9 @@ auto askUntil(PlainConsole& screen, std::string_view prompt, Answer answer) {
 float askWhole(PlainConsole& screen, const Question& question) {
   for (;;) {
     float value = askNumber(screen, question.prompt);
-    if (std::floor(value) == value && value >= question.least) return value;
-    screen.line(question.refusal);
+    const bool atLeast = std::floor(value) == value && value >= question.least;
+    if (atLeast && value <= question.most) return value;
+    screen.line(atLeast ? question.refusalAbove : question.refusal);
   }
 }
 

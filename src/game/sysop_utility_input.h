@@ -3,6 +3,7 @@
 // rows that one loop asks.
 #pragma once
 
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,11 +36,13 @@ struct Question {
   // heading follows on from the one before.
   std::vector<std::string> heading{};
   std::string prompt{};
-  // A text item, or a whole number of at least `least`; a number that is not is refused with
-  // `refusal` and asked again.
+  // A text item, or a whole number from `least` to `most`; a number that is not is refused with
+  // `refusal` (`refusalAbove` when it is whole but above `most`) and asked again.
   std::variant<std::string*, float*> into{};
   float least = 0;
+  float most = std::numeric_limits<float>::infinity();
   std::string refusal{};
+  std::string refusalAbove{};
   int emptyLinesAfter = 1;
 };
 

@@ -21,6 +21,9 @@ using namespace gamedata;
 namespace {
 
 constexpr int kEntryTimeout = 180;
+// A typed number, like a number in a slot, has two digits at most (the high number is 99 at
+// most).
+constexpr i16 kTypedDigits = 2;
 
 struct Slot {
   i16 row;
@@ -32,11 +35,17 @@ Slot slotOf(int k) {
   return k <= 5 ? Slot{static_cast<i16>(16 + k), 37} : Slot{static_cast<i16>(11 + k), 53};
 }
 
+// Row 22 is the key wait's, which writes nothing there: the menu's fields, drawn next, leave the
+// line whole.
 bool ticketPossible(GameVisit& v) {
-  if (highNumberAllowsTickets(v.lotto.settings.highNumber)) return true;
+  const float high = v.lotto.settings.highNumber;
+  if (highNumberAllowsTickets(high)) return true;
   static const std::string kBelow = "No ticket can be made: the high number is below " +
                                     std::to_string(kLeastHighNumberForTickets) + ".";
-  Display(v, kBelow, {.fg = 12, .beep = true, .row = 20, .center = true});
+  static const std::string kAbove = "No ticket can be made: the high number is above " +
+                                    std::to_string(kMostHighNumberForTickets) + ".";
+  Display(v, high > kMostHighNumberForTickets ? kAbove : kBelow,
+          {.fg = 12, .beep = true, .row = 22, .center = true});
   return false;
 }
 
@@ -48,8 +57,8 @@ bool repeatsEarlier(GameVisit& v, int k) {
 }
 
 void buy(GameVisit& v) {
-  v.lotto.stats.ticketsSold += 1;
-  v.lotto.added.ticketsSold += 1;
+  v.lotto.stats.ticketsSold = addToTotal(v.lotto.stats.ticketsSold, 1);
+  v.lotto.added.ticketsSold = addToTotal(v.lotto.added.ticketsSold, 1);
   v.lotto.ticketsLeft -= 1;
   TicketRecord record;
   record.playerName = v.caller.userName;
@@ -90,12 +99,6 @@ double typedValue(const std::string& text) {
   return sign * value;
 }
 
-int typedDigits(float highNumber) {
-  int digits = 1;
-  for (double limit = 10; limit <= highNumber && digits < 9; limit *= 10) ++digits;
-  return digits < 2 ? 2 : digits;
-}
-
 MenuStep quickPickTicket(GameVisit& v) {
   if (!ticketPossible(v)) return MenuStep::Fields;
   const float high = v.lotto.settings.highNumber;
@@ -121,16 +124,15 @@ MenuStep quickPickTicket(GameVisit& v) {
 MenuStep typedTicket(GameVisit& v) {
   if (!ticketPossible(v)) return MenuStep::Fields;
   const float high = v.lotto.settings.highNumber;
-  const int digits = typedDigits(high);
-  const std::string blanks(static_cast<std::size_t>(digits), ' ');
+  const std::string blanks(kTypedDigits, ' ');
   // The prompt and every digit the echo may have taken: a refused entry leaves none of them.
-  const std::string used(static_cast<std::size_t>(digits) + 1, ' ');
+  const std::string used(kTypedDigits + 1, ' ');
   for (int k = 1; k <= 10; ++k) {
     Slot slot = slotOf(k);
     const i16 column = static_cast<i16>(slot.column + 1);
     for (;;) {
       Display(v, blanks, {.fg = 7, .row = slot.row, .col = column});
-      const InputResult entry = GetInput(v, {.maxLen = static_cast<i16>(digits),
+      const InputResult entry = GetInput(v, {.maxLen = kTypedDigits,
                                              .timeoutSecs = kEntryTimeout,
                                              .echoFg = 12,
                                              .autoEnter = true,

@@ -17,7 +17,4 @@ MenuStep typedTicket(GameVisit& v);
 // 0 when the text does not begin with one.
 double typedValue(const std::string& text);
 
-// How many digits a typed number may have: two, or as many as the high number has.
-int typedDigits(float highNumber);
-
 }  // namespace qz::game

@@ -1,10 +1,11 @@
 #include "gamedata/game_stats.h"
 
+#include <algorithm>
+
 #include "gamedata/text_record.h"
 #include "storage/files.h"
 #include "storage/game_lock.h"
 #include "storage/journal.h"
-#include "system/runtime_error.h"
 
 namespace qz::gamedata {
 
@@ -20,9 +21,8 @@ std::string gameStatsText(const GameStats& stats) {
 }  // namespace
 
 std::int32_t addToTotal(std::int32_t total, std::int32_t amount) {
-  std::int64_t sum = static_cast<std::int64_t>(total) + amount;
-  if (sum < INT32_MIN || sum > INT32_MAX) throw RuntimeError{kErrOverflow, 0, kFile};
-  return static_cast<std::int32_t>(sum);
+  const std::int64_t sum = static_cast<std::int64_t>(total) + amount;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 
 GameStats loadGameStats() {

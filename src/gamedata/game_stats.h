@@ -29,7 +29,8 @@ void saveGameStats(const GameStats& stats, platform::Journal& journal);
 // that what other nodes and the drawing wrote meanwhile is kept. Yields the new totals.
 GameStats addToGameStats(std::int32_t doorVisits, std::int32_t ticketsSold);
 
-// total + amount; "Overflow" (naming lstats.dat) when that leaves the 32-bit range.
+// total + amount, held to the 32-bit range: a total that can grow no further stays at its
+// largest value (and one that can fall no further at its smallest) rather than wrap.
 std::int32_t addToTotal(std::int32_t total, std::int32_t amount);
 
 }  // namespace qz::gamedata

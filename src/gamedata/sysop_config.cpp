@@ -13,7 +13,7 @@ bool highNumberDrawable(float highNumber) {
 }
 
 bool highNumberAllowsTickets(float highNumber) {
-  return highNumber >= kLeastHighNumberForTickets;
+  return highNumber >= kLeastHighNumberForTickets && highNumber <= kMostHighNumberForTickets;
 }
 
 namespace {

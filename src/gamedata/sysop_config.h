@@ -18,12 +18,15 @@ struct SysopConfig {
   float ticketsPerDay = 0;  // unless special.usr says otherwise
 };
 
-// The high number's two bounds, and the only place they are stated: a drawing needs six different
-// numbers, a ticket ten. The utility asks for a value that allows tickets.
+// The high number's bounds, and the only place they are stated: a drawing needs six different
+// numbers, a ticket ten, and a ticket's slots on the menu, like a typed number, hold two digits.
+// The utility asks for a value that allows tickets.
 inline constexpr int kLeastHighNumberToDraw = 6;
 inline constexpr int kLeastHighNumberForTickets = 10;
+inline constexpr int kMostHighNumberForTickets = 99;
 // A whole, finite high number of at least kLeastHighNumberToDraw.
 bool highNumberDrawable(float highNumber);
+// From kLeastHighNumberForTickets to kMostHighNumberForTickets.
 bool highNumberAllowsTickets(float highNumber);
 
 // Reads all ten values: lines 1 to 8 as whole lines, then the two numbers as fields. A missing

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "system/standard_descriptors.h"
 #include "system/terminal_mode.h"
 
 namespace qz::platform {
@@ -39,9 +40,11 @@ void setNonBlocking(int fd, int flags) {
 }  // namespace
 
 bool StdioLine::openDescriptors(int& inFd, int& outFd) {
-  if (::fcntl(in_, F_GETFD) == -1 || ::fcntl(out_, F_GETFD) == -1) {
-    return noteOpenFailure("descriptor " +
-                           std::to_string(::fcntl(in_, F_GETFD) == -1 ? in_ : out_) + " not open");
+  for (int fd : {in_, out_}) {
+    // One the program found closed holds /dev/null now, not the caller.
+    if (::fcntl(fd, F_GETFD) == -1 || closedAtStart(fd)) {
+      return noteOpenFailure("descriptor " + std::to_string(fd) + " not open");
+    }
   }
   restoreStdioLine();
   saved = Saved{};

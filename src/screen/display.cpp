@@ -51,7 +51,8 @@ PaintState CurrentPaintState(ScreenVisit& v) {
           .colorCaller = v.caller.colorGraphics,
           .remoteCaller = !v.caller.localMode,
           .localDisplay = localDisplayOn(v),
-          .lastInputLoneCr = v.screen.lastInputLoneCr};
+          .lastInputLoneCr = v.screen.lastInputLoneCr,
+          .pastLastColumn = v.screen.callerPastLastColumn};
 }
 
 void ShowPainting(ScreenVisit& v, const Painter& painter) {
@@ -59,6 +60,7 @@ void ShowPainting(ScreenVisit& v, const Painter& painter) {
   v.screen.CurRow = painter.state().curRow;
   v.screen.CurCol = painter.state().curCol;
   v.screen.RawText = painter.state().rawText;
+  v.screen.callerPastLastColumn = painter.state().pastLastColumn;
 }
 
 void Display(ScreenVisit& v, std::string_view text, const DisplayOptions& options) {

@@ -29,6 +29,43 @@ std::string cursorPosition(std::int16_t row, std::int16_t col) {
 
 }  // namespace
 
+bool endsPastLastColumn(std::string_view text, int col, bool pastBefore) {
+  bool past = pastBefore;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto ch = static_cast<unsigned char>(text[i]);
+    if (ch == 0x1b && i + 1 < text.size() && text[i + 1] == '[') {
+      std::size_t end = i + 2;
+      while (end < text.size() && (text[end] < 0x40 || text[end] > 0x7e)) ++end;
+      // Colours leave the cursor where it is; anything else moves it somewhere a plain file
+      // does not say.
+      if (end < text.size() && text[end] != 'm') past = false;
+      i = end;
+    } else if (ch == '\r') {
+      col = 1;
+      past = false;
+    } else if (ch == '\b') {
+      col = std::max(1, col - 1);
+      past = false;
+    } else if (ch == '\t') {
+      col = std::min<int>(kLastCol, (col - 1) / 8 * 8 + 9);
+      past = false;
+    } else if (ch < 0x20 || ch == 0x7f) {
+      if (ch == '\n' || ch == '\f') past = false;
+    } else {
+      if (past) {
+        col = 1;
+        past = false;
+      }
+      if (col >= kLastCol) {
+        past = true;
+      } else {
+        ++col;
+      }
+    }
+  }
+  return past;
+}
+
 void Painter::display(std::string_view text, const DisplayOptions& options) {
   const std::int16_t fg = options.fg.number();
   const std::int16_t bg = options.bg.number();
@@ -67,6 +104,10 @@ void Painter::display(std::string_view text, const DisplayOptions& options) {
   toConsole(ConsoleOp::write(out));
   if (options.beep) out += '\a';
   toCaller(out);
+  // An ANSI caller's text starts where it was placed; a plain caller's goes on from the last.
+  state_.pastLastColumn = state_.ansiCaller
+                              ? endsPastLastColumn(plain, state_.curCol)
+                              : endsPastLastColumn(plain, state_.curCol, state_.pastLastColumn);
 
   state_.curCol =
       static_cast<std::int16_t>(std::min<std::size_t>(kLastCol, state_.curCol + plain.size()));
@@ -79,7 +120,8 @@ void Painter::display(std::string_view text, const DisplayOptions& options) {
 void Painter::newLines(std::int16_t count) {
   if (count < 1) return;
   for (std::int16_t n = 0; n < count; ++n) {
-    toCaller("\r\n");
+    toCaller(state_.pastLastColumn ? kBreakPastLastColumn : "\r\n");
+    state_.pastLastColumn = false;
     toConsole(ConsoleOp::lineEnd());
     if (++state_.curRow > kLastRow) {
       // One more line for the caller, so that a 24-line screen scrolls and row 23 is fresh.
@@ -94,6 +136,7 @@ void Painter::clearScreen(Color background) {
   std::int16_t bg = background.number();
   state_.curRow = 1;
   state_.curCol = 1;
+  state_.pastLastColumn = false;
   if (bg >= 32) {
     bg = 0;
   } else if (bg >= 8) {
@@ -126,6 +169,12 @@ void Painter::clrEol(std::int16_t row, std::int16_t col, Color bg) {
 
 void Painter::eraseLeft() {
   toConsole(ConsoleOp::eraseLeft());
+  // Past the last column the two kinds of terminal stand on different rows: an ANSI caller is
+  // put back in column 80 first.
+  if (state_.pastLastColumn && state_.ansiCaller) {
+    toCaller(cursorPosition(state_.curRow, state_.curCol));
+  }
+  state_.pastLastColumn = false;
   toCaller("\b \b");
   if (state_.curCol > 1) {
     --state_.curCol;

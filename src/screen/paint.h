@@ -26,7 +26,21 @@ struct PaintState {
   bool localDisplay = false;  // the sysop's console shows the visit
   // The last input was a lone CR, whose line feed the caller has had already.
   bool lastInputLoneCr = false;
+  // The caller's cursor may stand past the last column (see endsPastLastColumn).
+  bool pastLastColumn = false;
 };
+
+// Whether `text`, written from column `col` (or, with `pastBefore`, from past the last column),
+// leaves the caller's cursor past the last column. A character written in column 80 takes a
+// terminal that wraps at once (the PC's ANSI driver and those that copy it) to the next row
+// there and then, while one with VT100 rules stays in column 80 until the next character: a
+// CR LF after it makes an empty row on the first kind only.
+bool endsPastLastColumn(std::string_view text, int col, bool pastBefore = false);
+
+// The line break for a cursor past the last column: the blank takes both kinds of terminal to
+// the next row (a VT100 wraps before it writes it), the CR back to its first column. A CR LF
+// would leave a row empty on a terminal that has wrapped already.
+inline constexpr std::string_view kBreakPastLastColumn = " \r";
 
 // One call on the sysop's console (platform::Console), in the order they are made.
 struct ConsoleOp {

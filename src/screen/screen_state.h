@@ -21,6 +21,9 @@ struct ScreenState {
   // cursor, because NewLines reads it: such a caller has had the line feed already, so the extra
   // line that scrolls a 24-line screen at the bottom is not sent.
   bool lastInputLoneCr = false;
+  // The caller's cursor may stand past the last column: the last text sent filled column 80.
+  // The next line break takes that into account (PaintState::pastLastColumn).
+  bool callerPastLastColumn = false;
   // A saved local screen, 25 rows of 80 cells: character in the low byte, attribute in the high.
   std::array<std::uint16_t, 2000> ScreenBuf{};
 };

@@ -1,5 +1,6 @@
 #include "screen/status_line.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -22,15 +23,22 @@ constexpr int kTopRow = 24;
 constexpr int kBottomRow = 25;
 constexpr int kWidth = 80;
 
-// Writes text from (row, col), cut at column 80 so that nothing wraps or scrolls. Every byte is
-// shown as its glyph: names from the drop file cannot send sequences to the sysop's terminal.
-void put(platform::Console& console, int row, int col, std::string_view text, int fg = kFg,
-         int bg = kBg) {
+// Writes text from (row, col), cut at column `last` (put: 80) so that nothing wraps or scrolls.
+// Every byte is shown as its glyph: names from the drop file cannot send sequences to the
+// sysop's terminal.
+void putUpTo(platform::Console& console, int row, int col, int last, std::string_view text,
+             int fg = kFg, int bg = kBg) {
   if (col < 1) col = 1;
-  if (col > kWidth || text.empty()) return;
+  last = std::min(last, kWidth);
+  if (col > last || text.empty()) return;
   console.moveCursor(row, col);
   console.setColor(fg, bg);
-  console.writeGlyphs(text.substr(0, static_cast<std::size_t>(kWidth + 1 - col)));
+  console.writeGlyphs(text.substr(0, static_cast<std::size_t>(last + 1 - col)));
+}
+
+void put(platform::Console& console, int row, int col, std::string_view text, int fg = kFg,
+         int bg = kBg) {
+  putUpTo(console, row, col, kWidth, text, fg, bg);
 }
 
 // Widens the window to the status rows and blanks them.
@@ -57,8 +65,10 @@ int putNode(ScreenVisit& v, platform::Console& console) {
   return 1 + static_cast<int>(node.size());
 }
 
-// Minutes right-aligned so that they end in column 73.
-void putMinutes(platform::Console& console, int row, int minutes) {
+// Minutes right-aligned so that they end in column 73. A number too wide for those columns shows
+// as the widest they hold (9999; -99 in the three from 71), never running into the next field.
+void putMinutes(platform::Console& console, int row, int value) {
+  const int minutes = std::clamp(value, -99, 9999);
   char text[16];
   if (minutes > 999) {
     std::snprintf(text, sizeof text, "%4d", minutes);
@@ -110,10 +120,14 @@ void paintStatus(ScreenVisit& v, platform::Console& console) {
   put(console, kBottomRow, 1, v.caller.ansiTerminal ? "G" : "A");
   put(console, kBottomRow, 3, "(" + v.caller.lastDateOn + ")  ");
   // The number between the parentheses was never set by anything; it has always read 0.
-  put(console, kBottomRow, 15, "Sec(0)=" + std::to_string(v.caller.securityLevel));
-  put(console, kBottomRow, 27,
-      "Times On=" + timesOnText(v.caller.timesOn) + "  Up:Dn=" +
-          std::to_string(v.caller.totalUploads) + ":" + std::to_string(v.caller.totalDownloads));
+  // The level has columns 22 to 26: a wider one shows as the widest they hold.
+  put(console, kBottomRow, 15,
+      "Sec(0)=" + std::to_string(std::clamp<i32>(v.caller.securityLevel, -9999, 99999)));
+  // The counts run on as far as the blank before "HOME=Help".
+  putUpTo(console, kBottomRow, 27, 58,
+          "Times On=" + timesOnText(v.caller.timesOn) +
+              "  Up:Dn=" + std::to_string(v.caller.totalUploads) + ":" +
+              std::to_string(v.caller.totalDownloads));
   put(console, kBottomRow, 60, "HOME=Help");
   putMinutes(console, kBottomRow, v.caller.minutesLeftNow);
   put(console, kBottomRow, 75, platform::timeText(v.machine.clock->now()).substr(0, 5));

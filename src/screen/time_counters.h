@@ -9,4 +9,9 @@ struct ScreenVisit;
 // clock; corrects for a midnight passed during the call.
 void UpdateTimeCounters(ScreenVisit& v);
 
+// Changes the caller record's timeAdjustment by `minutes` (less than 0: more time left), held so
+// that it stays a 16-bit value and the minutes left it gives stay within 16 bits too: a sysop who
+// keeps giving time reaches the most that can be given, and no more.
+void AdjustTime(ScreenVisit& v, int minutes);
+
 }  // namespace qz

@@ -19,6 +19,8 @@ namespace {
 // Output a watcher may have waiting beyond what its socket holds, before it is dropped.
 constexpr std::size_t kMaxPending = 64 * 1024;
 constexpr std::size_t kMaxRequest = 32;
+// Keys typed ahead of the door, from all watchers together; more are dropped.
+constexpr std::size_t kMaxKeys = 256;
 // Connections at once, watchers and requests together; one more is closed at once.
 constexpr std::size_t kMaxConnections = 32;
 constexpr int kBacklog = 8;
@@ -219,7 +221,7 @@ void WatchServer::key(Connection& c, std::string key) {
     c.repaintAtKey = true;
     return;
   }
-  keys_.push_back(std::move(key));
+  if (keys_.size() < kMaxKeys) keys_.push_back(std::move(key));
 }
 
 void WatchServer::send(Connection& c, std::string_view bytes) {

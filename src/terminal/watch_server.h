@@ -40,6 +40,9 @@ class WatchServer {
   // the oldest key a watcher typed: one character, or NUL and the scan code; "" when none.
   std::string readKey();
   bool hasKey() const { return !keys_.empty(); }
+  // The same without giving a key: while the door waits without reading keys (a pause, the idle
+  // line's refresh), requests are answered and keys kept for readKey.
+  void serve() { service(); }
   // The same while the door cannot take keys (the sysop's shell runs): connections and status
   // requests are served, keys typed meanwhile are dropped.
   void serveStatusOnly() {

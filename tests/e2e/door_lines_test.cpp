@@ -192,7 +192,9 @@ struct HangUp {
 TEST_F(DoorLines, CarrierLossEndsTheVisitWithTheDropFileWrittenBack) {
   const HangUp ways[] = {
       {"caller's end closed", [](DoorSession& door) { door.caller().hangUp(); }},
-      {"SIGHUP", [](DoorSession& door) { door.signal(SIGHUP); }},
+      // A node stopped, the BBS shut down: the host's SIGTERM, or SIGINT.
+      {"SIGTERM", [](DoorSession& door) { door.signal(SIGTERM); }},
+      {"SIGINT", [](DoorSession& door) { door.signal(SIGINT); }},
   };
   for (const auto& way : ways) {
     writeGame("COM0:STDIO");
@@ -276,15 +278,61 @@ TEST_F(DoorLines, SysopShellOnTheConsoleThenTheVisitGoesOn) {
   expectWrittenBack("COM0:STDIO");
 }
 
-TEST_F(DoorLines, SigtermGivesTheTerminalBack) {
-  writeGame("COM0:STDIO");
-  auto door = startOnSocket("qzlotto.cfg");
-  ASSERT_TRUE(door->caller().untilShown("Say:"));
+TEST_F(DoorLines, PtyHostSigtermEndsTheVisitAsAHangUp) {
+  auto door = startOnPty();
+  ASSERT_TRUE(door->caller().until("Say: "));
   door->signal(SIGTERM);
   const int status = door->wait(20000);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(WTERMSIG(status), SIGTERM);
-  EXPECT_TRUE(sameSettings(door->console().settings(), door->console().settingsBefore()));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(sameSettings(door->caller().settings(), door->caller().settingsBefore()));
+  expectWrittenBack("COM0:STDIO");
+}
+
+// The caller on a socket, the door's terminal the sysop's console: a SIGHUP there (the terminal
+// closed, or one sent to the door) loses the console and the visit goes on. Without any terminal
+// the SIGHUP can only be the host's, for its caller.
+TEST_F(DoorLines, SighupIsTheCallersOnlyWhenTheDoorsTerminalIsTheCallers) {
+  struct Way {
+    const char* name;
+    bool terminal;
+    void (*act)(DoorSession& door);
+    bool visitGoesOn;
+  };
+  const Way ways[] = {
+      {"console's terminal closed", true,
+       [](DoorSession& door) {
+         door.console().hangUp();
+         door.console().closeSlave();
+       },
+       true},
+      {"SIGHUP beside a console", true, [](DoorSession& door) { door.signal(SIGHUP); }, true},
+      {"SIGHUP without a terminal", false, [](DoorSession& door) { door.signal(SIGHUP); }, false},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    writeGame("COM0:STDIO");
+    DoorSpec spec = testDoor("qzlotto.cfg");
+    spec.terminal = way.terminal;
+    DoorSession door(std::move(spec));
+    SessionEnd& caller = door.caller();
+    ASSERT_TRUE(caller.untilShown("Say:"));
+    way.act(door);
+    if (way.visitGoesOn) {
+      caller.settle(300);
+      ASSERT_TRUE(caller.send("still here\r"));
+      ASSERT_TRUE(caller.untilShown("You said: still here"));
+      caller.send("q\r");
+      ASSERT_TRUE(caller.untilShown("Thank you for using Q&Z Lotto!"));
+    }
+    const int status = door.wait(20000);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (door.hasConsole() && way.visitGoesOn) {
+      EXPECT_EQ(door.console().received().find("Carrier lost"), std::string::npos);
+    }
+    expectWrittenBack("COM0:STDIO");
+  }
 }
 
 TEST_F(DoorLines, NoConsoleWithoutAControllingTerminal) {

@@ -1,8 +1,8 @@
 // A caller who goes away at each kind of prompt of a visit of the real program: the socket
-// closed or SIGHUP (the caller on a socketpair as standard input/output, a pty as the sysop's
+// closed or SIGTERM (the caller on a socketpair as standard input/output, a pty as the sysop's
 // console), and under a pty host (the caller's pty as standard input/output and controlling
-// terminal) the pty closed or SIGHUP. Every time the door ends within 2 s with status 0, writes
-// DOOR.SYS back, saves no totals and buys no ticket, and leaves the terminal as it found it.
+// terminal) the pty closed, SIGHUP or SIGTERM. Every time the door ends within 2 s with status 0,
+// writes DOOR.SYS back, saves no totals and buys no ticket, and leaves the terminal as it found it.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
@@ -47,14 +47,17 @@ enum class Host { Socket, Pty };
 struct Way {
   const char* name;
   Host host;
-  bool bySignal;  // SIGHUP; else the line is closed
+  int signal;  // the host's signal; 0: the line is closed
 };
 
+// A SIGHUP while the caller is on a socket and the door's terminal is the sysop's console is
+// the console's, not the caller's: DoorLines covers it.
 const Way kWays[] = {
-    {"socket closed", Host::Socket, false},
-    {"SIGHUP, caller on a socket", Host::Socket, true},
-    {"pty closed, pty host", Host::Pty, false},
-    {"SIGHUP, pty host", Host::Pty, true},
+    {"socket closed", Host::Socket, 0},
+    {"SIGTERM, caller on a socket", Host::Socket, SIGTERM},
+    {"pty closed, pty host", Host::Pty, 0},
+    {"SIGHUP, pty host", Host::Pty, SIGHUP},
+    {"SIGTERM, pty host", Host::Pty, SIGTERM},
 };
 
 // One visit of one caller, hung up at one prompt.
@@ -85,8 +88,8 @@ class Visit {
   // Hangs up; the wait status, and how long the door took to end.
   int hangUp(std::int64_t& tookMs) {
     const auto start = SteadyClock::now();
-    if (way_.bySignal) {
-      door_->signal(SIGHUP);
+    if (way_.signal != 0) {
+      door_->signal(way_.signal);
     } else {
       caller().hangUp();
       if (way_.host == Host::Pty) caller().closeSlave();
@@ -101,7 +104,7 @@ class Visit {
     if (way_.host == Host::Socket) {
       return sameSettings(door_->console().settings(), door_->console().settingsBefore());
     }
-    if (way_.bySignal) return sameSettings(caller().settings(), caller().settingsBefore());
+    if (way_.signal != 0) return sameSettings(caller().settings(), caller().settingsBefore());
     return true;
   }
   std::string consoleOutput() const {

@@ -97,8 +97,10 @@ TEST_F(GameVisit, AlreadyPlayedCallerSeesTheNoticeAndNoFileChanges) {
 // The caller hangs up at a prompt: the door ends within two seconds, writes DOOR.SYS back and
 // leaves the sysop's terminal as it found it.
 TEST_F(GameVisit, CallerHangingUpEndsTheVisitWithTheDropFileWrittenBack) {
+  // The caller is on a socket, the console on a terminal of its own: a SIGHUP would be the
+  // console's, so the host's signal is SIGTERM.
   for (bool bySignal : {false, true}) {
-    SCOPED_TRACE(bySignal ? "SIGHUP" : "socket closed");
+    SCOPED_TRACE(bySignal ? "SIGTERM" : "socket closed");
     dir.write("DOOR.SYS", doorSysFor("John Doe", "COM1:"));
     dir.write("lptoday.dat", "JOHN NOBODY\r\n");
     start();
@@ -106,7 +108,7 @@ TEST_F(GameVisit, CallerHangingUpEndsTheVisitWithTheDropFileWrittenBack) {
     const std::string before = dir.read("DOOR.SYS");
     auto hungUp = std::chrono::steady_clock::now();
     if (bySignal) {
-      door->signal(SIGHUP);
+      door->signal(SIGTERM);
     } else {
       door->caller().hangUp();
     }

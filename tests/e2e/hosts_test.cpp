@@ -215,6 +215,116 @@ TEST_F(Hosts, Door32SysLines) {
   }
 }
 
+// Hosts that write "local" into the drop file for a door on standard input/output or a
+// connection back: a Standard I/O DOOR32.SYS of comm type 0 and handle -1, comm type 0 with the
+// socket's handle, DOOR.SYS line 1 COM1 without its colon. The line the command line names wins:
+// the caller gets the visit, and the drop file goes back as it came (DOOR.SYS) or untouched.
+TEST_F(Hosts, LineOnTheCommandLineWinsOverADropFileThatSaysLocal) {
+  struct Case {
+    const char* name;
+    std::string dropFile;
+    std::string contents;
+    bool connect;
+  };
+  const Case cases[] = {
+      {"DOOR32.SYS 0, -1 with FD", "door32.sys", door32Sys(0, -1), false},
+      {"DOOR32.SYS 0 and the socket's handle with FD", "door32.sys", door32Sys(0, 7), false},
+      {"DOOR32.SYS 0 and the socket's handle with CONNECT=", "door32.sys", door32Sys(0, 7), true},
+      {"DOOR.SYS COM1 with FD", "DOOR.SYS", doorSysFor("John Doe", "COM1"), false},
+  };
+  struct Visit {
+    const Case& c;
+    std::unique_ptr<Listener> host;
+    std::unique_ptr<Game> game;
+  };
+  std::vector<Visit> visits;
+  for (const auto& c : cases) {
+    Visit& v = visits.emplace_back(Visit{c, nullptr, std::make_unique<Game>()});
+    Game& g = *v.game;
+    g.dir.write("qzlotto.cfg", c.dropFile + "\r\nTest BBS\r\nJane\r\nSysop\r\n");
+    g.dir.write(c.dropFile, c.contents);
+    if (c.connect) {
+      v.host = std::make_unique<Listener>(AF_INET);
+      ASSERT_GE(v.host->fd, 0);
+      g.startAwayFromThePty({"qzlotto.cfg", "CONNECT=" + std::to_string(v.host->port)});
+      const int caller = v.host->accept();
+      ASSERT_GE(caller, 0);
+      g.door->callerOn(caller);
+    } else {
+      g.startOnSocket({"qzlotto.cfg", "FD"}, {0, 1});
+    }
+  }
+  for (Visit& v : visits) {
+    SCOPED_TRACE(v.c.name);
+    v.game->lookAndQuit();
+  }
+  for (Visit& v : visits) {
+    SCOPED_TRACE(v.c.name);
+    Game& g = *v.game;
+    ASSERT_TRUE(g.until("Thank you for using"));
+    EXPECT_EQ(g.exitStatus(), 0);
+    EXPECT_TRUE(g.played("JOHN DOE"));
+    const auto lines = platform::splitTextLines(g.dir.read(v.c.dropFile));
+    EXPECT_EQ(lines.at(0), platform::splitTextLines(v.c.contents).at(0));
+    EXPECT_TRUE(g.errorLines().empty());
+  }
+}
+
+// A local visit as the first process of a new terminal (a terminal window's command, ssh, a
+// tmux window): the door leads the terminal's session, and the terminal is still its console,
+// whether LOCAL says the visit is local or a drop file does.
+TEST_F(Hosts, LocalVisitLeadingItsTerminalsSession) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> words;
+    std::string logOn;  // the local player's name, when asked
+    std::string played;
+    std::string goodbye;
+  };
+  const Case cases[] = {
+      {"LOCAL", {"LOCAL"}, "Sam Local\r", "SAM LOCAL", "Returning you to DOS"},
+      {"DOOR32.SYS comm type 0", {"qzlotto.cfg"}, "", "JOHN DOE", "Thank you for using"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game g;
+    g.dir.write("qzlotto.cfg", "door32.sys\r\nTest BBS\r\nJane\r\nSysop\r\n");
+    g.dir.write("door32.sys", door32Sys(0, -1));
+    DoorSession door(
+        DoorSpec{.dir = g.dir.path(),
+                 .args = c.words,
+                 .env = {{"QZLOTTO_CLOCK", "2026-12-20 12:00:00"}, {"QZLOTTO_SEED", "7"}},
+                 .line = DoorSpec::Line::None});
+    SessionEnd& console = door.console();
+    if (!c.logOn.empty()) {
+      ASSERT_TRUE(console.until("Logon Name (Real Name): "));
+      ASSERT_TRUE(console.send(c.logOn));
+    }
+    ASSERT_TRUE(console.until("Press"));
+    console.send("\r");
+    ASSERT_TRUE(console.until("\x1b[12;37f"));
+    console.settle();
+    console.send("q");
+    ASSERT_TRUE(console.until("Are you sure you want to quit?"));
+    console.send("Y");
+    ASSERT_TRUE(console.until(c.goodbye));
+    EXPECT_EQ(exitCode(door.wait()), 0);
+    EXPECT_TRUE(g.played(c.played));
+    EXPECT_TRUE(sameSettings(console.settings(), console.settingsBefore()));
+  }
+}
+
+// The host passes the configuration path as one argument, blanks and all.
+TEST_F(Hosts, ConfigurationPathWithABlank) {
+  std::filesystem::create_directory(dir.file("my doors"));
+  dir.write("my doors/qz lotto.cfg", dir.read("qzlotto.cfg"));
+  game.startOnSocket({dir.file("my doors/qz lotto.cfg"), "FD"}, {0, 1});
+  game.visitAndQuit();
+  EXPECT_EQ(game.exitStatus(), 0);
+  EXPECT_TRUE(game.played("JOHN DOE"));
+  EXPECT_TRUE(game.errorLines().empty());
+}
+
 // CONNECT=: the door connects to the host's loopback port and the caller is on that connection.
 TEST_F(Hosts, ConnectBackToTheHostsPort) {
   struct Case {
@@ -378,6 +488,66 @@ TEST_F(Hosts, EveryStartUpFailureNamesTheFileOrDeviceOnStandardError) {
     EXPECT_EQ(g.exitStatus(), c.status);
     EXPECT_EQ(g.errorLines(), std::vector<std::string>{c.line});
     EXPECT_NE(g.door->console().received().find(c.console), std::string::npos);
+  }
+}
+
+// A failure at the end of a visit (the drop folder gone before the write-back) is said on
+// standard error, where the host logs, as well as in PORTCO.ERR.
+TEST_F(Hosts, FailureAtTheEndOfAVisitIsSaidOnStandardError) {
+  std::filesystem::create_directory(dir.file("node1"));
+  dir.write("node1/DOOR.SYS", dir.read("DOOR.SYS"));
+  dir.write("qzlotto.cfg", "node1/DOOR.SYS\r\nTest BBS\r\nJane\r\nSysop\r\n");
+  game.startOnSocket({"qzlotto.cfg", "FD"}, {0, 1});
+  ASSERT_TRUE(game.until("Press"));
+  std::filesystem::remove_all(dir.file("node1"));
+  game.send("\r");
+  ASSERT_TRUE(game.until("\x1b[12;37f"));
+  ASSERT_TRUE(game.until("\x1b[0m"));
+  game.send("q");
+  ASSERT_TRUE(game.until("Are you sure you want to quit?"));
+  game.send("Y");
+  EXPECT_EQ(game.exitStatus(), 1);
+  const auto lines = game.errorLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("qzlotto: drop file node1/DOOR.SYS: ", 0), 0u) << lines[0];
+  EXPECT_NE(dir.read("PORTCO.ERR").find("Portico: ERROR # "), std::string::npos);
+}
+
+// Under a host whose standard error is the caller's line (a pty host's pty, the host's socket
+// on all three descriptors), the start-up failure goes to the error log, never to the caller.
+TEST_F(Hosts, StartUpFailureOnTheCallersLineGoesToTheErrorLog) {
+  struct Case {
+    const char* name;
+    DoorSpec::Line line;
+    bool terminal;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"pty host with FD", DoorSpec::Line::Pty, true, {"qzlotto.cfg", "FD"}},
+      {"pty host, the door its session's leader", DoorSpec::Line::Pty, true, {"qzlotto.cfg"}},
+      {"socket on 0, 1 and 2", DoorSpec::Line::Socket, false, {"qzlotto.cfg", "FD"}},
+  };
+  // The start-ups side by side, each in a game folder of its own.
+  std::vector<std::unique_ptr<Game>> games;
+  for (const auto& c : cases) {
+    Game& g = *games.emplace_back(std::make_unique<Game>());
+    std::filesystem::remove(g.dir.file("DOOR.SYS"));
+    g.door =
+        std::make_unique<DoorSession>(DoorSpec{.dir = g.dir.path(),
+                                               .args = c.words,
+                                               .env = {{"QZLOTTO_CLOCK", "2026-12-20 12:00:00"}},
+                                               .line = c.line,
+                                               .socketOn = {0, 1, 2},
+                                               .terminal = c.terminal});
+  }
+  for (std::size_t i = 0; i < games.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    Game& g = *games[i];
+    EXPECT_EQ(g.exitStatus(), 1);
+    EXPECT_EQ(g.received().find("qzlotto"), std::string::npos) << g.received();
+    EXPECT_NE(g.dir.read("PORTCO.ERR").find("qzlotto: drop file door.sys: not found\r\n"),
+              std::string::npos)
+        << g.dir.read("PORTCO.ERR");
   }
 }
 

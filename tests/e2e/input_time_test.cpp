@@ -4,6 +4,7 @@
 // through QZLOTTO_CLOCK, so that four idle minutes take seconds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,6 +130,40 @@ TEST_F(InputTime, IdleCallerAtARepeatedPromptIsTimedOut) {
     EXPECT_EQ(run.exitStatus(10000), 0);
     EXPECT_EQ(run.caller().received().find("Sorry, but your time has expired!"), std::string::npos);
     EXPECT_NE(minutesWrittenBackIn(*v.dir), "60");  // written back, four minutes on
+  }
+}
+
+// The clock of every status repaint in what the console was sent: the five characters written
+// at row 25, column 75, after the colour that goes before them.
+std::vector<std::string> statusClocks(const std::string& console) {
+  std::vector<std::string> clocks;
+  const std::string at = "\x1b[25;75H";
+  for (std::size_t pos = console.find(at); pos != std::string::npos;
+       pos = console.find(at, pos + 1)) {
+    std::size_t text = pos + at.size();
+    // Past the colour sequences (ESC [, then up to a final byte from @ to ~).
+    while (console.compare(text, 2, "\x1b[") == 0) {
+      text += 2;
+      while (text < console.size() && (console[text] < '@' || console[text] > '~')) ++text;
+      ++text;
+    }
+    clocks.push_back(console.substr(text, 5));
+  }
+  return clocks;
+}
+
+// A caller idle at the menu until it gives up (after 240 s): the status line is repainted at
+// every :00 and :30 of the clock, twice in each whole minute of the wait.
+TEST_F(InputTime, IdleCallerAtTheMenuSeesTheStatusLineRefreshedEveryHalfMinute) {
+  writeDoorSys();
+  auto door = startDoor(dir, kFast);
+  DoorSession& run = *door;
+  toTheMenu(run);
+  EXPECT_EQ(run.exitStatus(30000), 0);
+  run.console().settle();
+  const std::vector<std::string> clocks = statusClocks(run.console().received());
+  for (const char* minute : {"12:01", "12:02", "12:03"}) {
+    EXPECT_EQ(std::count(clocks.begin(), clocks.end(), minute), 2) << minute;
   }
 }
 

@@ -30,8 +30,8 @@ TEST(NightlyFaults, AFaultChangesNothingAndARerunMakesTheNight) {
        "qzlotto: Permission denied: sysop.log\n"},
       {"a read-only game directory", mode(".", 0555), mode(".", 0755),
        "qzlotto: Permission denied: .qzlotto-journal\n"},
-      {"a total that would overflow",
-       [](const TempDir& dir) { dir.write("lstats.dat", "10\r\n25\r\n2147483647\r\n"); },
+      {"a total beyond the 32-bit range",
+       [](const TempDir& dir) { dir.write("lstats.dat", "10\r\n25\r\n2147483648\r\n"); },
        [](const TempDir& dir) { dir.write("lstats.dat", "10\r\n25\r\n3\r\n"); },
        "qzlotto: Overflow: lstats.dat\n"},
   };
@@ -80,6 +80,19 @@ TEST(NightlyFaults, AJournalFolderLeftBehindIsSaidAndTheNextLockRemovesIt) {
   EXPECT_EQ(ticket.status, 0) << ticket.err;
   EXPECT_FALSE(std::filesystem::exists(dir.file(".qzlotto-journal.done")));
   EXPECT_FALSE(std::filesystem::exists(dir.file(".qzlotto-journal")));
+}
+
+// The night's four big winners on a total that can take only one more: the total stays at its
+// largest and the night is made.
+TEST(NightlyFaults, ABigWinnersTotalThatCannotGrowStaysAtItsLargest) {
+  TempDir dir;
+  copyFiles(kNight + "/before", dir.path());
+  dir.write("lstats.dat", "10\r\n25\r\n2147483646\r\n");
+  ProcessResult run = runUnprivileged(dir.path(), "LOTTO");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.read("lstats.dat"), "10\r\n25\r\n2147483647\r\n");
+  EXPECT_EQ(dir.read("lnumw.txt"), readBytes(kNight + "/expected/lnumw.txt"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // to 23, and what the caller sees in the ticket slots must be what tickets.dat keeps.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,8 +55,20 @@ class Vt100Visit : public ::testing::Test {
   const VtermScreen& callerScreen() const { return door->caller().screen(); }
   const VtermScreen& consoleScreen() const { return door->console().screen(); }
 
-  // Rows 1 to 23 of the caller's screen against the sysop's, glyphs and colours.
+  // The caller's screen against what an ANSI-BBS terminal makes of the same bytes, row for row.
+  void expectSameOnAnsiBbs(const std::string& what) {
+    const std::string& received = door->caller().received();
+    bbsScreen.feed(std::string_view(received).substr(bbsFed));
+    bbsFed = received.size();
+    for (int row = 1; row <= callerScreen().rows(); ++row) {
+      EXPECT_EQ(bbsScreen.text(row), callerScreen().text(row))
+          << what << ", row " << row << " on an ANSI-BBS terminal";
+    }
+  }
+  // Rows 1 to 23 of the caller's screen against the sysop's, glyphs and colours, and against an
+  // ANSI-BBS terminal's.
   void expectSameScreens(const std::string& what) {
+    expectSameOnAnsiBbs(what);
     for (int row = 1; row <= 23; ++row) {
       EXPECT_EQ(callerScreen().text(row), consoleScreen().text(row)) << what << ", row " << row;
       for (int col = 1; col <= 80; ++col) {
@@ -74,8 +87,32 @@ class Vt100Visit : public ::testing::Test {
     expectSameScreens(what);
   }
 
+  // From the menu: the results and their list of three pages, the week and its list, and back;
+  // `atPage` and `atWeek` look at the lists.
+  void readTheLists(const std::function<void(int)>& atPage = {},
+                    const std::function<void()>& atWeek = {}) {
+    send("v");
+    screenAt("winners?", "results");
+    send("y");
+    for (int page = 1; page <= 3; ++page) {
+      screenAt("Continue", "results list, page " + std::to_string(page));
+      if (atPage) atPage(page);
+      send("\r");
+    }
+    screenAt("\x1b[12;37f", "menu after the results");
+    send("w");
+    screenAt("days?", "week");
+    send("y");
+    screenAt("Continue", "week list");
+    if (atWeek) atWeek();
+    send("\r");
+    screenAt("\x1b[12;37f", "menu after the week");
+  }
+
   TempDir dir;
   std::unique_ptr<DoorSession> door;
+  VtermScreen bbsScreen{VtermScreen::Charset::Cp437, 24, 80, VtermScreen::Rules::AnsiBbs};
+  std::size_t bbsFed = 0;
 };
 
 TEST_F(Vt100Visit, EveryScreenLooksTheSameToTheCallerAndTheSysop) {
@@ -96,20 +133,7 @@ TEST_F(Vt100Visit, EveryScreenLooksTheSameToTheCallerAndTheSysop) {
   screenAt("\x1b[19;64f", "ticket confirmation");
   send("n");
   screenAt("\x1b[12;37f", "menu again");
-  send("v");
-  screenAt("winners?", "results");
-  send("y");
-  for (int page = 1; page <= 3; ++page) {
-    screenAt("Continue", "results list, page " + std::to_string(page));
-    send("\r");
-  }
-  screenAt("\x1b[12;37f", "menu after the results");
-  send("w");
-  screenAt("days?", "week");
-  send("y");
-  screenAt("Continue", "week list");
-  send("\r");
-  screenAt("\x1b[12;37f", "menu after the week");
+  readTheLists();
   send("s");
   screenAt("Continue", "prizes");
   send("\r");
@@ -124,6 +148,56 @@ TEST_F(Vt100Visit, EveryScreenLooksTheSameToTheCallerAndTheSysop) {
   screenAt("quit?", "quit question");
   send("y");
   screenAt("tomorrow", "goodbye");  // before the console's terminal is handed back
+  EXPECT_EQ(finish(), 0);
+}
+
+// Lines that fill column 80, in a plain opening screen and in the paged lists: each takes one row
+// on the caller's VT100 terminal and on an ANSI-BBS one, so the totals stand beside their labels
+// and every page ends on row 21, clear of the pause.
+TEST_F(Vt100Visit, FullRowsTakeOneRowOnEitherKindOfTerminal) {
+  const std::string rule(80, '=');
+  std::vector<std::string> opening = {rule, "Welcome to the lotto"};
+  while (opening.size() < 12) opening.push_back("");
+  opening.push_back("Door visits so far");  // row 13; the total at column 57
+  opening.push_back(rule);
+  opening.push_back("");
+  opening.push_back("Tickets sold so far");  // row 16; the total at column 60
+  dir.write("lot1.dat", platform::crlfLines(opening));
+  std::vector<std::string> list;
+  for (int n = 1; n <= 45; ++n) {
+    list.push_back(n % 4 == 1 ? std::string(80, '-') : "Listed line " + std::to_string(n));
+  }
+  dir.write("lnumw.txt", platform::crlfLines(list));
+  dir.write("lotto7.dat", platform::crlfLines({rule, "", "Winners of the week", rule}));
+  start();
+  // A plain screen shown without a clear is in the caller's own colours, white on the console:
+  // the text only.
+  ASSERT_TRUE(settle("Continue"));
+  expectSameOnAnsiBbs("opening");
+  for (int row = 1; row <= 23; ++row) {
+    EXPECT_EQ(callerScreen().text(row), consoleScreen().text(row)) << "opening, row " << row;
+  }
+  EXPECT_EQ(callerScreen().text(13, 1, 18), "Door visits so far");
+  EXPECT_EQ(callerScreen().text(13, 57, 3), " 42");
+  EXPECT_EQ(callerScreen().text(16, 60, 4), " 100");
+  send("\r");
+  screenAt("\x1b[12;37f", "menu");
+  readTheLists(
+      [&](int page) {
+        const int last = page * 21 < 45 ? page * 21 : 45;
+        const std::string& lastText = list[last - 1];
+        EXPECT_EQ(callerScreen().text(last - (page - 1) * 21, 1, static_cast<int>(lastText.size())),
+                  lastText)
+            << "page " << page;
+      },
+      [&] {
+        EXPECT_EQ(callerScreen().text(3, 1, 19), "Winners of the week");
+        EXPECT_EQ(callerScreen().text(4), rule);
+      });
+  send("q");
+  screenAt("quit?", "quit question");
+  send("y");
+  screenAt("tomorrow", "goodbye");
   EXPECT_EQ(finish(), 0);
 }
 

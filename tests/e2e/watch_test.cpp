@@ -409,6 +409,25 @@ TEST_F(Watch, WhoListsEveryNodeWithItsCallerAndPrompt) {
   quit(*one);
 }
 
+// WHO while the door pauses (the 3 units of Delay after "Check back tomorrow", longer than WHO
+// waits for an answer) gets the node's line, which comes before the goodbye after the pause.
+TEST_F(Watch, WhoDuringAPauseOfTheDoorIsAnsweredWithinIt) {
+  auto door = doorAtMenu();
+  door->type("q");
+  ASSERT_TRUE(door->shows("Are you sure you want to quit?"));
+  door->type("Y");
+  ASSERT_TRUE(door->shows("Check back tomorrow"));
+  auto who = watcher({"WHO"});
+  ASSERT_EQ(who->wait(), 0);
+  EXPECT_EQ(door->pty().received().find("Thank you for using"), std::string::npos);
+  const std::vector<std::string> lines = platform::splitTextLines(who->pty().received());
+  ASSERT_EQ(lines.size(), 2u) << who->pty().received();
+  EXPECT_NE(lines[1].find("JOHN DOE"), std::string::npos) << lines[1];
+  const int status = door->wait(15000);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 // The door with a console of its own (a pty; the caller on a socketpair): a watcher sees what the
 // console shows and types on it, and while the sysop's shell runs there WHO still gets the
 // node's line, at the shell.

@@ -28,8 +28,8 @@ void ignoreOutput(const char*, size_t, void*) {}
 
 }  // namespace
 
-VtermScreen::VtermScreen(Charset charset, int rows, int cols)
-    : charset_(charset), rows_(rows), cols_(cols), vt_(vterm_new(rows, cols)) {
+VtermScreen::VtermScreen(Charset charset, int rows, int cols, Rules rules)
+    : charset_(charset), rules_(rules), rows_(rows), cols_(cols), vt_(vterm_new(rows, cols)) {
   vterm_set_utf8(vt_, 1);
   vterm_output_set_callback(vt_, ignoreOutput, nullptr);
   screen_ = vterm_obtain_screen(vt_);
@@ -45,6 +45,67 @@ VtermScreen::~VtermScreen() {
 }
 
 void VtermScreen::feed(std::string_view bytes) {
+  if (rules_ == Rules::AnsiBbs) {
+    feedAnsiBbs(bytes);
+  } else {
+    write(bytes);
+  }
+}
+
+void VtermScreen::feedAnsiBbs(std::string_view bytes) {
+  for (const char byte : bytes) {
+    const auto b = static_cast<unsigned char>(byte);
+    switch (escape_) {
+      case Escape::None:
+        break;
+      case Escape::Esc:
+        write(std::string_view(&byte, 1));
+        escape_ = b == '['                 ? Escape::Csi
+                  : b >= 0x20 && b <= 0x2f ? Escape::Intermediate
+                                           : Escape::None;
+        sequence_.clear();
+        continue;
+      case Escape::Intermediate:
+        write(std::string_view(&byte, 1));
+        if (b >= 0x30) escape_ = Escape::None;
+        continue;
+      case Escape::Csi:
+        write(std::string_view(&byte, 1));
+        if (b >= 0x40 && b <= 0x7e) {
+          escape_ = Escape::None;
+          if (b == 'J' && sequence_ == "2") write("\x1b[H");
+        } else {
+          sequence_ += byte;
+        }
+        continue;
+    }
+    if (b == 0x1b) {
+      escape_ = Escape::Esc;
+      write(std::string_view(&byte, 1));
+      continue;
+    }
+    if (b < 0x20 || b == 0x7f) {
+      write(std::string_view(&byte, 1));
+      continue;
+    }
+    // A printable character: written in the last column, it takes the cursor to the next row
+    // there and then, as CR LF would.
+    if (charset_ == Charset::Utf8) {
+      utf8Char_ += byte;
+      const auto lead = static_cast<unsigned char>(utf8Char_[0]);
+      const std::size_t length = lead < 0xc0 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+      if (utf8Char_.size() < length) continue;
+    } else {
+      utf8Char_.assign(1, byte);
+    }
+    const bool lastColumn = cursorCol() == cols_;
+    write(utf8Char_);
+    utf8Char_.clear();
+    if (lastColumn) write("\r\n");
+  }
+}
+
+void VtermScreen::write(std::string_view bytes) {
   std::string utf8;
   if (charset_ == Charset::Utf8) {
     utf8 = bytes;

@@ -2,6 +2,7 @@
 // then every line the caller types said back, until Q (goodbye) or E (a run-time error in the
 // door's own step, as a game file that cannot be read would give).
 #include <string>
+#include <vector>
 
 #include "caller/caller_record.h"
 #include "door/door_exit.h"
@@ -12,16 +13,17 @@
 #include "door/visit.h"
 #include "screen/display.h"
 #include "system/runtime_error.h"
+#include "system/standard_descriptors.h"
 
 namespace {
 
-void visit(qz::Visit& v, const std::string& commandLine) {
+void visit(qz::Visit& v, const qz::DoorCommandLine& words) {
   using namespace qz;
   v.caller.doorTitle = "Q&Z Lotto!";
   v.caller.doorVersion = " v1.50";
   v.caller.doorId = "QZLOT";
   v.timing.KbdTimeout = 240;
-  doorStartUp(v, commandLine);
+  doorStartUp(v, words);
   CloseFile1(v);
   v.caller.ansiTerminal = true;
   v.caller.colorGraphics = true;
@@ -41,8 +43,9 @@ void visit(qz::Visit& v, const std::string& commandLine) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string commandLine;
-  for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
-  qz::Visit v(qz::doorMachine(commandLine));
-  return qz::runDoor(v, [&] { visit(v, commandLine); });
+  qz::platform::fillClosedStandardDescriptors();
+  const qz::DoorCommandLine words =
+      qz::parseDoorArguments(std::vector<std::string>(argv + 1, argv + argc));
+  qz::Visit v(qz::doorMachine(words));
+  return qz::runDoor(v, [&] { visit(v, words); });
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "support/temp_dir.h"
+
 namespace qz {
 namespace {
 
@@ -76,6 +80,43 @@ TEST(DoorCommandLine, Utf8Word) {
       {"/utf8/qz.cfg", false}, {"qz.cfg UTF-8", false},  {"qz.cfg UTF8X", false},
   };
   for (const auto& [line, utf8] : cases) EXPECT_EQ(parseDoorCommandLine(line).utf8, utf8) << line;
+}
+
+// Arguments a host has split already: the first is the configuration path whole. A single
+// argument is a joined command line when it holds a blank and no file has its name.
+TEST(DoorCommandLine, FirstArgumentIsThePathWhole) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir.file("my doors"));
+  dir.write("my doors/qz lotto.cfg", "door.sys\r\n");
+  const std::string blanked = dir.file("my doors/qz lotto.cfg");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string configPath;
+    bool local;
+    bool fossil;
+  };
+  const Case cases[] = {
+      {{blanked, "FD"}, blanked, false, true},
+      {{blanked}, blanked, false, false},
+      {{"/srv/my local/qz.cfg", "FD"}, "/srv/my local/qz.cfg", false, true},
+      {{"/srv/my doors/missing.cfg", "fd utf8"}, "/srv/my doors/missing.cfg", false, true},
+      {{"qz.cfg", "LOCAL"}, "qz.cfg", true, false},
+      {{"LOCAL"}, "LOCAL", true, false},
+      // The words handed over joined, in one argument.
+      {{"qz.cfg FD"}, "qz.cfg", false, true},
+      {{"D:\\DOORS\\QZLOTTO.CFG LOCAL"}, "D:\\DOORS\\QZLOTTO.CFG", true, false},
+      {{"/srv/my doors/missing.cfg"}, "/srv/my", false, false},
+      {{}, "", false, false},
+  };
+  for (const auto& c : cases) {
+    const DoorCommandLine words = parseDoorArguments(c.arguments);
+    const std::string line = c.arguments.empty() ? "" : c.arguments.front();
+    EXPECT_EQ(words.configPath, c.configPath) << line;
+    EXPECT_EQ(words.local, c.local) << line;
+    EXPECT_EQ(words.fossil, c.fossil) << line;
+  }
+  EXPECT_EQ(parseDoorArguments({blanked, "FD", "UTF8"}).line, blanked + " FD UTF8");
+  EXPECT_TRUE(parseDoorArguments({blanked, "FD", "UTF8"}).utf8);
 }
 
 }  // namespace

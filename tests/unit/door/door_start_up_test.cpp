@@ -187,7 +187,10 @@ TEST(DoorStartUp, Door32SysAndConnectChooseTheLine) {
       {"1", "5", "qzlotto.cfg", LineKind::Serial, 5},
       {"0", "0", "qzlotto.cfg", LineKind::None, -1},
       {"2", "7", "qzlotto.cfg CONNECT=5000", LineKind::Connect, 7},
-      {"0", "0", "qzlotto.cfg CONNECT=5000", LineKind::None, -1},
+      // A line named on the command line wins over a comm type that says local.
+      {"0", "0", "qzlotto.cfg CONNECT=5000", LineKind::Connect, -1},
+      {"0", "-1", "qzlotto.cfg FD", LineKind::Stdio, -1},
+      {"0", "7", "qzlotto.cfg FD", LineKind::Stdio, -1},
   };
   for (const auto& c : cases) {
     const std::string drop = platform::crlfLines(

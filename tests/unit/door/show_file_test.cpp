@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "screen/screen_state.h"
+#include "storage/files.h"
 #include "support/door_harness.h"
 #include "support/temp_dir.h"
 #include "support/vterm_screen.h"
@@ -81,6 +82,65 @@ TEST(ShowFile, LinesAfterAPauseStartOnAClearedScreen) {
   const std::size_t clear = std::string("\x1b[2J\x1b[H").size();
   EXPECT_EQ(sent.substr(sent.find("line 22") - clear, clear), "\x1b[2J\x1b[H");
   EXPECT_EQ(sent.substr(sent.find("line 43") - clear, clear), "\x1b[2J\x1b[H");
+}
+
+// A line that fills column 80 takes one row, as any other line does, on both kinds of terminal:
+// the page's last line is on row 21 when the pause comes, and a line after it is where the file
+// puts it.
+TEST(ShowFile, LinesThatFillColumn80TakeOneRowOnEveryTerminal) {
+  using test::VtermScreen;
+  const std::string rule(80, '-');
+  std::vector<std::string> page;
+  for (int n = 1; n <= 21; ++n) {
+    page.push_back(n == 1 || n == 5 || n == 20 ? rule : "line " + std::to_string(n));
+  }
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    bool ansi;
+    int row;  // where `text` stands
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a page with rules", page, true, 21, "line 21"},
+      {"a page with rules to a plain caller", page, false, 21, "line 21"},
+      {"a rule, then an empty line", {rule, "", "after"}, true, 3, "after"},
+      {"a line of two rows", {std::string(160, '='), "after"}, true, 3, "after"},
+      {"a rule in colour", {"\x1b[1;33m" + rule + "\x1b[0m", "after"}, true, 2, "after"},
+      {"a rule last", {"before", rule}, true, 2, rule},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.write("lotto7.dat", platform::crlfLines(c.lines));
+    DoorHarness door;
+    auto& v = door.v;
+    door.remoteCaller();
+    v.caller.ansiTerminal = c.ansi;
+    VtermScreen vt100(VtermScreen::Charset::Cp437, 24);
+    VtermScreen bbs(VtermScreen::Charset::Cp437, 24, 80, VtermScreen::Rules::AnsiBbs);
+    // At the pause, or at the end for a file without one.
+    bool rendered = false;
+    auto render = [&] {
+      if (rendered) return;
+      rendered = true;
+      vt100.feed(door.line.sent());
+      bbs.feed(door.line.sent());
+    };
+    door.clock.at(500, render);
+    door.type("\r", 1000);
+    door.run([&] { ShowFile(v, "lotto7.dat", 0, 1); });
+    render();
+    for (int row = 1; row <= 24; ++row) {
+      EXPECT_EQ(bbs.text(row), vt100.text(row)) << c.name << ", row " << row;
+    }
+    EXPECT_EQ(vt100.text(c.row, 1, static_cast<int>(c.text.size())), c.text) << c.name;
+    if (c.lines.size() == 21) {
+      // The pause below the page, the page whole.
+      const std::string bottom = vt100.text(22) + vt100.text(23);
+      EXPECT_NE(bottom.find("Press <ENTER> to Continue or <E> to Exit"), std::string::npos)
+          << c.name;
+    }
+  }
 }
 
 TEST(ShowFile, EAtTheFirstPauseStopsButTheEndPauseStays) {

@@ -86,6 +86,43 @@ TEST(SysopKey, UpWithThreeMinutesLeftGivesEightAtOnce) {
   door.run([&] { lineInput(v); });
 }
 
+// Time given or taken stops where 16 bits end, with the minutes left as the keys left them:
+// more time never turns into none, and the time expires only when it has run out.
+TEST(SysopKey, TimeKeysStopWhereSixteenBitsEnd) {
+  struct Case {
+    const char* what;
+    std::string key;
+    int presses;
+    i16 minutesLeft;
+    i16 adjustment;  // before
+    i16 adjustmentAfter;
+    i16 leftAfter;
+    bool expired;
+  };
+  const Case cases[] = {
+      {"Up 6600 times", kUp, 6600, 60, 0, -32707, 32767, false},
+      {"Up at the most", kUp, 2, 60, -32705, -32707, 32767, false},
+      {"Up from below the most", kUp, 1, 60, -32768, -32768, 32767, false},
+      {"Down at the least", kDown, 1, 32767, 32765, 32767, 0, true},
+  };
+  for (const auto& c : cases) {
+    DoorHarness door;
+    auto& v = door.v;
+    door.remoteCaller();
+    v.caller.minutesLeft = c.minutesLeft;
+    v.caller.timeAdjustment = c.adjustment;
+    door.clock.at(1000, [&] {
+      for (int n = 0; n < c.presses; ++n) door.console.press(c.key);
+    });
+    door.type("q\r", 2000);
+    door.run([&] { lineInput(v); });
+    EXPECT_EQ(v.caller.timeAdjustment, c.adjustmentAfter) << c.what;
+    EXPECT_EQ(v.caller.minutesLeftNow, c.leftAfter) << c.what;
+    EXPECT_EQ(callerScreenText(door.line).find("expired") != std::string::npos, c.expired)
+        << c.what;
+  }
+}
+
 TEST(SysopKey, F8SendsTheCallerBackWithGoodbye) {
   DoorHarness door;
   auto& v = door.v;

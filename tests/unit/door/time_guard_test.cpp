@@ -1,16 +1,23 @@
 #include "door/time_guard.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
 #include <thread>
 
 #include "door/get_input.h"
 #include "lines/socket_line.h"
 #include "support/door_harness.h"
+#include "support/temp_dir.h"
 #include "support/vterm_screen.h"
+#include "terminal/watch_server.h"
+#include "terminal/watch_socket.h"
 
 namespace qz {
 namespace {
@@ -256,58 +263,163 @@ TEST(RefreshesInARow, AsTheInputLoopMakesThemWhileNothingElseIsDue) {
   EXPECT_EQ(ends, (std::vector<std::int64_t>{1979, 3957, 5935}));
 }
 
-// An idle remote caller on a real socket, the clock twice as fast, called at the start of idle
-// second 50. Returns the clock milliseconds CheckTime took; `typeAfterMs` > 0 has the caller type
-// a key that many real milliseconds in. Twice, not faster: a loaded machine that runs the test a
-// few hundred real milliseconds late stays inside the bounds, which a refresh too many or too few
-// (2000 clock milliseconds) still leaves.
-std::int64_t refreshOnASocket(int typeAfterMs, int& byteAfter) {
+// A connection to the visit's console as qzlotto WHO or WATCH makes it: its request (and any
+// keys) sent at once, what came back read without waiting.
+class ConsoleClient {
+ public:
+  explicit ConsoleClient(const std::string& bytes) {
+    std::string why;
+    fd_ = platform::connectToNode(kNode, why).release();
+    EXPECT_GE(fd_, 0) << why;
+    EXPECT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  ~ConsoleClient() { ::close(fd_); }
+  ConsoleClient(const ConsoleClient&) = delete;
+  ConsoleClient& operator=(const ConsoleClient&) = delete;
+
+  const std::string& received() {
+    char buf[65536];
+    for (pollfd p{fd_, POLLIN, 0}; ::poll(&p, 1, 0) > 0;) {
+      const ssize_t n = ::read(fd_, buf, sizeof buf);
+      if (n <= 0) break;
+      received_.append(buf, static_cast<std::size_t>(n));
+    }
+    return received_;
+  }
+
+  static constexpr int kNode = 1;
+
+ private:
+  int fd_ = -1;
+  std::string received_;
+};
+
+constexpr char kStatus[] = "1\tJOHN DOE\tat the test";
+
+// A remote caller's visit whose console is offered to watchers in the current folder, on the
+// machine's clock run `speed` times as fast from noon, so that a wait takes that much less real
+// time. Its caller's line is `line`, or a scripted one on that clock.
+struct WatchedVisit {
+  explicit WatchedVisit(int speed, std::unique_ptr<platform::CallerLine> line = nullptr) {
+    door.remoteCaller();  // on the harness's own clock and line, both replaced here
+    ::setenv("QZLOTTO_CLOCK", ("2026-12-20 12:00:00 x" + std::to_string(speed)).c_str(), 1);
+    auto systemClock = std::make_unique<platform::SystemClock>();
+    ::unsetenv("QZLOTTO_CLOCK");
+    if (line == nullptr) line = std::make_unique<test::FakeLine>(*systemClock);
+    v.machine.line = std::move(line);
+    clock = &test::fitted(v.machine.clock, std::move(systemClock));
+    EXPECT_TRUE(v.machine.line->open());
+    v.input.LastKeyTime = SecondsNow(v);
+    server = platform::WatchServer::open(ConsoleClient::kNode);
+    EXPECT_NE(server, nullptr);
+    server->setStatus([] { return std::string(kStatus); });
+    door.console.attachWatchers(server.get());
+  }
+  ~WatchedVisit() { door.console.attachWatchers(nullptr); }
+
+  // The clock milliseconds `wait` took.
+  std::int64_t timed(const std::function<void()>& wait) {
+    const std::int64_t before = clock->monotonicMillis();
+    EXPECT_EQ(door.run(wait), -1);
+    return clock->monotonicMillis() - before;
+  }
+  // A line refresh: CheckTime at the start of idle second 50.
+  std::int64_t refresh() {
+    clock->sleepMillis(clock->millisToNextSecond() * 1000 / clock->millisPerSecond());
+    i32 lastKey = SecondsNow(v) - 50;
+    return timed([&] { CheckTime(v, lastKey); });
+  }
+
+  test::TempDir dir;
   DoorHarness door;
-  auto& v = door.v;
-  door.remoteCaller();
+  Visit& v = door.v;
+  platform::SystemClock* clock = nullptr;
+  std::unique_ptr<platform::WatchServer> server;
+};
+
+// qzlotto WHO and WATCH asking, and a watcher's key, while the door sits in a wait that is not an
+// input's: the requests are answered within it, and the key waits for the next input, the wait
+// lasting its whole length (a Delay, and the line refresh on a line whose closing may show).
+TEST(ConsoleDuringAWait, AnsweredWithinADelayAndARefreshTheKeyLeftForTheInput) {
+  struct Case {
+    const char* what;
+    std::function<std::int64_t(WatchedVisit&)> wait;
+    std::int64_t atLeast;  // clock milliseconds
+  };
+  const Case cases[] = {
+      {"Delay 3", [](WatchedVisit& w) { return w.timed([&] { Delay(w.v, 3); }); }, 2967},
+      {"refresh", [](WatchedVisit& w) { return w.refresh(); }, 1978},
+  };
+  for (const Case& c : cases) {
+    WatchedVisit watched(20);
+    ConsoleClient who("STATUS\n");
+    ConsoleClient watcher("WATCH\nx");
+    EXPECT_GE(c.wait(watched), c.atLeast) << c.what;
+    // Answered before the wait ended: nothing else served the console meanwhile.
+    EXPECT_EQ(who.received(), std::string(kStatus) + "\n") << c.what;
+    EXPECT_EQ(watcher.received().rfind(platform::kWatchAccepted, 0), 0u) << c.what;
+    // and painted the whole screen
+    EXPECT_GT(watcher.received().size(), std::string(platform::kWatchAccepted).size()) << c.what;
+    EXPECT_EQ(watched.door.console.nextKey(), "x") << c.what;
+  }
+}
+
+// What a line refresh on a socket left for the pass after it.
+struct AfterRefresh {
+  std::int64_t took = 0;  // clock milliseconds
+  int callerByte = -1;
+  std::string consoleKey;
+};
+
+// An idle remote caller on a real socket, the clock twice as fast, CheckTime at the start of idle
+// second 50. `typeAfterMs` > 0 has the caller type a key that many real milliseconds in; `before`
+// runs first. Twice, not faster: a loaded machine that runs the test a few hundred real
+// milliseconds late stays inside the bounds, which a refresh too many or too few (2000 clock
+// milliseconds) still leaves.
+AfterRefresh refreshOnASocket(int typeAfterMs, const std::function<void()>& before = {}) {
   int sv[2];
   EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-  platform::SocketLine& line =
-      test::fitted(v.machine.line, std::make_unique<platform::SocketLine>(sv[0]));
-  EXPECT_TRUE(line.open());
-  ::setenv("QZLOTTO_CLOCK", "2026-12-20 12:00:00 x2", 1);
-  platform::SystemClock& clock =
-      test::fitted(v.machine.clock, std::make_unique<platform::SystemClock>());
-  ::unsetenv("QZLOTTO_CLOCK");
-  clock.sleepMillis(clock.millisToNextSecond() * 2);
-  i32 lastKey = SecondsNow(v) - 50;
+  WatchedVisit watched(2, std::make_unique<platform::SocketLine>(sv[0]));
+  if (before) before();
   std::thread caller([&] {
     if (typeAfterMs <= 0) return;
     ::usleep(static_cast<useconds_t>(typeAfterMs) * 1000);
     EXPECT_EQ(::write(sv[1], "x", 1), 1);
   });
-  const std::int64_t before = clock.monotonicMillis();
-  const int status = door.run([&] { CheckTime(v, lastKey); });
-  const std::int64_t took = clock.monotonicMillis() - before;
+  AfterRefresh after;
+  after.took = watched.refresh();
   caller.join();
-  EXPECT_EQ(status, -1);
+  platform::CallerLine& line = *watched.v.machine.line;
   EXPECT_TRUE(line.isOpen());
-  byteAfter = line.readByte();
+  after.callerByte = line.readByte();
+  after.consoleKey = watched.door.console.nextKey();
   ::close(sv[1]);
   ::close(sv[0]);
-  return took;
+  return after;
 }
 
-TEST(CheckTime, AQuietSocketSleepsThroughTheRefreshesInARowAndAKeyEndsTheOneUnderWay) {
-  int byte = 0;
-  // Nothing comes: the three refreshes of the window (50, 52, 54) in one call, the last ending
-  // in idle second 55.
-  const std::int64_t quiet = refreshOnASocket(0, byte);
-  EXPECT_GE(quiet, 5900);
-  EXPECT_LT(quiet, 6000 + 2000);
-  EXPECT_EQ(byte, -1);
-  // A key half a clock second in: the refresh under way runs its course (the first, or the
-  // second should the key be late), the key waits for the pass after it, and no more refreshes
-  // are slept through.
-  const std::int64_t stirred = refreshOnASocket(250, byte);
-  EXPECT_GE(stirred, 1900);
-  EXPECT_LT(stirred, 5500);
-  EXPECT_EQ(byte, 'x');
+TEST(CheckTime, AQuietSocketSleepsThroughTheRefreshesInARowAndAKeyEndsThemAtOnce) {
+  // Nothing comes but qzlotto WHO, which is answered: the three refreshes of the window (50, 52,
+  // 54) in one call, the last ending in idle second 55.
+  std::unique_ptr<ConsoleClient> who;
+  const AfterRefresh quiet =
+      refreshOnASocket(0, [&] { who = std::make_unique<ConsoleClient>("STATUS\n"); });
+  EXPECT_GE(quiet.took, 5900);
+  EXPECT_LT(quiet.took, 6000 + 2000);
+  EXPECT_EQ(quiet.callerByte, -1);
+  EXPECT_EQ(who->received(), std::string(kStatus) + "\n");
+  // A key a fifth of a clock second in ends the refresh under way there and then, well before
+  // its 2 units of Delay would have: the pass after it takes the key.
+  const AfterRefresh stirred = refreshOnASocket(100);
+  EXPECT_LT(stirred.took, 1900);
+  EXPECT_EQ(stirred.callerByte, 'x');
+  // So does a watcher's key, here one already sent when the refresh begins.
+  std::unique_ptr<ConsoleClient> watcher;
+  const AfterRefresh watched =
+      refreshOnASocket(0, [&] { watcher = std::make_unique<ConsoleClient>("WATCH\ny"); });
+  EXPECT_LT(watched.took, 1900);
+  EXPECT_EQ(watched.callerByte, -1);
+  EXPECT_EQ(watched.consoleKey, "y");
 }
 
 TEST(CheckTime, LineThatDoesNotComeBackIsALostCarrier) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "game/lotto_state.h"
@@ -12,6 +13,7 @@
 #include "support/door_harness.h"
 #include "support/game_dir.h"
 #include "support/temp_dir.h"
+#include "support/vterm_screen.h"
 
 namespace qz::game {
 namespace {
@@ -116,6 +118,146 @@ TEST_F(VisitTest, QuitAnsweredNoReturnsToTheMenuWithoutGrowingTheStack) {
   EXPECT_EQ(door.line.unread(), 0u);
   EXPECT_LT(door.line.readStackSpread(), 4096u);
   EXPECT_EQ(dir.read("lstats.dat"), "42\r\n100\r\n3\r\n");
+}
+
+// Totals at their largest: the opening screen shows them as they are, a visit and a ticket leave
+// them there, and the quit says goodbye.
+TEST_F(VisitTest, TotalsAtTheirLargestStayThere) {
+  dir.write("lstats.dat", "2147483647\r\n2147483647\r\n3\r\n");
+  std::string opening;
+  door.clock.at(500, [&] {
+    test::VtermScreen screen(test::VtermScreen::Charset::Cp437, 24);
+    screen.feed(door.line.sent());
+    opening = screen.text(13, 57, 11) + "|" + screen.text(16, 60, 11);
+  });
+  keys("\r", 1 * kSecond);
+  keys("c", 2 * kSecond);
+  keys("y", 3 * kSecond);
+  keys("q", 4 * kSecond);
+  keys("y", 5 * kSecond);
+  EXPECT_EQ(visit(), 0);
+  EXPECT_EQ(opening, " 2147483647| 2147483647");
+  EXPECT_EQ(v.lotto.stats.doorVisits, 2147483647);
+  EXPECT_EQ(v.lotto.stats.ticketsSold, 2147483647);
+  EXPECT_EQ(platform::splitTextLines(dir.read("tickets.dat")).size(), 1u);
+  EXPECT_EQ(dir.read("lstats.dat"), "2147483647\r\n2147483647\r\n3\r\n");
+  EXPECT_NE(door.line.sent().find("Thank you for using"), std::string::npos);
+  EXPECT_FALSE(dir.exists("PORTCO.ERR"));
+}
+
+// lstats.dat spoilt while the caller plays: the quit still says goodbye and writes the drop file
+// back; the failure is logged and named for standard error.
+TEST_F(VisitTest, TotalsThatCannotBeSavedStillEndWithTheGoodbye) {
+  struct Case {
+    const char* lstats;
+    const char* failure;
+  };
+  const Case cases[] = {{"2147483648\r\n100\r\n3\r\n", "lstats.dat: Overflow"},
+                        {"41\r\n", "lstats.dat: Input Past End"}};
+  for (const auto& c : cases) {
+    TempDir game;
+    writeGameDirectory(game);
+    game.write("DOOR.SYS", doorSysFor("John Doe", "COM0:STDIO"));
+    DoorHarness visitor;
+    visitor.clock.at(1500, [&] { game.write("lstats.dat", c.lstats); });
+    visitor.type("\r", 1 * kSecond);
+    // A minute later, so that the drop file shows it was written back.
+    visitor.type("q", 65 * kSecond);
+    visitor.type("y", 66 * kSecond);
+    EXPECT_EQ(visitor.run([&] { doorVisit(visitor.v, "qzlotto.cfg FD"); }), 0) << c.failure;
+    EXPECT_NE(visitor.line.sent().find("Thank you for using"), std::string::npos) << c.failure;
+    EXPECT_EQ(platform::splitTextLines(game.read("DOOR.SYS")).at(18).substr(0, 2), "59")
+        << c.failure;
+    EXPECT_EQ(game.read("lstats.dat"), c.lstats) << c.failure;
+    EXPECT_NE(game.read("PORTCO.ERR").find("ERROR # "), std::string::npos) << c.failure;
+    EXPECT_EQ(visitor.v.door.startUpFailures, std::vector<std::string>{c.failure});
+  }
+}
+
+// The ten slots on the caller's screen, "," before each number as tickets.dat has it; a slot
+// with anything beyond its two digits reads "?".
+std::string slotsShown(const test::VtermScreen& screen) {
+  std::string shown;
+  for (int k = 1; k <= 10; ++k) {
+    const int row = k <= 5 ? 16 + k : 11 + k;
+    const std::string cells = screen.text(row, k <= 5 ? 39 : 55, 3);
+    const std::size_t end = cells.find_last_not_of(' ');
+    shown += "," + (cells[2] != ' ' ? std::string("?") : cells.substr(0, end + 1));
+  }
+  return shown;
+}
+
+// A typed ticket with refused entries of every kind, then a quick pick, for each high number the
+// utility takes and for some only a hand-edited sysop.cfg can give: the slots show what
+// tickets.dat keeps, or the refusal stays whole on the menu.
+TEST(TicketSlots, ShowWhatTicketsDatKeepsForEveryHighNumber) {
+  const int highNumbers[] = {10, 49, 99, 100, 150, 9};
+  for (const int high : highNumbers) {
+    SCOPED_TRACE("high number " + std::to_string(high));
+    TempDir game;
+    writeGameDirectory(game);
+    game.write("DOOR.SYS", doorSysFor("John Doe", "COM0:STDIO"));
+    game.write("sysop.cfg", platform::crlfLines({"4a", "4b", "5a", "5b", "6a", "6b", "lotto.ans",
+                                                 "lotto.asc", std::to_string(high), "5"}));
+    DoorHarness door;
+    const bool playable = high >= 10 && high <= 99;
+    std::int64_t at = 1 * kSecond;
+    auto key = [&](const std::string& bytes) {
+      door.type(bytes, at);
+      at += kSecond;
+    };
+    std::vector<std::string> shown;
+    auto snapshot = [&](const std::function<std::string(const test::VtermScreen&)>& read) {
+      door.clock.at(at - kSecond / 2, [&door, &shown, read] {
+        test::VtermScreen screen(test::VtermScreen::Charset::Cp437, 24);
+        screen.feed(door.line.sent());
+        shown.push_back(read(screen));
+      });
+    };
+    key("\r");
+    key("p");
+    if (playable) {
+      // Slot k takes high - k + 1, after a refusal: 0, the number before, one above the high
+      // number (or a letter), a negative, a fraction.
+      const std::string refusals[] = {"0\r", "", "", "-1", ".5"};
+      for (int k = 1; k <= 10; ++k) {
+        const int number = high - k + 1;
+        if (k <= 5 && k != 2 && k != 3) key(refusals[k - 1]);
+        if (k == 2) key(std::to_string(high) + (high < 10 ? "\r" : ""));
+        if (k == 3) key(high < 99 ? std::to_string(high + 1) : "x\r");
+        key(std::to_string(number) + (number < 10 ? "\r" : ""));
+      }
+      snapshot(slotsShown);
+      key("y");
+      key("c");
+      snapshot(slotsShown);
+      key("y");
+    } else {
+      snapshot([](const test::VtermScreen& screen) { return screen.text(22); });
+      key("c");
+      snapshot([](const test::VtermScreen& screen) { return screen.text(22); });
+    }
+    key("q");
+    key("y");
+    EXPECT_EQ(door.run([&] { doorVisit(door.v, "qzlotto.cfg FD"); }), 0);
+    if (playable) {
+      const auto tickets = platform::splitTextLines(game.read("tickets.dat"));
+      ASSERT_EQ(tickets.size(), 2u);
+      ASSERT_EQ(shown.size(), 2u);
+      std::string typed;
+      for (int k = 1; k <= 10; ++k) typed += "," + std::to_string(high - k + 1);
+      EXPECT_EQ(shown[0], typed);
+      EXPECT_EQ(tickets[0], "\"JOHN DOE\"" + shown[0]);
+      EXPECT_EQ(tickets[1], "\"JOHN DOE\"" + shown[1]);
+    } else {
+      EXPECT_FALSE(game.exists("tickets.dat"));
+      const std::string refusal = std::string("No ticket can be made: the high number is ") +
+                                  (high < 10 ? "below 10." : "above 99.");
+      const std::string row(std::string((80 - refusal.size()) / 2 - 1, ' ') + refusal);
+      ASSERT_EQ(shown.size(), 2u);
+      for (const std::string& text : shown) EXPECT_EQ(text.substr(0, row.size()), row);
+    }
+  }
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "console_output.h"
 #include "screen/ansi_color.h"
+#include "storage/files.h"
 #include "support/temp_dir.h"
 
 namespace qz::game {
@@ -72,6 +74,40 @@ TEST(UtilityForms, SysopConfigOnATerminalHeadingByHeading) {
                 kReset);
   EXPECT_EQ(dir.read("sysop.cfg"),
             "4a\r\n4b\r\n5a\r\n5b\r\n6a\r\n6b\r\ncolor.ans\r\nmono.asc\r\n49\r\n3\r\n");
+}
+
+// The high number is asked again until a ticket can be made with it and shown in the ticket's
+// slots; each refusal says which bound the answer missed.
+TEST(UtilityForms, HighNumberFromTenToNinetyNine) {
+  const std::string below = "The HIGH NUMBER must be a whole number of at least 10.";
+  const std::string above =
+      "The HIGH NUMBER can be at most 99: a ticket's numbers are shown "
+      "with two digits.";
+  struct Case {
+    const char* answers;
+    std::vector<std::string> refusals;
+    const char* saved;
+  };
+  const Case cases[] = {
+      {"10\n", {}, "10"},
+      {"49\n", {}, "49"},
+      {"99\n", {}, "99"},
+      {"100\n150\n99\n", {above, above}, "99"},
+      {"9\n1000\n99.5\n12\n", {below, above, below}, "12"},
+  };
+  for (const auto& c : cases) {
+    qz::test::TempDir dir;
+    const std::string out =
+        onTerminal(std::string("4a\n4b\n5a\n5b\n6a\n6b\ncolor.ans\nmono.asc\n") + c.answers + "3\n",
+                   writeSysopConfig);
+    std::vector<std::string> refusals;
+    for (std::size_t at = out.find("The HIGH NUMBER"); at != std::string::npos;
+         at = out.find("The HIGH NUMBER", at + 1)) {
+      refusals.push_back(out.substr(at, out.find('\n', at) - at));
+    }
+    EXPECT_EQ(refusals, c.refusals) << c.answers;
+    EXPECT_EQ(platform::splitTextLines(dir.read("sysop.cfg")).at(8), c.saved) << c.answers;
+  }
 }
 
 // The input ending before the last answer leaves the form unwritten.

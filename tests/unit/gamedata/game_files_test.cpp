@@ -112,11 +112,26 @@ TEST(GameStatsFile, ThreeLongIntegerLines) {
   GameStats stats = addToGameStats(1, 3);
   EXPECT_EQ(dir.read("lstats.dat"), "13\r\n348\r\n6\r\n");
   EXPECT_EQ(stats.ticketsSold, 348);
+  // A total that can grow no further stays at its largest.
   dir.write("lstats.dat", "2147483647\r\n0\r\n0\r\n");
-  EXPECT_THROW(addToGameStats(1, 0), RuntimeError);
+  EXPECT_EQ(addToGameStats(1, 0).doorVisits, 2147483647);
   EXPECT_EQ(dir.read("lstats.dat"), "2147483647\r\n0\r\n0\r\n");
   dir.write("lstats.dat", "1\r\n2\r\n");
   EXPECT_THROW(loadGameStats(), RuntimeError);
+}
+
+TEST(GameStatsFile, TotalsAreHeldToTheirRangeInsteadOfWrapping) {
+  struct Case {
+    std::int32_t total, amount, sum;
+  };
+  constexpr std::int32_t kMost = 2147483647;
+  constexpr std::int32_t kLeast = -kMost - 1;
+  const Case cases[] = {{41, 1, 42},           {kMost - 1, 1, kMost}, {kMost, 1, kMost},
+                        {kMost, kMost, kMost}, {kLeast, -1, kLeast},  {kLeast, kMost, -1},
+                        {kMost, -3, kMost - 3}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(addToTotal(c.total, c.amount), c.sum) << c.total << " + " << c.amount;
+  }
 }
 
 TEST(DrawingFiles, WinningNumbersInDrawingOrderAndSevenCounts) {

@@ -168,6 +168,32 @@ TEST_P(StreamLineTest, HangupSignalIsALostCarrier) {
       testing::ExitedWithCode(0), "");
 }
 
+// SIGTERM and SIGINT end the visit like a hang-up, whoever's terminal the door runs on; a SIGHUP
+// from a terminal that is only the sysop's console does not.
+TEST_P(StreamLineTest, EndingSignalsAreALostCarrierUnlessTheHangupIsTheConsoles) {
+  struct Case {
+    int sig;
+    bool hangupIsCallers;
+    bool lost;
+  };
+  const Case cases[] = {
+      {SIGTERM, true, true},  {SIGINT, true, true},  {SIGHUP, true, true},
+      {SIGTERM, false, true}, {SIGINT, false, true}, {SIGHUP, false, false},
+  };
+  for (const Case& c : cases) {
+    auto child = [&] {
+      installHangupSignal();
+      hangupIsCallers(c.hangupIsCallers);
+      std::raise(c.sig);
+      pollfd none{-1, 0, 0};
+      pollUnlessHungUp(&none, 1, c.lost ? 60000 : 10);  // returns at once when lost
+      std::_Exit(line_->carrierLost() == c.lost && hangupReceived() == c.lost ? 0 : 1);
+    };
+    EXPECT_EXIT(child(), testing::ExitedWithCode(0), "")
+        << strsignal(c.sig) << (c.hangupIsCallers ? ", the caller's terminal" : ", the console's");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, StreamLineTest, testing::Values(Kind::Stdio, Kind::Socket),
                          [](const auto& info) {
                            return info.param == Kind::Stdio ? "Stdio" : "Socket";

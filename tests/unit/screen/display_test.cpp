@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
+#include "screen/paint.h"
 #include "screen_fixture.h"
+#include "support/vterm_screen.h"
 
 namespace qz {
 namespace {
@@ -326,6 +329,122 @@ TEST_F(ClrEolTest, OutsideTheTextWindowDoesNothing) {
     ClrEol(v, row, col, 0);
     EXPECT_EQ(line.sent, "") << row << "," << col;
     EXPECT_EQ(console.output(), "") << row << "," << col;
+  }
+}
+
+// The two kinds of terminal the caller may have, as the tests render them: a character in column
+// 80 leaves a VT100 in that column and takes an ANSI-BBS one to the next row; a clear homes only
+// the second.
+TEST(TerminalRules, TheEmulatorsDifferWhereTheTerminalsDo) {
+  using test::VtermScreen;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int vt100Row, vt100Col, bbsRow, bbsCol;  // where the X lands
+  };
+  const Case cases[] = {
+      {"a full row and CR LF", std::string(80, 'a') + "\r\nX", 2, 1, 3, 1},
+      {"a full row and a character", std::string(80, 'a') + "X", 2, 1, 2, 1},
+      {"a full bottom row and a character", "\x1b[24;1f" + std::string(80, 'a') + "X", 24, 1, 24,
+       1},
+      {"a clear", "\x1b[5;5f\x1b[2JX", 5, 5, 1, 1},
+  };
+  for (const auto& c : cases) {
+    VtermScreen vt100(VtermScreen::Charset::Cp437, 24);
+    VtermScreen bbs(VtermScreen::Charset::Cp437, 24, 80, VtermScreen::Rules::AnsiBbs);
+    vt100.feed(c.bytes);
+    bbs.feed(c.bytes);
+    EXPECT_EQ(vt100.text(c.vt100Row, c.vt100Col, 1), "X") << c.name;
+    EXPECT_EQ(bbs.text(c.bbsRow, c.bbsCol, 1), "X") << c.name;
+  }
+}
+
+// Text that fills column 80 takes one row on both kinds of terminal: what the door sends comes
+// out the same on each, row for row, and the next byte lands where the tracked cursor says.
+TEST(FullRows, LookTheSameOnBothKindsOfTerminal) {
+  using test::VtermScreen;
+  const std::string full(80, 'a');
+  struct Case {
+    const char* name;
+    bool ansi;
+    std::string text;  // the first Display's
+    DisplayOptions options;
+    std::function<void(ScreenVisit&)> then;  // what follows it
+    int markRow, markCol;                    // where the next character lands
+  };
+  const DisplayOptions fromRow3 = {.fg = 7, .row = 3, .col = 1, .newline = true};
+  const Case cases[] = {
+      {"a full row and a line break", true, full, fromRow3, {}, 4, 1},
+      {"a full row and two line breaks",
+       true,
+       full,
+       {.fg = 7, .row = 3, .col = 1},
+       [](ScreenVisit& s) { NewLines(s, 2); },
+       5,
+       1},
+      {"two full rows and a line break", true, full + full, fromRow3, {}, 5, 1},
+      {"a row filled from column 41",
+       true,
+       std::string(40, 'b'),
+       {.fg = 7, .row = 3, .col = 41, .newline = true},
+       {},
+       4,
+       1},
+      {"a centred full row",
+       true,
+       full,
+       {.fg = 7, .row = 6, .col = 9, .newline = true, .center = true},
+       {},
+       7,
+       1},
+      {"79 characters", true, std::string(79, 'c'), fromRow3, {}, 4, 1},
+      {"a full row 23 and a line break",
+       true,
+       full,
+       {.fg = 7, .row = 23, .col = 1, .newline = true},
+       {},
+       24,
+       1},
+      {"Backspace after a full row",
+       true,
+       full,
+       {.fg = 7, .row = 5, .col = 1},
+       [](ScreenVisit& s) {
+         Painter painter(CurrentPaintState(s));
+         painter.eraseLeft();
+         ShowPainting(s, painter);
+       },
+       5,
+       79},
+      {"a plain caller's full row and a line break",
+       false,
+       full,
+       {.fg = 7, .newline = true},
+       [&](ScreenVisit& s) {
+         Display(s, "next", {.fg = 7});
+         Display(s, full.substr(4), {.fg = 7, .newline = true});
+       },
+       3,
+       1},
+  };
+  for (const auto& c : cases) {
+    ScreenVisit s{platform::Machine(
+        std::make_unique<platform::FakeClock>(platform::LocalTime{2026, 12, 20, 12, 0, 0}),
+        std::make_unique<test::RecordingLine>(), std::make_unique<test::FakeConsole>(), nullptr)};
+    s.caller.ansiTerminal = c.ansi;
+    s.caller.colorGraphics = c.ansi;
+    Display(s, c.text, c.options);
+    if (c.then) c.then(s);
+    const std::string sent = static_cast<test::RecordingLine&>(*s.machine.line).sent + "X";
+    VtermScreen vt100(VtermScreen::Charset::Cp437, 24);
+    VtermScreen bbs(VtermScreen::Charset::Cp437, 24, 80, VtermScreen::Rules::AnsiBbs);
+    vt100.feed(sent);
+    bbs.feed(sent);
+    for (int row = 1; row <= 24; ++row) {
+      EXPECT_EQ(bbs.text(row), vt100.text(row)) << c.name << ", row " << row;
+    }
+    EXPECT_EQ(vt100.text(c.markRow, c.markCol, 1), "X") << c.name;
+    EXPECT_EQ(bbs.text(c.markRow, c.markCol, 1), "X") << c.name;
   }
 }
 

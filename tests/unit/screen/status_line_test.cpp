@@ -81,6 +81,37 @@ TEST_F(StatusLineTest, MinutesFourDigitsFromColumn70ElseThreeFrom71) {
   }
 }
 
+// A number wider than its field shows as the widest the field holds (the counts that run on are
+// cut before the blank that ends them): no digit lands in the next field or its blank.
+TEST_F(StatusLineTest, NumbersTooWideForTheirFieldsStopShortOfTheNext) {
+  struct Case {
+    i16 minutesLeft;
+    i16 logonMinute;
+    i32 level;
+    i16 timesOn;
+    i32 uploads;
+    const char* row24;  // from column 69
+    const char* row25;
+  };
+  const Case cases[] = {
+      {15125, 11 * 60 + 50, 1234567, 5, 123456789, "   10 11:50 ",
+       "G (12-19-2026)Sec(0)=99999Times On= 5   Up:Dn=123456789:7  HOME=Help 9999 12:00 "},
+      // A logon far from the clock gives negative minutes used.
+      {65, 12 * 60 + 3000, -1234567, 32767, 1234567890, "  -99 11:50 ",
+       "G (12-19-2026)Sec(0)=-9999Times On=32,767  Up:Dn=123456789 HOME=Help   60 12:00 "},
+  };
+  for (const Case& c : cases) {
+    v.caller.minutesLeft = c.minutesLeft;
+    v.caller.logonMinute = c.logonMinute;
+    v.caller.securityLevel = c.level;
+    v.caller.timesOn = c.timesOn;
+    v.caller.totalUploads = c.uploads;
+    StatusLine(v);
+    EXPECT_EQ(row24(69, 12), c.row24) << c.minutesLeft;
+    EXPECT_EQ(row25(1, 80), c.row25) << c.minutesLeft;
+  }
+}
+
 TEST_F(StatusLineTest, TimesOnForms) {
   const std::pair<std::int16_t, const char*> cases[] = {
       {5, "Times On= 5   Up:Dn="},        {12, "Times On=12  Up:Dn="},

@@ -33,10 +33,15 @@ class Client {
     ASSERT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
   // Reads what has come for up to `polls` waits of 10 ms, serving the door between them (the
-  // keys it reads are kept in `keys`); true when the door closed its end.
-  bool take(WatchServer& server, int polls = 50) {
+  // keys it reads are kept in `keys`; with `readKeys` false it reads none, as a door that waits);
+  // true when the door closed its end.
+  bool take(WatchServer& server, int polls = 50, bool readKeys = true) {
     for (int i = 0; i < polls; ++i) {
-      if (std::string key = server.readKey(); !key.empty()) keys.push_back(key);
+      if (!readKeys) {
+        server.serve();
+      } else if (std::string key = server.readKey(); !key.empty()) {
+        keys.push_back(key);
+      }
       pollfd p{fd_, POLLIN, 0};
       if (::poll(&p, 1, 10) <= 0) continue;
       char buf[65536];
@@ -132,6 +137,29 @@ TEST(WatchServer, KeysOfEveryWatcherInTurnAndARefusedKeysNotice) {
   EXPECT_EQ(one.received, "<no shell here><paint 3>");
   EXPECT_EQ(two.received, "");
   EXPECT_EQ(one.keys, std::vector<std::string>{"x"});
+}
+
+// While the door waits without reading keys, a status request is still answered, and the keys
+// typed meanwhile are kept for later, as many as the queue holds.
+TEST(WatchServer, ServedWhileTheDoorWaitsTheKeysTypedAheadAreKeptUpToABound) {
+  test::TempDir dir;
+  auto server = WatchServer::open(kNode);
+  ASSERT_NE(server, nullptr);
+  server->setStatus([] { return std::string("5\tJOHN DOE\t3\t57\tmenu\t12"); });
+  Client watcher;
+  watcher.send("WATCH\n");
+  watcher.take(*server, 5, false);
+  watcher.send(std::string(1000, 'k'));
+  Client who;
+  who.send("STATUS\n");
+  EXPECT_TRUE(who.take(*server, 50, false));
+  EXPECT_EQ(who.received, "5\tJOHN DOE\t3\t57\tmenu\t12\n");
+  int keys = 0;
+  for (std::string key = server->readKey(); !key.empty(); key = server->readKey()) {
+    EXPECT_EQ(key, "k");
+    ++keys;
+  }
+  EXPECT_EQ(keys, 256);
 }
 
 // A watcher that reads nothing never makes the door wait: its output is dropped past what its
