@@ -1,7 +1,9 @@
 #include "door/get_input.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <optional>
 
 #include "door/framework_errors.h"
 #include "door/input_step.h"
@@ -24,6 +26,8 @@ namespace qz {
 namespace {
 
 constexpr int kNoByte = -1;
+// The most bytes typed ahead of a question that are dropped at once.
+constexpr std::size_t kMostTypeAhead = 1 << 16;
 
 using EndRequest = InputState::EndRequest;
 
@@ -37,7 +41,24 @@ void refreshStatusLineEvery30Seconds(Visit& v) {
   v.input.statusRefreshedAt = now;
 }
 
-int callerByte(Visit& v) {
+std::int64_t clockMillis(Visit& v) {
+  return v.machine.clock->monotonicMillis();
+}
+
+// Reads the caller's next byte into the key decoder; false when none had come.
+bool decodeLineByte(Visit& v) {
+  platform::CallerLine* line = v.machine.line.get();
+  const int byte = line != nullptr ? line->readByte() : kNoByte;
+  if (byte == kNoByte) return false;
+  v.input.callerKeys.take(static_cast<unsigned char>(byte), clockMillis(v));
+  return true;
+}
+
+// The byte of the caller's key of a pass: one held over a sysop key, or the next key made of the
+// line's bytes; kNoByte when there is none or it types nothing (a terminal's key sequence).
+// `came` tells whether the caller pressed anything in this pass.
+int callerByte(Visit& v, bool& came) {
+  came = true;
   for (auto held = v.input.heldCallerBytes.begin(); held != v.input.heldCallerBytes.end(); ++held) {
     if (v.input.inputDepth <= held->depth) {
       const int byte = held->byte;
@@ -45,8 +66,15 @@ int callerByte(Visit& v) {
       return byte;
     }
   }
-  platform::CallerLine* line = v.machine.line.get();
-  return line != nullptr ? line->readByte() : kNoByte;
+  CallerKeyDecoder& keys = v.input.callerKeys;
+  std::optional<CallerKey> key = keys.next();
+  if (!key) {
+    came = decodeLineByte(v);
+    if (!came) keys.idle(clockMillis(v));
+    key = keys.next();
+  }
+  if (!key || key->sequence) return kNoByte;
+  return static_cast<unsigned char>(key->bytes[0]);
 }
 
 bool callerCarrierLost(Visit& v) {
@@ -85,6 +113,13 @@ class InputLoop {
   i32 secondsToNextDue() const {
     return qz::secondsToNextDue(dueTimesNow(v_, step_.rules().start, step_.rules().timeoutSecs));
   }
+  // The clock's milliseconds until a key sequence begun is decided without more bytes; -1 when
+  // none waits.
+  std::int64_t millisToKeyDue() const {
+    const std::optional<std::int64_t> due = v_.input.callerKeys.due();
+    if (!due || v_.caller.localMode) return -1;
+    return std::max<std::int64_t>(*due - clockMillis(v_), 0);
+  }
 
  private:
   bool ended(InputEnd end, bool asked = false) {
@@ -120,9 +155,10 @@ bool InputLoop::pass(bool& idle) {
   CheckTime(v_, v_.input.LastKeyTime, step_.rules().start, step_.rules().timeoutSecs);
   refreshStatusLineEvery30Seconds(v_);
   int r = kNoByte;
+  bool came = false;
   if (!v_.caller.localMode) {
     if (callerCarrierLost(v_)) CarrierLost(v_);
-    r = callerByte(v_);
+    r = callerByte(v_, came);
   } else if (platform::hangupReceived()) {
     CarrierLost(v_);  // the sysop's own terminal has gone
   }
@@ -132,7 +168,7 @@ bool InputLoop::pass(bool& idle) {
     v_.input.heldCallerBytes.push_back({r, v_.input.inputDepth});
     r = kNoByte;
   }
-  idle = r == kNoByte && l.empty();
+  idle = !came && l.empty();
   // Any key of either side, typed into the line or not, is activity; a new prompt is not.
   if (!idle) v_.input.LastKeyTime = SecondsNow(v_);
 
@@ -176,7 +212,7 @@ InputResult getInput(Visit& v, const InputOptions& options) {
   // equals the keyboard time-out ends with its own result (a time-out) before the keyboard
   // time-out, which the next pass would test first, can end the visit.
   for (bool idle = false; loop.pass(idle);) {
-    if (idle) waitForInput(v, loop.secondsToNextDue());
+    if (idle) waitForInput(v, loop.secondsToNextDue(), loop.millisToKeyDue());
     if (!loop.withinTimeout()) break;
   }
   v.input.endRequest = EndRequest::None;
@@ -197,6 +233,18 @@ InputResult GetInput(Visit& v, const InputOptions& options) {
   InputResult result;
   routeRuntimeErrors(v, [&] { result = getInput(v, options); });
   return result;
+}
+
+void DropTypeAhead(Visit& v) {
+  std::erase_if(v.input.heldCallerBytes,
+                [&](const InputState::HeldByte& held) { return held.depth > v.input.inputDepth; });
+  if (v.caller.localMode) return;
+  // Bounded, so that a caller who never stops sending cannot hold the door here.
+  std::size_t taken = 0;
+  while (taken < kMostTypeAhead && decodeLineByte(v)) ++taken;
+  while (v.input.callerKeys.next()) {
+  }
+  if (taken > 0) v.input.LastKeyTime = SecondsNow(v);
 }
 
 void EndInputWithWord(Visit& v, const std::string& word) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "caller/caller_record.h"
+#include "door/caller_key_decoder.h"
 #include "screen/display.h"
 
 namespace qz {
@@ -39,6 +40,8 @@ struct InputState {
   EndRequest endRequest = EndRequest::None;  // set by a sysop key while GetInput runs
   std::string endText;                       // the result that request ends the input with
   std::deque<HeldByte> heldCallerBytes;
+  // The caller's bytes made keys; a key sequence goes on from one input to the next.
+  CallerKeyDecoder callerKeys;
   int inputDepth = 0;  // GetInput calls running (a chat runs its own in a sysop key)
   // The second (since midnight) of the last 30-second status refresh; -1 before the first.
   i32 statusRefreshedAt = -1;
@@ -77,6 +80,12 @@ struct InputResult {
 };
 
 InputResult GetInput(Visit& v, const InputOptions& options);
+
+// What the caller typed before a question is no answer to it: drops the caller's bytes that have
+// come and not been taken. Called just before the question is shown, so that only a key that
+// comes after it answers it. (A key sequence they began is still one key with the bytes that end
+// it.)
+void DropTypeAhead(Visit& v);
 
 // For the sysop keys: the running GetInput ends with the cursor word `word` as a normal end (line
 // break, wrapped lines joined), or at once with ESC (no line break, wrapped lines dropped).

@@ -27,7 +27,7 @@ std::vector<pollfd> wakeFds(Visit& v, int lineFd) {
   return fds;
 }
 
-void waitForInput(Visit& v, int seconds) {
+void waitForInput(Visit& v, int seconds, std::int64_t withinMillis) {
   offerConsoleOnce(v);
   platform::Machine& p = v.machine;
   platform::CallerLine* line = !v.caller.localMode ? p.line.get() : nullptr;
@@ -39,13 +39,17 @@ void waitForInput(Visit& v, int seconds) {
 
   std::vector<pollfd> fds = wakeFds(v, line != nullptr && line->isOpen() ? line->pollFd() : -1);
   if (fds.empty()) {
-    p.clock->sleepMillis(toNextSecond);
+    p.clock->sleepMillis(withinMillis >= 0 ? std::min(toNextSecond, withinMillis) : toNextSecond);
     return;
   }
-  const int millis = static_cast<int>(toNextSecond + p.clock->millisPerSecond() *
-                                                         std::int64_t{std::max(seconds, 1) - 1});
+  std::int64_t millis =
+      toNextSecond + p.clock->millisPerSecond() * std::int64_t{std::max(seconds, 1) - 1};
+  // The clock's milliseconds in real ones, rounded up.
+  if (withinMillis >= 0) {
+    millis = std::min(millis, (withinMillis * p.clock->millisPerSecond() + 999) / 1000);
+  }
   // Input, the next second, or a signal: the next pass looks.
-  platform::pollUnlessHungUp(fds.data(), fds.size(), millis);
+  platform::pollUnlessHungUp(fds.data(), fds.size(), static_cast<int>(millis));
 }
 
 bool sleepAnsweringConsole(Visit& v, std::int64_t untilMillis, WakeOn wake, int lineFd) {

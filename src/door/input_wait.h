@@ -19,7 +19,9 @@ std::vector<pollfd> wakeFds(Visit& v, int lineFd);
 // watcher connects), or the clock reaches the start of the `seconds`th second from now, when
 // something is due. Without descriptors to watch (a fake platform, no console and no watchers)
 // nothing would say that input came, so it sleeps only to the clock's next whole second.
-void waitForInput(Visit& v, int seconds);
+// `withinMillis`, when not -1, ends the wait sooner, after that many of the clock's milliseconds:
+// a key sequence of the caller waits to be decided.
+void waitForInput(Visit& v, int seconds, std::int64_t withinMillis = -1);
 
 // What a wait that is not an input's gives way to.
 enum class WakeOn {

@@ -88,6 +88,7 @@ MenuStep quit(GameVisit& v) {
     sayGoodbye(v, 12, 2);
   }
   ShowFile(v, "lot10.dat", 0, 1);
+  DropTypeAhead(v);  // only a key pressed after the question answers it
   Display(v, "Are you sure you want to quit? (`Y`/`N`)",
           {.fg = 15, .beep = true, .row = 10, .center = true, .markup = true});
   for (;;) {

@@ -66,8 +66,10 @@ void buy(GameVisit& v) {
   appendTicket(record);
 }
 
-// Any answer but N buys the ticket, a time-out too.
+// Any answer but N buys the ticket, a time-out too; the keys typed before the question are no
+// answer.
 MenuStep confirm(GameVisit& v) {
+  DropTypeAhead(v);
   Display(v, ">", {.fg = 15, .blink = true, .row = 19, .col = 64});
   const InputResult answer = GetInput(v, {.maxLen = 1,
                                           .timeoutSecs = kEntryTimeout,

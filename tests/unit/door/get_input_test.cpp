@@ -91,6 +91,96 @@ TEST(GetInput, ControlAndHighBytesAreNotTyped) {
   EXPECT_EQ(got.text, "z");
 }
 
+// Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del and F1 to F12 of an xterm, then of a
+// VT220 and the Linux console (where they differ), modified keys among them.
+const std::string kTerminalKeys =
+    "\x1b[A\x1b[B\x1b[D\x1b[C\x1b[H\x1b[F\x1b[5~\x1b[6~\x1b[2~\x1b[3~\x1bOP\x1bOQ\x1bOR\x1bOS"
+    "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~"
+    "\x1bOA\x1bOD\x1b[1~\x1b[4~\x1b[[A\x1b[[E\x1b[1;5C\x1b[1;2P\x1b[5;3~";
+
+// They end no input, whatever it takes, and show nothing on either screen.
+TEST(GetInput, CallersTerminalKeysTypeNothing) {
+  for (const i16 maxLen : {1, 2, 0}) {
+    DoorHarness door;
+    auto& v = door.v;
+    InputResult got;
+    door.remoteCaller();
+    door.type(kTerminalKeys, 1000);
+    door.run([&] {
+      got = GetInput(v, {.maxLen = maxLen,
+                         .timeoutSecs = 10,
+                         .echoFg = 12,
+                         .autoEnter = true,
+                         .echo = maxLen != 1});
+    });
+    EXPECT_TRUE(got.timedOut()) << maxLen;
+    EXPECT_EQ(door.line.unread(), 0u);
+    EXPECT_EQ(CallerScreen(door.line).row(1), std::string(80, ' ')) << maxLen;
+    EXPECT_EQ(door.console.text(1), std::string(80, ' ')) << maxLen;
+    EXPECT_EQ(door.line.sent().find('\a'), std::string::npos);
+  }
+}
+
+// A key's bytes may come in separate reads; a lone ESC is decided by the byte after it, or by the
+// wait when nothing comes.
+TEST(GetInput, SplitSequencesAndLoneEsc) {
+  constexpr std::int64_t wait = CallerKeyDecoder::kWaitMillis;
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::int64_t>> typed;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"Right in three reads",
+       {{"\x1b", 1000}, {"[", 1000 + wait - 1}, {"C", 1000 + 2 * wait - 2}, {"x", 5000}},
+       "x"},
+      {"F5 in two reads", {{"\x1b[1", 1000}, {"5~", 1200}, {"x", 5000}}, "x"},
+      {"ESC, then a bracket after the wait", {{"\x1b", 1000}, {"[C", 1000 + wait + 1}}, "["},
+      {"ESC, then a letter", {{"\033C", 1000}}, "C"},
+  };
+  for (const Case& c : cases) {
+    DoorHarness door;
+    auto& v = door.v;
+    InputResult got;
+    door.remoteCaller();
+    for (const auto& [bytes, at] : c.typed) door.type(bytes, at);
+    door.run([&] { got = menuKey(v); });
+    EXPECT_EQ(got.text, c.result) << c.what;
+  }
+}
+
+// Garbage that never ends a sequence is dropped in pieces of the longest sequence; what comes
+// after is typed.
+TEST(GetInput, OverlongSequenceIsDroppedAndTypingGoesOn) {
+  DoorHarness door;
+  auto& v = door.v;
+  InputResult got;
+  door.remoteCaller();
+  const std::size_t most = CallerKeyDecoder::kMaxSequence;
+  door.type("\x1b[" + std::string(most - 2 + 10, '1') + "ab\r");
+  door.run([&] { got = chatLine(v); });
+  EXPECT_EQ(got.text, std::string(10, '1') + "ab");
+}
+
+// What the caller typed before a question, held over a sysop key or waiting on the line, is
+// dropped; a key sequence begun before it stays one key when its end comes after.
+TEST(GetInput, TypeAheadIsDroppedBeforeAQuestion) {
+  DoorHarness door;
+  auto& v = door.v;
+  InputResult got;
+  door.remoteCaller();
+  v.input.heldCallerBytes.push_back({'h', 1});
+  door.type("y\r\x1b[");
+  door.type("C", 300);
+  door.type("n", 2000);
+  door.run([&] {
+    DropTypeAhead(v);
+    got = menuKey(v);
+  });
+  EXPECT_EQ(got.text, "n");
+  EXPECT_EQ(door.clock.monotonicMillis(), 2000);
+}
+
 // The caller's Backspace comes as byte 8 or, from Linux terminals, as byte 127 (DEL).
 TEST(GetInput, FullInputBeepsThenBackspaceMakesRoom) {
   for (const char* backspace : {"\b", "\x7f"}) {
@@ -358,6 +448,17 @@ TEST(InputWait, WithoutDescriptorsSleepsToTheNextWholeSecond) {
   EXPECT_EQ(door.clock.monotonicMillis() - before, 700);
   waitForInput(v, 1);
   EXPECT_EQ(door.clock.monotonicMillis() - before, 1700);
+}
+
+// A key sequence of the caller waiting to be decided wakes it sooner.
+TEST(InputWait, ASequenceBegunShortensTheWait) {
+  DoorHarness door;
+  auto& v = door.v;
+  const std::int64_t before = door.clock.monotonicMillis();
+  waitForInput(v, 30, 200);
+  EXPECT_EQ(door.clock.monotonicMillis() - before, 200);
+  waitForInput(v, 30, 0);
+  EXPECT_EQ(door.clock.monotonicMillis() - before, 200);
 }
 
 TEST(InputWait, NextDueMomentOfEveryTimeRule) {

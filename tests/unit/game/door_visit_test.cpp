@@ -95,6 +95,24 @@ TEST_F(VisitTest, ConfirmationLeftAloneBuysTheQuickPick) {
   EXPECT_EQ(dir.read("lstats.dat"), "42\r\n101\r\n3\r\n");
 }
 
+// Keys typed before the keep question or the quit question was shown answer neither: the Enter
+// after the two digits of slot 10, a Y typed with C, a Y typed with Q.
+TEST_F(VisitTest, KeysTypedBeforeAQuestionAnswerNothing) {
+  const char* const eachSecond[] = {
+      "\r", "P", "1\r2\r3\r4\r5\r6\r7\r8\r9\r10\r", "n", "cy", "n", "qY", "N", "q", "y"};
+  std::int64_t at = 0;
+  for (const char* typed : eachSecond) keys(typed, at += kSecond);
+  EXPECT_EQ(visit(), 0);
+  EXPECT_FALSE(dir.exists("tickets.dat"));
+  EXPECT_EQ(dir.read("lstats.dat"), "42\r\n100\r\n3\r\n");
+  const std::string& sent = door.line.sent();
+  std::size_t asked = 0;
+  for (std::size_t at = sent.find("Are you sure"); at != std::string::npos;
+       at = sent.find("Are you sure", at + 1))
+    ++asked;
+  EXPECT_EQ(asked, 2u);
+}
+
 TEST_F(VisitTest, AlreadyPlayedCallerChangesNoFile) {
   dir.write("lptoday.dat", "JOHN NOBODY\r\nJOHN DOE\r\n");
   keys("\r", 1 * kSecond);
@@ -108,13 +126,20 @@ TEST_F(VisitTest, AlreadyPlayedCallerChangesNoFile) {
 // same depth of the stack.
 TEST_F(VisitTest, QuitAnsweredNoReturnsToTheMenuWithoutGrowingTheStack) {
   constexpr int kRounds = 10000;
+  // Each round takes a second: Q at a whole second, N half a second after the question.
+  std::string doorSys = doorSysFor("John Doe", "COM0:STDIO");
+  doorSys.replace(doorSys.find("\r\n3600\r\n60\r\n"), 12, "\r\n36000\r\n600\r\n");
+  dir.write("DOOR.SYS", doorSys);
   door.line.keepSent(false);
   keys("\r", 1 * kSecond);
-  std::string rounds;
-  for (int i = 0; i < kRounds; ++i) rounds += "qn";
-  keys(rounds, 2 * kSecond);
-  keys("qy", 3 * kSecond);
+  for (int i = 0; i < kRounds; ++i) {
+    keys("q", (2 + i) * kSecond);
+    keys("n", (2 + i) * kSecond + 500);
+  }
+  keys("q", (2 + kRounds) * kSecond);
+  keys("y", (2 + kRounds) * kSecond + 500);
   EXPECT_EQ(visit(), 0);
+  EXPECT_GT(door.clock.monotonicMillis(), (2 + kRounds) * kSecond);  // the last Y came
   EXPECT_EQ(door.line.unread(), 0u);
   EXPECT_LT(door.line.readStackSpread(), 4096u);
   EXPECT_EQ(dir.read("lstats.dat"), "42\r\n100\r\n3\r\n");
