@@ -100,5 +100,5 @@ qz_subsystem(screen DEPS qz_caller qz_terminal qz_storage qz_system)
 qz_subsystem(dropfile DEPS qz_caller qz_storage qz_system)
 qz_subsystem(door DEPS qz_dropfile qz_gamedata qz_screen qz_caller qz_terminal qz_lines qz_storage
                   qz_system)
-qz_subsystem(game DEPS qz_door qz_gamedata qz_screen qz_caller qz_storage qz_system)
+qz_subsystem(game DEPS qz_door qz_gamedata qz_screen qz_caller qz_terminal qz_storage qz_system)
 qz_subsystem(watch DEPS qz_terminal)

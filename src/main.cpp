@@ -17,9 +17,13 @@
 #include "system/runtime_error.h"
 #include "system/standard_descriptors.h"
 #include "system/tty.h"
+#include "terminal/terminal_text.h"
 #include "watch/watch_client.h"
 
 namespace {
+
+constexpr char kWatchUsage[] =
+    "usage: qzlotto WATCH [node], the node a number from 1 to 99999; or qzlotto WHO\n";
 
 qz::game::PlainConsole localScreen() {
   using qz::platform::isTerminal;
@@ -27,7 +31,7 @@ qz::game::PlainConsole localScreen() {
 }
 
 int failed(const char* what) {
-  std::fprintf(stderr, "qzlotto: %s\n", what);
+  qz::platform::reportProblem(what);
   return 1;
 }
 
@@ -56,6 +60,9 @@ int main(int argc, char** argv) {
         return qz::watch::watchConsole(qz::game::watchedNode(commandLine));
       case Mode::Who:
         return qz::watch::listVisits(stdout);
+      case Mode::WatchUsage:
+        std::fputs(kWatchUsage, stderr);
+        return 2;
       case Mode::Door: {
         const qz::DoorCommandLine words =
             qz::parseDoorArguments(std::vector<std::string>(argv + 1, argv + argc));

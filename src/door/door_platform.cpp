@@ -4,7 +4,6 @@
 #include <unistd.h>
 #include <algorithm>
 #include <csignal>
-#include <cstdio>
 #include <exception>
 #include <initializer_list>
 #include <memory>
@@ -26,6 +25,7 @@
 #include "terminal/console.h"
 #include "terminal/console_terminal.h"
 #include "terminal/platform.h"
+#include "terminal/terminal_text.h"
 #include "terminal/watch_server.h"
 
 namespace qz {
@@ -124,7 +124,7 @@ class DoorSession {
   void report(const std::string& what) {
     if (!stderrDecided_) decideStderr(likelyCallerLine());
     if (!stderrIsCallers_) {
-      std::fprintf(stderr, "qzlotto: %s\n", what.c_str());
+      platform::reportProblem(what);
       return;
     }
     try {

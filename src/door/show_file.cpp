@@ -94,7 +94,9 @@ void showPlainFile(Visit& v, const std::string& path, i16 mode) {
 
 void showFile(Visit& v, const std::string& name, i16 pauseAtEnd, i16 mode) {
   const std::string path = platform::stripBlanks(name);
-  if (!platform::fileExists(path)) {
+  // Only a screen that is not there is "File not found!"; one that is there but is not a regular
+  // file (a FIFO would hold the door) or cannot be looked at is a run-time error.
+  if (!platform::regularFileThere(path)) {
     fileNotFound(v);
     return;
   }

@@ -1,7 +1,7 @@
 #include "game/mode.h"
 
 #include <algorithm>
-#include <optional>
+#include <utility>
 
 #include "system/dos_text.h"
 
@@ -19,6 +19,7 @@ std::string commandLineOf(int argc, const char* const* argv) {
 namespace {
 
 constexpr char kWatchWord[] = "WATCH";
+constexpr char kWhoWord[] = "WHO";
 constexpr std::size_t kMaxNodeDigits = 5;
 
 std::string modeWords(const std::string& commandLine) {
@@ -26,17 +27,17 @@ std::string modeWords(const std::string& commandLine) {
       commandLine.substr(std::min(commandLine.find_first_not_of(' '), commandLine.size())));
 }
 
-// "WATCH" -> "", "WATCH 12" -> "12"; nullopt for anything else.
-std::optional<std::string> watchArgument(const std::string& words) {
-  const std::size_t length = sizeof kWatchWord - 1;
-  if (words.compare(0, length, kWatchWord) != 0) return std::nullopt;
-  if (words.size() == length) return std::string();
-  const std::string digits = words.substr(length + 1);
-  if (words[length] != ' ' || digits.empty() || digits.size() > kMaxNodeDigits ||
-      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return std::nullopt;
-  }
-  return digits;
+// The first word and what follows its blank ("" when nothing does).
+std::pair<std::string, std::string> firstWord(const std::string& words) {
+  const std::size_t blank = words.find(' ');
+  if (blank == std::string::npos) return {words, ""};
+  return {words.substr(0, blank), words.substr(blank + 1)};
+}
+
+bool isNodeNumber(const std::string& digits) {
+  return !digits.empty() && digits.size() <= kMaxNodeDigits &&
+         std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+         std::stoi(digits) > 0;
 }
 
 }  // namespace
@@ -45,14 +46,17 @@ Mode chooseMode(const std::string& commandLine) {
   const std::string words = modeWords(commandLine);
   if (words == "UTILITY") return Mode::Utility;
   if (words == "LOTTO") return Mode::Lotto;
-  if (words == "WHO") return Mode::Who;
-  if (watchArgument(words)) return Mode::Watch;
+  const auto [first, rest] = firstWord(words);
+  if (first == kWhoWord) return words == kWhoWord ? Mode::Who : Mode::WatchUsage;
+  if (first == kWatchWord) {
+    return words == kWatchWord || isNodeNumber(rest) ? Mode::Watch : Mode::WatchUsage;
+  }
   return Mode::Door;
 }
 
 int watchedNode(const std::string& commandLine) {
-  const std::optional<std::string> digits = watchArgument(modeWords(commandLine));
-  return digits && !digits->empty() ? std::stoi(*digits) : 0;
+  const std::string rest = firstWord(modeWords(commandLine)).second;
+  return isNodeNumber(rest) ? std::stoi(rest) : 0;
 }
 
 }  // namespace qz::game

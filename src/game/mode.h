@@ -5,14 +5,17 @@
 
 namespace qz::game {
 
-enum class Mode { Utility, Lotto, Watch, Who, Door };
+// WatchUsage: the first word is WATCH or WHO, but what follows is not a node number (1 to 99999)
+// after WATCH, or is anything after WHO.
+enum class Mode { Utility, Lotto, Watch, Who, WatchUsage, Door };
 
 // The command line as the door sees it: the arguments joined by single blanks.
 std::string commandLineOf(int argc, const char* const* argv);
 
-// Leading blanks removed, a to z upper-cased, compared whole with "UTILITY", "LOTTO" and "WHO",
-// and with "WATCH" alone or followed by one blank and a node number; anything else (the empty
-// line, or one of the words among others) is a door visit.
+// Leading blanks removed, a to z upper-cased, compared whole with "UTILITY" and "LOTTO"; a first
+// word "WHO" or "WATCH" is the sysop's console (WHO alone, WATCH alone or followed by one blank
+// and a node number) or its usage; anything else (the empty line, or UTILITY or LOTTO among other
+// words) is a door visit.
 Mode chooseMode(const std::string& commandLine);
 
 // The node a WATCH line names; 0 when it names none.

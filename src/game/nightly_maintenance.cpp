@@ -33,7 +33,10 @@ using namespace gamedata;
 
 constexpr int kStatusColumn = 2;
 constexpr int kTotalRow = 14;
-constexpr int kBadLineRow = 18;
+// The notices about tickets.dat, below lottom1.dat's progress box (rows 9 to 18) and its closing
+// text (rows 20 and 21), on rows the backdrop keeps free.
+constexpr int kBadLineRow = 22;
+constexpr int kCtrlZRow = 23;
 // The bad lines named one by one on the local screen; the rest are counted.
 constexpr std::int64_t kBadLinesNamed = 20;
 // The running total on a terminal is redrawn at most this often; the last value always shows.
@@ -109,19 +112,22 @@ int NightlyRun::run() {
   } else {
     noTicketsFinish();
   }
-  return reportBulletins(journal_->commit());
+  const int status = reportBulletins(journal_->commit());
+  reportLeftOver(screen_, journal_->leftOver());
+  return status;
 }
 
 // Everything the run needs, read before the first change, so that a fault leaves every file as
 // it was and a rerun loses no day of history.
 void NightlyRun::checkInputs() {
-  if (!platform::fileExists(dayFileName(kDayFiles))) {
+  if (!platform::regularFileThere(dayFileName(kDayFiles))) {
     throw RuntimeError{kErrFileNotFound, 0, dayFileName(kDayFiles)};
   }
   config_ = loadSysopConfig();
   if (!highNumberDrawable(config_.highNumber)) {
-    std::fprintf(stderr, "qzlotto: sysop.cfg: highNumber %s is not a whole number of at least %d\n",
-                 numberForm(config_.highNumber).c_str(), kLeastHighNumberToDraw);
+    sayOnBoth(screen_, "sysop.cfg: highNumber " + numberForm(config_.highNumber) +
+                           " is not a whole number of at least " +
+                           std::to_string(kLeastHighNumberToDraw));
     throw ProgramEnd{1};
   }
   stats_ = loadGameStats();
@@ -166,7 +172,7 @@ bool NightlyRun::checkTickets() {
     } else {
       if (read.afterCtrlZ && setAside_ == 0) {
         screen_.color(14, 3);
-        screen_.lineAt(kBadLineRow, kStatusColumn,
+        screen_.lineAt(kCtrlZRow, kStatusColumn,
                        "Lines after the Ctrl-Z in line " + std::to_string(reader.ctrlZLine()) +
                            " of tickets.dat: kept in tickets.bad");
       }
@@ -302,7 +308,13 @@ float NightlyRun::bigWinnersTonight() const {
 }  // namespace
 
 int nightlyMaintenance(PlainConsole& screen, platform::Clock& clock) {
-  return NightlyRun(screen, clock).run();
+  try {
+    requireGameDirectory();
+    return NightlyRun(screen, clock).run();
+  } catch (const RuntimeError& error) {
+    showFault(screen, error);
+    throw;
+  }
 }
 
 }  // namespace qz::game

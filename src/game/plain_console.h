@@ -25,7 +25,7 @@ class PlainConsole {
   void clearScreen();
   // The colour of what follows (terminal only).
   void color(int fg, int bg);
-  // Text at the cursor, without a line end.
+  // Text at the cursor, without a line end; a byte a terminal would act on is shown as a glyph.
   void write(std::string_view text);
   void line(std::string_view text = {});
   // A line at (row, col) on a terminal; elsewhere simply a line.
@@ -38,6 +38,8 @@ class PlainConsole {
   std::optional<std::string> readLine();
 
  private:
+  void put(std::string_view bytes);  // as they are
+
   std::FILE* out_;
   bool terminal_;
   std::istream& in_;

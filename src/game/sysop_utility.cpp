@@ -107,7 +107,8 @@ int resetGame(PlainConsole& screen, platform::Clock& clock) {
   screen.clearScreen();
   screen.color(7, 0);
   int status = 0;
-  {
+  try {
+    requireGameDirectory();
     platform::GameLock lock;
     reportRecovery(lock);
     platform::removeStaleTemporaryFiles();
@@ -151,6 +152,10 @@ int resetGame(PlainConsole& screen, platform::Clock& clock) {
       show(screen, problems);
     }
     status = reportBulletins(journal.commit());
+    reportLeftOver(screen, journal.leftOver());
+  } catch (const RuntimeError& error) {
+    showFault(screen, error);
+    throw;
   }
   screen.line("Complete!!");
   askText(screen, "PRESS [ENTER] TO CONTINUE");

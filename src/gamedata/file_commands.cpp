@@ -7,16 +7,17 @@ namespace qz::gamedata {
 
 namespace {
 
-// Reads a file as the journal leaves it, or notes why it could not be read.
+// Reads a file as the journal leaves it, or notes that there is none. Only a file that is not
+// there is the interpreter's "File not found"; one that is there but cannot be read stops the
+// run (RuntimeError), as a copy made without it would be wrong.
 bool readInto(const std::string& name, platform::Journal& journal, std::string& bytes,
               Problems& problems) {
-  try {
-    bytes = journal.read(name);
-    return true;
-  } catch (const RuntimeError& error) {
-    problems.push_back(error.describe());
+  if (!journal.exists(name)) {
+    problems.push_back(RuntimeError{kErrFileNotFound, 0, name}.describe());
     return false;
   }
+  bytes = journal.read(name);
+  return true;
 }
 
 }  // namespace
@@ -58,11 +59,11 @@ Problems deleteCommand(const std::string& name, platform::Journal& journal) {
 
 TypedText typeCommand(const std::string& name) {
   TypedText typed;
-  try {
-    typed.text = platform::textPart(platform::readFile(name));
-  } catch (const RuntimeError& error) {
-    typed.problems.push_back(error.describe());
+  if (!platform::regularFileThere(name)) {
+    typed.problems.push_back(RuntimeError{kErrFileNotFound, 0, name}.describe());
+    return typed;
   }
+  typed.text = platform::textPart(platform::readFile(name));
   return typed;
 }
 

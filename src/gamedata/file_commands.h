@@ -1,9 +1,10 @@
 // The copies, joins, deletes and `type` of the drawing and the reset, done in-process with the
 // effect a DOS command interpreter's copy, del and type have; no command line is ever built.
 // They read and change the game directory as the run's journal leaves it, so every change is
-// part of the run's one step. A missing source does not stop the run: each operation yields the
-// short lines that report it, for the caller to show. A destination that cannot be written does:
-// it throws RuntimeError naming it, and the run changes nothing.
+// part of the run's one step. A missing source (one that is not there at all) does not stop the
+// run: each operation yields the short lines that report it, for the caller to show. A source
+// that is there but cannot be read or is not a regular file, and a destination that cannot be
+// written, do: they throw RuntimeError naming the file, and the run changes nothing.
 #pragma once
 
 #include <optional>
@@ -32,7 +33,7 @@ Problems joinCommand(const std::vector<std::string>& from, const std::string& to
 // Deletes the file ("del a"); a missing file is reported.
 Problems deleteCommand(const std::string& name, platform::Journal& journal);
 
-// The text of a file up to its first Ctrl-Z ("type a"), or the problem that kept it unread.
+// The text of a file up to its first Ctrl-Z ("type a"), or the line saying it is not there.
 struct TypedText {
   std::string text;
   Problems problems;

@@ -65,12 +65,45 @@ std::string_view trimBlanks(std::string_view text) {
   return text;
 }
 
+// Whether decimal text out of a double's range is out of it below: the position of its first
+// significant digit, moved by its exponent, is below the decimal point.
+bool underflows(std::string_view number) {
+  std::size_t i = number.front() == '-' ? 1 : 0;
+  long magnitude = 0;  // where the first significant digit stands: 1 for the units
+  bool significant = false;
+  bool point = false;
+  for (; i < number.size() && (isDigit(number[i]) || number[i] == '.'); ++i) {
+    if (number[i] == '.') {
+      point = true;
+    } else if (!significant && number[i] == '0') {
+      if (point) --magnitude;
+    } else {
+      significant = true;
+      if (!point) ++magnitude;
+    }
+  }
+  if (i + 1 < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+    std::string_view digits = number.substr(i + 1);
+    const bool negative = digits.front() == '-';
+    if (negative || digits.front() == '+') digits.remove_prefix(1);
+    long exponent = 0;
+    // An exponent beyond a long is only ever far out either way.
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), exponent).ec != std::errc{}) {
+      return negative;
+    }
+    magnitude += negative ? -exponent : exponent;
+  }
+  return magnitude <= 0;
+}
+
 double decimalValue(std::string_view number) {
   if (!number.empty() && number.front() == '+') number.remove_prefix(1);
   double value = 0;
   auto result = std::from_chars(number.data(), number.data() + number.size(), value);
   if (result.ec == std::errc::result_out_of_range) {
-    return number.front() == '-' ? -HUGE_VAL : HUGE_VAL;
+    // Too large is infinite; too small to hold (1e-400) is 0, as decimal text reads.
+    const double huge = number.front() == '-' ? -HUGE_VAL : HUGE_VAL;
+    return underflows(number) ? 0.0 : huge;
   }
   return value;
 }

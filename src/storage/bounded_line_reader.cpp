@@ -19,12 +19,8 @@ constexpr std::size_t kBufferSize = 1 << 16;
 
 BoundedLineReader::BoundedLineReader(const std::string& name, std::size_t longest)
     : name_(name), longest_(std::min(longest, kBufferSize / 2)), buffer_(kBufferSize) {
-  fd_.reset(::open(resolvePath(name).c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd_) {
-    const int err = errno;
-    if (err != ENOENT) throwFileError(err, name);
-    eof_ = true;
-  }
+  fd_ = openRegularFile(resolvePath(name), name);
+  if (!fd_) eof_ = true;
 }
 
 void BoundedLineReader::take(const End& end) {

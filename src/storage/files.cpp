@@ -71,13 +71,40 @@ bool fileExists(const std::string& name) {
   return !name.empty() && ::stat(resolvePath(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-UniqueFd openForReading(const std::string& name) {
-  const std::string path = resolvePath(name);
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) {
-    int err = errno;
+bool regularFileThere(const std::string& name) {
+  struct stat st {};
+  if (::stat(resolvePath(name).c_str(), &st) != 0) {
+    const int err = errno;
+    if (err == ENOENT) return false;
     throwFileError(err, name);
   }
+  if (!S_ISREG(st.st_mode)) throwNotRegularFile(name);
+  return true;
+}
+
+void throwNotRegularFile(const std::string& name) {
+  throw RuntimeError{kErrPathFileAccess, 0, name + " (not a regular file)"};
+}
+
+UniqueFd openRegularFile(const std::string& path, const std::string& name) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) {
+    const int err = errno;
+    if (err == ENOENT) return fd;
+    throwFileError(err, name);
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) {
+    const int err = errno;
+    throwFileError(err, name);
+  }
+  if (!S_ISREG(st.st_mode)) throwNotRegularFile(name);
+  return fd;
+}
+
+UniqueFd openForReading(const std::string& name) {
+  UniqueFd fd = openRegularFile(resolvePath(name), name);
+  if (!fd) throw RuntimeError{kErrFileNotFound, 0, name};
   return fd;
 }
 
@@ -163,7 +190,15 @@ AppendPlan appendPlanFor(int fd, const std::string& name) {
     const auto want = static_cast<std::size_t>(plan.position - start);
     if (want == 0) return plan;
     const ssize_t n = ::pread(fd, chunk, want, start);
-    if (n != static_cast<ssize_t>(want)) return plan;  // write-only: taken as it is
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EBADF) return plan;  // open for writing only: taken as it is
+    if (n < 0) {
+      const int err = errno;
+      throwFileError(err, name);
+    }
+    // Shorter than fstat said: the end is not known, and lines put at a guess could land after
+    // a Ctrl-Z, where no reader sees them.
+    if (n != static_cast<ssize_t>(want)) throw RuntimeError{kErrDeviceIoError, 0, name};
     std::size_t i = want;
     while (i > 0 && chunk[i - 1] == kCtrlZ) --i;
     plan.suffix.insert(0, want - i, kCtrlZ);
@@ -190,9 +225,12 @@ void writeAllAt(int fd, std::string_view bytes, std::int64_t offset, const std::
 
 void appendLines(const std::string& name, std::string_view lines) {
   std::string path = resolvePath(name);
-  // Not O_APPEND: the lines may go before a final Ctrl-Z. Writers hold the game lock.
-  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-  if (!fd) fd.reset(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+  // Not O_APPEND: the lines may go before a final Ctrl-Z. Writers hold the game lock, so the
+  // open never waits (a FIFO in the file's place fails at the write instead).
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644));
+  if (!fd) {
+    fd.reset(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644));
+  }
   if (!fd) {
     int err = errno;
     throwFileError(err, name);
@@ -261,11 +299,8 @@ LineReader::LineReader(const std::string& name)
     : path_(resolvePath(name)),
       buffer_(std::make_unique_for_overwrite<char[]>(kLineReaderChunk)),
       capacity_(kLineReaderChunk) {
-  fd_.reset(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd_) {
-    int err = errno;
-    throwFileError(err, name);
-  }
+  fd_ = openRegularFile(path_, name);
+  if (!fd_) throw RuntimeError{kErrFileNotFound, 0, name};
 }
 
 bool LineReader::fill() {

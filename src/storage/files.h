@@ -24,10 +24,25 @@ std::string resolvePath(const std::string& name);
 
 bool fileExists(const std::string& name);
 
+// Whether the file a run reads is there. Only a file that is truly absent (ENOENT) is not:
+// one that cannot be looked at (EIO, EACCES on its folder, ...) or that is not a regular file
+// throws RuntimeError naming it, so that a read error is never taken for a missing file.
+bool regularFileThere(const std::string& name);
+
+// `path` opened for reading, never waiting (a FIFO or a device in a file's place would hold the
+// reader for ever, and the game lock with it) and only when it is a regular file. Not open only
+// when there is no such file (ENOENT); any other failure, and anything that is not a regular
+// file, throws RuntimeError naming `name`.
+UniqueFd openRegularFile(const std::string& path, const std::string& name);
+
+// The RuntimeError for `name` when it is there but is not a regular file.
+[[noreturn]] void throwNotRegularFile(const std::string& name);
+
 // The whole file; a missing or unreadable file throws RuntimeError naming it.
 std::string readFile(const std::string& name);
 
-// The file open for reading; RuntimeError naming it as readFile gives.
+// The file open for reading, as openRegularFile opens it; RuntimeError naming it as readFile
+// gives ("File not found" only when it is not there).
 UniqueFd openForReading(const std::string& name);
 
 // Up to `size` bytes of `fd` from `offset` on: how many, 0 at the end. A failed read throws
@@ -55,7 +70,8 @@ void writeFileAtomic(const std::string& name, std::string_view bytes);
 void appendLines(const std::string& name, std::string_view lines);
 
 // Where lines appended to the open file `fd` go, and what goes around them, as appendLines does
-// it. It reads the end of the file; errors name `name`.
+// it. It reads the end of the file (a descriptor open for writing only is taken as it ends);
+// errors name `name`, a read that comes back short among them.
 struct AppendPlan {
   std::int64_t position = 0;  // the new bytes are written from here: the file's end, or its Ctrl-Z
   std::string prefix;         // "\r\n" when the text before has no line end

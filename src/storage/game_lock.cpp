@@ -22,7 +22,11 @@ GameLock::GameLock() {
     throwFileError(err, "qzlotto.lck");
   }
   struct stat st {};
-  if (::fstat(fd_.get(), &st) != 0 || !S_ISREG(st.st_mode)) throwFileError(EISDIR, "qzlotto.lck");
+  if (::fstat(fd_.get(), &st) != 0) {
+    int err = errno;
+    throwFileError(err, "qzlotto.lck");
+  }
+  if (!S_ISREG(st.st_mode)) throwNotRegularFile("qzlotto.lck");
   while (::flock(fd_.get(), LOCK_EX) != 0) {
     if (errno != EINTR) {
       int err = errno;

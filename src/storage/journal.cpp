@@ -163,6 +163,7 @@ void Journal::keepOld(Change& c) {
     return;
   }
   if (S_ISDIR(st.st_mode)) throw RuntimeError{kErrPathFileAccess, 0, c.path};
+  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) throwNotRegularFile(c.path);
   if (!writable(c.path) || !writable(folderOf(c.path))) {
     errno = EACCES;
     fail(c.path);
@@ -216,14 +217,18 @@ std::string Journal::read(const std::string& name) {
   return bytes;
 }
 
-bool Journal::copy(const std::string& from, const std::string& to, const Skipped& skipped) {
-  std::optional<Source> opened;
-  try {
-    opened.emplace(sourceOf(from));
-  } catch (const RuntimeError& error) {
-    skipped(error);
-    return false;
+std::optional<Journal::Source> Journal::sourceIfThere(const std::string& name,
+                                                      const Skipped& skipped) {
+  if (!exists(name)) {
+    skipped(RuntimeError{kErrFileNotFound, 0, name});
+    return std::nullopt;
   }
+  return sourceOf(name);
+}
+
+bool Journal::copy(const std::string& from, const std::string& to, const Skipped& skipped) {
+  const std::optional<Source> opened = sourceIfThere(from, skipped);
+  if (!opened) return false;
   const Source& source = *opened;
   Change& c = changeFor(to);
   keepOld(c);
@@ -258,11 +263,7 @@ bool Journal::join(const std::vector<std::string>& from, const std::string& to,
                    const Skipped& skipped) {
   std::vector<Source> sources;
   for (const auto& name : from) {
-    try {
-      sources.push_back(sourceOf(name));
-    } catch (const RuntimeError& error) {
-      skipped(error);
-    }
+    if (auto source = sourceIfThere(name, skipped)) sources.push_back(std::move(*source));
   }
   if (sources.empty()) return false;
   FileOut& out = rewrite(to);
@@ -305,7 +306,7 @@ void Journal::materialiseShared() {
 
 bool Journal::exists(const std::string& name) {
   auto found = byPath_.find(resolvePath(name));
-  if (found == byPath_.end()) return fileExists(name);
+  if (found == byPath_.end()) return regularFileThere(name);
   return found->second->kind != Kind::Remove;
 }
 
@@ -330,7 +331,7 @@ FileOut& Journal::appender(const std::string& name) {
     if (c.out->finished()) throw RuntimeError{kErrBadFileMode, 0, name};
     return *c.out;
   }
-  if (c.kind == Kind::Remove || !fileExists(c.path)) {
+  if (c.kind == Kind::Remove || !regularFileThere(c.path)) {
     keepOld(c);  // a new file: staged whole, as a replace
     return *stage(c, static_cast<int>(Kind::Replace)).out;
   }
@@ -338,7 +339,9 @@ FileOut& Journal::appender(const std::string& name) {
     errno = EACCES;
     fail(c.path);
   }
-  const AppendPlan plan = appendPlanFor(openOrFail(c.path, O_RDONLY, c.path).get(), c.path);
+  const UniqueFd old = openRegularFile(c.path, c.path);
+  if (!old) throw RuntimeError{kErrFileNotFound, 0, c.path};
+  const AppendPlan plan = appendPlanFor(old.get(), c.path);
   c.position = plan.position;
   c.suffix = plan.suffix;
   stage(c, static_cast<int>(Kind::Append)).out->write(plan.prefix);
@@ -367,12 +370,13 @@ std::string Journal::replaceBulletin(const std::string& path, std::string_view b
     c.mode = st.st_mode & 07777;
     if (!S_ISREG(st.st_mode)) {
       reason = "not a regular file";
+    } else if (!writable(c.path)) {
+      // Read-only is the BBS's word on it, as for a game file: left as it is.
+      reason = std::string(errorName(kErrPermissionDenied));
     } else if (writable(folderOf(c.path))) {
       c.temp = folderOf(c.path) + "/.qzlotto-bulletin-" + std::to_string(c.n) + ".tmp";
-    } else if (writable(c.path)) {
-      c.inPlace = true;
     } else {
-      reason = std::string(errorName(kErrPermissionDenied));
+      c.inPlace = true;
     }
   } else if (errno != ENOENT) {
     reason = std::string(errorName(errorCodeForErrno(errno)));
@@ -383,6 +387,16 @@ std::string Journal::replaceBulletin(const std::string& path, std::string_view b
   } else {
     c.temp = folderOf(c.path) + "/.qzlotto-bulletin-" + std::to_string(c.n) + ".tmp";
   }
+  // The bulletin as it was, to put back should it fail; one that cannot be read costs only
+  // itself, like one that cannot be written.
+  std::string old;
+  if (reason.empty() && c.hadOld) {
+    try {
+      old = readFile(c.path);
+    } catch (const RuntimeError& error) {
+      reason = std::string(errorName(error.code));
+    }
+  }
   if (!reason.empty()) {
     refused_.push_back(c.path + " (" + reason + ")");
     changes_.pop_back();
@@ -390,7 +404,7 @@ std::string Journal::replaceBulletin(const std::string& path, std::string_view b
   }
   if (c.hadOld) {
     c.keep = std::make_unique<FileOut>(newFile(std::to_string(c.n) + ".keep", 0600, path), path);
-    c.keep->write(readFile(c.path));
+    c.keep->write(old);
   }
   c.out = std::make_unique<FileOut>(newFile(std::to_string(c.n) + ".new", 0600, path), path);
   c.out->write(bytes);
@@ -482,7 +496,7 @@ std::vector<std::string> Journal::commit() {
     }
     throw;
   }
-  dropJournalFolder();
+  leftOver_ = dropJournalFolder();
   return failed;
 }
 

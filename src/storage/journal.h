@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,17 +53,20 @@ class Journal {
 
   // The file as the changes staged so far leave it; RuntimeError as readFile gives.
   std::string read(const std::string& name);
+  // Whether the file is there as the changes staged so far leave it: false only when it is
+  // truly absent; one that cannot be looked at or is not a regular file throws RuntimeError.
   bool exists(const std::string& name);
 
   // `to` replaced by the file `from` as the changes staged so far leave it, never held whole:
   // an unchanged file is staged as a second name of itself where it will not change in place
-  // (the day files roll so, at no cost), any other copied piece by piece. When `from` cannot be
-  // opened, its error goes to `skipped`, nothing is staged and the result is false; a read that
-  // fails later throws RuntimeError naming it, and the journal must then be dropped.
+  // (the day files roll so, at no cost), any other copied piece by piece. When `from` is not
+  // there, "File not found" goes to `skipped`, nothing is staged and the result is false; one
+  // that is there but cannot be opened or read throws RuntimeError naming it (a copy without it
+  // would be wrong), and the journal must then be dropped.
   bool copy(const std::string& from, const std::string& to, const Skipped& skipped);
   // `to` replaced by the text of each source (up to its first Ctrl-Z) joined in order, piece by
-  // piece. A source that cannot be opened is passed over, its error given to `skipped`; when
-  // none can be, `to` is not touched and the result is false. Later failures as for copy().
+  // piece. A source that is not there is passed over, "File not found" given to `skipped`; when
+  // none is, `to` is not touched and the result is false. Other failures as for copy().
   bool join(const std::vector<std::string>& from, const std::string& to, const Skipped& skipped);
 
   // The file replaced whole. Its folder and, when it exists, the file must be writable.
@@ -88,12 +92,17 @@ class Journal {
   // written does not stop the rest: the bulletins refused or failed are given back, each as
   // "path (reason)".
   std::vector<std::string> commit();
+  // After a commit: the journal's folder that could not be removed, as "folder (reason)"; empty
+  // when it is gone. The run is complete either way; the next holder of the lock removes it.
+  const std::string& leftOver() const { return leftOver_; }
 
  private:
   struct Change;
   class Source;
 
   Source sourceOf(const std::string& name);
+  // The source, or nothing (said to `skipped`) when it is not there.
+  std::optional<Source> sourceIfThere(const std::string& name, const Skipped& skipped);
   Change& changeFor(const std::string& name);
   void materialise(Change& change);
   void materialiseShared();
@@ -108,6 +117,7 @@ class Journal {
   std::map<std::string, Change*> byPath_;
   std::vector<UniqueFd> copies_;  // staged copies of old files, open until they are synced
   std::vector<std::string> refused_;
+  std::string leftOver_;
   bool committed_ = false;
   int next_ = 0;
 };

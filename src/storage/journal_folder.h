@@ -25,8 +25,10 @@ std::string inJournal(const std::string& leaf);
 std::string stagedName(int n, const char* suffix);
 
 // Removes the journal folder, in one rename first, so that what is left of it is never taken
-// for a journal.
-void dropJournalFolder();
+// for a journal (when the rename fails, its list goes first). What could not be removed, as
+// "folder (reason)"; empty when the folder is gone. Whoever takes the game lock next removes
+// what is left.
+std::string dropJournalFolder();
 
 }  // namespace journal
 }  // namespace qz::platform

@@ -51,6 +51,19 @@ bool sameChecksum(const std::string& path, std::uint64_t size, std::uint64_t sum
   }
 }
 
+bool checksumMatches(const std::string& path, std::uint64_t size, std::uint64_t sum) {
+  const UniqueFd fd = openRegularFile(path, path);
+  if (!fd) return false;
+  Checksum checksum;
+  std::vector<char> chunk(1 << 16);
+  for (std::int64_t at = 0;;) {
+    const std::size_t n = readAt(fd.get(), chunk.data(), chunk.size(), at, path);
+    if (n == 0) return checksum.size() == size && checksum.value() == sum;
+    checksum.add(std::string_view(chunk.data(), n));
+    at += static_cast<std::int64_t>(n);
+  }
+}
+
 UniqueFd openOrFail(const std::string& path, int flags, const std::string& name, mode_t mode) {
   UniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC, mode));
   if (!fd) fail(name);
@@ -58,7 +71,8 @@ UniqueFd openOrFail(const std::string& path, int flags, const std::string& name,
 }
 
 void copyInto(const std::string& from, int to, std::int64_t offset, const std::string& name) {
-  const UniqueFd in = openOrFail(from, O_RDONLY, name);
+  const UniqueFd in = openRegularFile(from, name);
+  if (!in) throw RuntimeError{kErrFileNotFound, 0, name};
   std::vector<char> chunk(1 << 16);
   std::int64_t at = 0;
   for (;;) {

@@ -24,10 +24,15 @@ bool writable(const std::string& path);
 // Whether the file holds exactly `size` bytes with checksum `sum`; false for anything not a
 // regular file.
 bool sameChecksum(const std::string& path, std::uint64_t size, std::uint64_t sum);
+// The same for a recovery's judgement of a journal: only a file that is not there is not the
+// same; one that is there but cannot be read, or is not a regular file, throws RuntimeError
+// naming it, as a failed read must never make a committed journal look unfinished.
+bool checksumMatches(const std::string& path, std::uint64_t size, std::uint64_t sum);
 
 UniqueFd openOrFail(const std::string& path, int flags, const std::string& name,
                     mode_t mode = 0644);
-// Copies the whole of `from` into `to` from `offset` on, in pieces.
+// Copies the whole of `from` (a regular file, opened as openRegularFile does) into `to` from
+// `offset` on, in pieces.
 void copyInto(const std::string& from, int to, std::int64_t offset, const std::string& name);
 void truncateTo(int fd, std::uint64_t size, const std::string& name);
 void renameOrFail(const std::string& from, const std::string& to, const std::string& name);

@@ -16,12 +16,10 @@ namespace qz::platform {
 
 namespace {
 
+// A list that cannot be read is not a missing list: taking it for one would drop a committed
+// journal half put in place.
 std::string readOrEmpty(const std::string& path) {
-  try {
-    return readFile(path);
-  } catch (const RuntimeError&) {
-    return {};
-  }
+  return regularFileThere(path) ? readFile(path) : std::string();
 }
 
 }  // namespace

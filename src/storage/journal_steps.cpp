@@ -23,7 +23,8 @@ namespace {
 void writeBulletin(const Step& s, const std::string& source, std::uint64_t size, SyncBatch& sync,
                    int tag = -1) {
   if (s.inPlace) {
-    const int fd = sync.adopt(openOrFail(s.path, O_WRONLY, s.path), s.path, tag);
+    // O_NONBLOCK: a FIFO put in the bulletin's place fails to open rather than waits.
+    const int fd = sync.adopt(openOrFail(s.path, O_WRONLY | O_NONBLOCK, s.path), s.path, tag);
     copyInto(source, fd, 0, s.path);
     truncateTo(fd, size, s.path);
     return;
@@ -60,7 +61,7 @@ void putStep(const Step& s, bool recovering, SyncBatch& sync, int tag) {
       return;
     case Kind::Append: {
       // It was there when staged.
-      const int fd = sync.adopt(openOrFail(s.path, O_WRONLY, s.path), s.path);
+      const int fd = sync.adopt(openOrFail(s.path, O_WRONLY | O_NONBLOCK, s.path), s.path);
       copyInto(stagedName(s.n, ".new"), fd, s.position, s.path);
       truncateTo(fd, static_cast<std::uint64_t>(s.position) + s.size, s.path);
       return;
@@ -88,7 +89,7 @@ void undoStep(const Step& s, SyncBatch& sync) {
       return;
     }
     case Kind::Append: {
-      UniqueFd file(::open(s.path.c_str(), O_WRONLY | O_CLOEXEC));
+      UniqueFd file(::open(s.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
       if (!file && errno == ENOENT) return;
       if (!file) fail(s.path);
       const int fd = sync.adopt(std::move(file), s.path);
@@ -180,11 +181,11 @@ bool stagedWhole(const std::vector<Step>& steps) {
     if (s.kind == Kind::Remove) continue;
     const std::string staged = stagedName(s.n, ".new");
     const bool whole = exists(staged)
-                           ? sameChecksum(staged, s.size, s.sum)
-                           : s.kind == Kind::Replace && sameChecksum(s.path, s.size, s.sum);
+                           ? checksumMatches(staged, s.size, s.sum)
+                           : s.kind == Kind::Replace && checksumMatches(s.path, s.size, s.sum);
     if (!whole) return false;
     if (s.kind == Kind::Bulletin && s.hadOld &&
-        !sameChecksum(stagedName(s.n, ".keep"), s.keepSize, s.keepSum)) {
+        !checksumMatches(stagedName(s.n, ".keep"), s.keepSize, s.keepSum)) {
       return false;
     }
   }

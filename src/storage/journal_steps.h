@@ -24,7 +24,8 @@ void putInPlace(const std::vector<Step>& steps, bool recovering,
 void undoUpTo(const std::vector<Step>& steps, std::size_t failed);
 
 // Whether every staged file is on the disk whole: true only when the commit point was reached.
-// A replaced file's staged copy may already be in place.
+// A replaced file's staged copy may already be in place. One that cannot be read throws
+// RuntimeError: the journal is then left for a later holder of the lock.
 bool stagedWhole(const std::vector<Step>& steps);
 
 }  // namespace qz::platform::journal

@@ -89,6 +89,38 @@ std::string partsCut(int first, int last, const char* one, const char* many) {
   return std::string(many) + " " + std::to_string(first) + "-" + std::to_string(last);
 }
 
+std::string noticeText(int rowsShown, int colsShown, int terminalRows, int terminalCols) {
+  std::string cut = partsCut(1, kConsoleRows - rowsShown, "row", "rows");
+  const std::string cols = partsCut(colsShown + 1, kConsoleCols, "column", "columns");
+  if (!cut.empty() && !cols.empty()) cut += " and ";
+  cut += cols;
+  return "Terminal " + std::to_string(terminalCols) + "x" + std::to_string(terminalRows) + ": " +
+         cut + " of 80x25 not shown";
+}
+
+// `text` in lines of at most `width` characters, broken at blanks (a longer word is cut).
+std::vector<std::string> wrapped(const std::string& text, int width) {
+  const auto limit = static_cast<std::size_t>(std::max(width, 1));
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    std::string word = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.size() + 1 + word.size() > limit) {
+      lines.push_back(line);
+      line.clear();
+    }
+    while (word.size() > limit) {
+      lines.push_back(word.substr(0, limit));
+      word.erase(0, limit);
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
 // The one handler that puts the terminals back before a signal ends the program: the console's
 // and, when the caller is on standard input/output, the caller's.
 extern "C" void restoreAndDie(int sig) {
@@ -135,13 +167,42 @@ bool TerminalConsole::followSize() {
   if (signals == resizesSeen_ || restored_) return false;
   resizesSeen_ = signals;
   auto [rows, cols] = terminalSize(fd_.get());
-  Fit fit;
   // A terminal that gives no size is taken as the screen's own.
-  if (rows > 0 && cols > 0) fit = {std::min(rows, kConsoleRows), std::min(cols, kConsoleCols)};
-  return adopt(fit, rows, cols);
+  return adopt(rows > 0 && cols > 0 ? fitOn(rows, cols) : Fit{});
 }
 
-bool TerminalConsole::adopt(Fit fit, int terminalRows, int terminalCols) {
+TerminalConsole::Fit TerminalConsole::fitOn(int rows, int cols) {
+  Fit fit;
+  fit.rows = std::min(rows, kConsoleRows);
+  fit.cols = std::min(cols, kConsoleCols);
+  if (fit.whole()) return fit;
+  if (rows > kConsoleRows) {
+    // Below the screen, as much of the notice as those rows hold.
+    fit.notice = wrapped(noticeText(fit.rows, fit.cols, rows, cols), cols);
+    fit.notice.resize(std::min<std::size_t>(fit.notice.size(), rows - kConsoleRows));
+    fit.noticeRow = kConsoleRows + 1;
+    for (std::string& line : fit.notice) line.resize(static_cast<std::size_t>(cols), ' ');
+    return fit;
+  }
+  // Above the screen, which gives up the rows the notice takes (the status rows stay): the
+  // notice counts them among the rows cut.
+  const int most = rows - 2;
+  if (most < 1) return fit;
+  for (int taken = 1;;) {
+    fit.rows = rows - taken;
+    fit.notice = wrapped(noticeText(fit.rows, fit.cols, rows, cols), cols);
+    const int needed = std::min(static_cast<int>(fit.notice.size()), most);
+    if (needed <= taken) break;
+    taken = needed;
+  }
+  fit.notice.resize(static_cast<std::size_t>(rows - fit.rows));
+  for (std::string& line : fit.notice) line.resize(static_cast<std::size_t>(cols), ' ');
+  fit.top = rows - fit.rows + 1;
+  fit.noticeRow = 1;
+  return fit;
+}
+
+bool TerminalConsole::adopt(Fit fit) {
   if (fit == fit_) return false;
   fit_ = fit;
   painted_.assign(static_cast<std::size_t>(kConsoleRows * kConsoleCols), kNotDrawn);
@@ -159,28 +220,24 @@ bool TerminalConsole::adopt(Fit fit, int terminalRows, int terminalCols) {
     return true;
   }
   emit("\x1b[r\x1b[0m\x1b[2J");
-  paint(false);
-  // Over the first row until the screen there changes.
-  std::string line = notice(terminalRows, terminalCols);
-  line.resize(static_cast<std::size_t>(fit_.cols), ' ');
-  emit(cursorSequence(1, 1) + attributeSequence(kNoticeAttr) + line);
+  drawNotice();
   paint(true);
   return true;
 }
 
-std::string TerminalConsole::notice(int terminalRows, int terminalCols) const {
-  const int rowsCut = kConsoleRows - fit_.rows;
-  std::string cut = partsCut(1, rowsCut, "row", "rows");
-  const std::string cols = partsCut(fit_.cols + 1, kConsoleCols, "column", "columns");
-  if (!cut.empty() && !cols.empty()) cut += " and ";
-  cut += cols;
-  return "Terminal " + std::to_string(terminalCols) + "x" + std::to_string(terminalRows) + ": " +
-         cut + " of 80x25 not shown";
+void TerminalConsole::drawNotice() {
+  std::string out;
+  for (std::size_t i = 0; i < fit_.notice.size(); ++i) {
+    out += cursorSequence(fit_.noticeRow + static_cast<int>(i), 1) +
+           attributeSequence(kNoticeAttr) + fit_.notice[i];
+  }
+  if (!out.empty()) emit(out);
 }
 
 void TerminalConsole::paint(bool withCursor) {
   if (painted_.empty()) return;
   const int offset = kConsoleRows - fit_.rows;
+  const int top = fit_.top - 1;  // terminal rows above the screen's
   std::string out;
   int atRow = 0;
   int atCol = 0;
@@ -191,7 +248,7 @@ void TerminalConsole::paint(bool withCursor) {
       std::uint32_t& drawn = painted_[static_cast<std::size_t>((row - 1) * kConsoleCols + col - 1)];
       if (drawn == cell) continue;
       drawn = cell;
-      if (row != atRow || col != atCol) out += cursorSequence(row, col);
+      if (row != atRow || col != atCol) out += cursorSequence(top + row, col);
       if ((cell >> 8) != attr) {
         attr = cell >> 8;
         out += attributeSequence(static_cast<std::uint8_t>(attr));
@@ -205,7 +262,7 @@ void TerminalConsole::paint(bool withCursor) {
   }
   if (withCursor) {
     const CursorPos at = cursor();
-    const CursorPos shown{std::clamp(at.row - offset, 1, fit_.rows),
+    const CursorPos shown{top + std::clamp(at.row - offset, 1, fit_.rows),
                           std::clamp(at.col, 1, fit_.cols)};
     if (!out.empty() || shown != paintedCursor_ || cursorVisible() != paintedCursorVisible_) {
       out = "\x1b[?25l" + out + cursorSequence(shown.row, shown.col) +
@@ -270,6 +327,7 @@ void TerminalConsole::resume() {
     // The shell has drawn over all of it.
     emit("\x1b[r\x1b[0m\x1b[2J");
     painted_.assign(painted_.size(), kNotDrawn);
+    drawNotice();
   }
   setWindow(1, 23);
 }

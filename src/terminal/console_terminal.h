@@ -5,6 +5,7 @@
 #include <csignal>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "system/terminal_mode.h"
@@ -16,9 +17,10 @@ namespace qz::platform {
 
 // The screen is 80 x 25 whatever the terminal's size. A terminal of at least that size gets the
 // bytes as they are written. A smaller one (or one resized smaller: SIGWINCH) is redrawn from
-// the shadow screen instead: its last two rows show the status rows 24 and 25, the rows above
-// them the bottom rows of the text window that fit, and each row is cut at the terminal's last
-// column; one line on the terminal says what is not shown.
+// the shadow screen instead: the status rows 24 and 25 come last, the bottom rows of the text
+// window that fit above them, and each row is cut at the terminal's last column. A notice says
+// what is not shown, whole, in rows the screen never paints: below it on a terminal of more
+// than 25 rows, else on the terminal's first rows, the screen's below them.
 class TerminalConsole final : public Console {
  public:
   // Takes over `fd` (an open terminal): raw mode and the text window on rows 1 to 23.
@@ -40,11 +42,15 @@ class TerminalConsole final : public Console {
   void emitScreen(std::string_view bytes) override;
 
  private:
-  // How much of the screen the terminal shows, from the top left: all of it, or fewer rows or
-  // columns.
+  // How much of the screen the terminal shows: all of it, or its bottom `rows` rows and left
+  // `cols` columns from the terminal's row `top`, and the notice of what is cut on the rows
+  // from `noticeRow` (0: none).
   struct Fit {
     int rows = kConsoleRows;
     int cols = kConsoleCols;
+    int top = 1;
+    int noticeRow = 0;
+    std::vector<std::string> notice;
     bool whole() const { return rows == kConsoleRows && cols == kConsoleCols; }
     bool operator==(const Fit&) const = default;
   };
@@ -53,11 +59,14 @@ class TerminalConsole final : public Console {
   // Takes up a change of the terminal's size signalled since the last look; true when the
   // terminal has been redrawn for a new fit.
   bool followSize();
-  bool adopt(Fit fit, int terminalRows, int terminalCols);
+  bool adopt(Fit fit);
+  // What a terminal of `rows` x `cols` shows.
+  static Fit fitOn(int rows, int cols);
   // The shadow's cells that changed since they were last drawn, onto the terminal; with
   // `withCursor`, then the cursor where the shadow has it (as near as the terminal shows).
   void paint(bool withCursor);
-  std::string notice(int terminalRows, int terminalCols) const;
+  // Draws the notice of what is cut where the fit puts it.
+  void drawNotice();
 
   UniqueFd fd_;
   Fit fit_;

@@ -1,8 +1,10 @@
 #include "watch/watch_client.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +18,7 @@
 
 #include "terminal/console_terminal.h"
 #include "terminal/cp437.h"
+#include "terminal/terminal_text.h"
 #include "terminal/watch_socket.h"
 
 namespace qz::watch {
@@ -25,6 +28,8 @@ namespace {
 // The key that detaches; no sysop key, so it never reaches the door.
 constexpr char kDetachKey = 0x1d;  // Ctrl-]
 constexpr int kAnswerMillis = 2000;
+// How the door's line of refusal starts.
+constexpr char kRefusalStart[] = "qzlotto: ";
 
 // Process-wide: set by the signal handler, which reaches nothing but globals.
 volatile std::sig_atomic_t stopSignal = 0;
@@ -34,7 +39,50 @@ extern "C" void noteStop(int sig) {
 }
 
 void complain(const std::string& line) {
-  std::fprintf(stderr, "qzlotto: %s\n", line.c_str());
+  platform::reportProblem(line);
+}
+
+// Whoever can write to the game directory could put a listener of their own in the door's
+// place: a door is the game directory's owner's, or root's, and nothing else is sent a key or
+// shown.
+bool listenerIsTrusted(int fd, int node, std::string& why) {
+  ucred cred{};
+  socklen_t size = sizeof cred;
+  struct stat game {};
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || ::stat(".", &game) != 0) {
+    why = "node " + std::to_string(node) + ": " + std::strerror(errno);
+    return false;
+  }
+  if (cred.uid == 0 || cred.uid == game.st_uid) return true;
+  why = "node " + std::to_string(node) + ": its socket is held by account " +
+        std::to_string(cred.uid) +
+        ", neither the game directory's owner nor root: nothing is sent to it or shown";
+  return false;
+}
+
+// A connection to a visit's door when its listener is to be trusted.
+platform::UniqueFd connectToDoor(const platform::OfferedVisit& visit, std::string& why) {
+  platform::UniqueFd fd = platform::connectToVisit(visit, why);
+  if (fd && !listenerIsTrusted(fd.get(), visit.node, why)) return {};
+  return fd;
+}
+
+// Why the visits cannot be looked at from this account: the socket folder is another's. Empty
+// when it can be read (or there is none: no visit has run here).
+std::string folderRefusal() {
+  DIR* dir = ::opendir(platform::kWatchFolder);
+  if (dir != nullptr) {
+    ::closedir(dir);
+    return {};
+  }
+  if (errno == ENOENT) return {};
+  if (errno == EACCES || errno == EPERM) {
+    return std::string(
+               "the visits in this game directory can be listed and watched only by the "
+               "account that runs their doors (or root): ") +
+           platform::kWatchFolder + " is not readable";
+  }
+  return std::string(platform::kWatchFolder) + ": " + std::strerror(errno);
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -82,12 +130,12 @@ std::vector<std::string> splitTabs(const std::string& line) {
 std::vector<Visit> runningVisits(std::string& refusal, int node = 0) {
   std::vector<Visit> visits;
   // The folder is the door's account's alone: another account cannot even list its sockets.
-  refusal = platform::unlistedReason(node);
+  refusal = node != 0 ? platform::unlistedReason(node) : folderRefusal();
   if (!refusal.empty()) return visits;
   for (const platform::OfferedVisit& at : platform::offeredVisits()) {
     if (node != 0 && at.node != node) continue;
     std::string why;
-    const platform::UniqueFd fd = platform::connectToVisit(at, why);
+    const platform::UniqueFd fd = connectToDoor(at, why);
     if (!fd) {
       // A socket a killed door left behind is no visit; a refusal is the sysop's to read.
       if (why.find("not active") == std::string::npos) refusal = why;
@@ -96,8 +144,8 @@ std::vector<Visit> runningVisits(std::string& refusal, int node = 0) {
     Visit visit{at, {}};
     writeAll(fd.get(), platform::kStatusRequest);
     if (std::optional<std::string> line = readLine(fd.get(), kAnswerMillis)) {
-      if (line->rfind("qzlotto: ", 0) == 0) {
-        refusal = line->substr(9);
+      if (line->rfind(kRefusalStart, 0) == 0) {
+        refusal = line->substr(sizeof kRefusalStart - 1);
         continue;
       }
       visit.fields = splitTabs(*line);
@@ -111,15 +159,6 @@ std::string field(const Visit& v, std::size_t i) {
   return i < v.fields.size() ? v.fields[i] : "";
 }
 
-// The caller's name as the door spells it (CP437), in 25 columns of this terminal: its glyphs in
-// UTF-8 where the locale is, else the bytes with look-alikes for controls.
-std::string callerColumn(const std::string& name) {
-  std::string cells = name.substr(0, 25);
-  cells.resize(25, ' ');
-  return platform::localeIsUtf8() ? platform::cp437GlyphsToUtf8(cells)
-                                  : platform::cp437GlyphsToBytes(cells);
-}
-
 std::size_t visitsOnNode(const std::vector<Visit>& visits, int node) {
   return static_cast<std::size_t>(std::count_if(visits.begin(), visits.end(),
                                                 [&](const Visit& v) { return v.at.node == node; }));
@@ -130,6 +169,17 @@ std::size_t visitsOnNode(const std::vector<Visit>& visits, int node) {
 std::string visitName(const std::vector<Visit>& visits, const Visit& v) {
   const std::string node = std::to_string(v.at.node);
   return visitsOnNode(visits, v.at.node) > 1 ? node + ":" + std::to_string(v.at.pid) : node;
+}
+
+// A field as the door sent it, made safe and cut or filled to `width` columns; on the right
+// of them when `right`.
+std::string column(const std::string& text, std::size_t width, bool right = false) {
+  std::string cut = platform::fitColumns(platform::terminalText(text), width);
+  if (right) {
+    const std::size_t end = cut.find_last_not_of(' ') + 1;  // 0 when all blank
+    cut = std::string(cut.size() - end, ' ') + cut.substr(0, end);
+  }
+  return cut;
 }
 
 void printVisits(std::FILE* out, const std::vector<Visit>& visits) {
@@ -147,9 +197,11 @@ void printVisits(std::FILE* out, const std::vector<Visit>& visits) {
       std::fprintf(out, "%-*s %-25s\n", width, name.c_str(), "(busy, no answer)");
       continue;
     }
-    std::fprintf(out, "%-*s %s %5s %5s  %-14s %6s\n", width, name.c_str(),
-                 callerColumn(field(v, 1)).c_str(), field(v, 2).c_str(), field(v, 3).c_str(),
-                 field(v, 4).c_str(), field(v, 5).c_str());
+    const std::string line = column(name, static_cast<std::size_t>(width)) + " " +
+                             column(field(v, 1), 25) + " " + column(field(v, 2), 5, true) + " " +
+                             column(field(v, 3), 5, true) + "  " + column(field(v, 4), 14) + " " +
+                             column(field(v, 5), 6, true);
+    std::fprintf(out, "%s\n", line.c_str());
   }
   for (std::size_t i = 0; i < visits.size(); ++i) {
     const int node = visits[i].at.node;
@@ -212,10 +264,19 @@ class Attachment {
   Attachment(platform::UniqueFd socket, int node) : socket_(std::move(socket)), node_(node) {}
 
   int run() {
+    // Each of these ends the watch with the terminal given back; they are let in only while
+    // the watch waits, so that none comes between the look at the flag and the wait.
     struct sigaction action {};
     action.sa_handler = noteStop;
     sigemptyset(&action.sa_mask);
-    for (int sig : {SIGHUP, SIGTERM}) ::sigaction(sig, &action, nullptr);
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
+      ::sigaction(sig, &action, nullptr);
+      sigaddset(&stops, sig);
+    }
+    sigset_t waiting;
+    ::sigprocmask(SIG_BLOCK, &stops, &waiting);
     platform::UniqueFd tty(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (!tty) {
       complain("WATCH needs a terminal");
@@ -227,7 +288,7 @@ class Attachment {
       pollfd fds[2] = {{socket_.get(), POLLIN, 0}, {console.keyboardFd(), POLLIN, 0}};
       if (fds[1].fd < 0) break;  // the terminal has gone
       // A signal (SIGWINCH among them) ends the wait; the key read below takes up a new size.
-      if (::poll(fds, 2, -1) > 0 && fds[0].revents != 0 && !fromDoor(console)) {
+      if (::ppoll(fds, 2, nullptr, &waiting) > 0 && fds[0].revents != 0 && !fromDoor(console)) {
         ended = "the visit on node " + std::to_string(node_) + " has ended";
       }
       if (!sendKeys(console)) break;
@@ -277,7 +338,7 @@ int watchConsole(int node) {
   if (!visit) return 1;
   node = visit->node;
   std::string why;
-  platform::UniqueFd fd = platform::connectToVisit(*visit, why);
+  platform::UniqueFd fd = connectToDoor(*visit, why);
   if (!fd) {
     complain(why);
     return 1;
@@ -285,8 +346,8 @@ int watchConsole(int node) {
   writeAll(fd.get(), platform::kWatchRequest);  // a refusal is read all the same
   const std::optional<std::string> first = readLine(fd.get(), kAnswerMillis);
   if (!first || *first + "\n" != platform::kWatchAccepted) {
-    if (first && first->rfind("qzlotto: ", 0) == 0) {
-      std::fprintf(stderr, "%s\n", first->c_str());
+    if (first && first->rfind(kRefusalStart, 0) == 0) {
+      complain(first->substr(sizeof kRefusalStart - 1));
     } else {
       complain("node " + std::to_string(node) + " did not answer");
     }
@@ -299,16 +360,14 @@ int listVisits(std::FILE* out) {
   ::signal(SIGPIPE, SIG_IGN);
   std::string refusal;
   const std::vector<Visit> visits = runningVisits(refusal);
-  if (visits.empty()) {
-    if (!refusal.empty()) {
-      complain(refusal);
-      return 1;
-    }
+  if (visits.empty() && refusal.empty()) {
     std::fputs("No node is active in this game directory.\n", out);
     return 0;
   }
-  printVisits(out, visits);
-  return 0;
+  if (!visits.empty()) printVisits(out, visits);
+  if (refusal.empty()) return 0;
+  complain(refusal);
+  return 1;
 }
 
 }  // namespace qz::watch

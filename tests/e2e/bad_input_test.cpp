@@ -287,11 +287,12 @@ const std::vector<Row> kRows = {
      O::GoesOn},
 
     // The nightly run checks what it needs before its first change.
+    {S::Nightly, {"lstats.dat", "7day.dat"}, {D::Missing}, O::Fatal, {"File not found: {}"}},
     {S::Nightly,
-     {"sysop.cfg", "lstats.dat", "7day.dat"},
+     {"sysop.cfg"},
      {D::Missing},
      O::Fatal,
-     {"File not found: {}"}},
+     {"File not found: sysop.cfg (this folder is not a game directory)"}},
     {S::Nightly,
      {"sysop.cfg", "lstats.dat"},
      {D::Empty, D::Truncated, D::LineShort, D::CtrlZ},
@@ -324,7 +325,11 @@ const std::vector<Row> kRows = {
 
     // The reset needs sysop.cfg whole before it changes anything; the bulletin headers are
     // joined like the nightly run's.
-    {S::Reset, {"sysop.cfg"}, {D::Missing}, O::Fatal, {"File not found: sysop.cfg"}},
+    {S::Reset,
+     {"sysop.cfg"},
+     {D::Missing},
+     O::Fatal,
+     {"File not found: sysop.cfg (this folder is not a game directory)"}},
     {S::Reset,
      {"sysop.cfg"},
      {D::Empty, D::Truncated, D::LineShort, D::CtrlZ, D::Garbage},

@@ -1,12 +1,14 @@
 // The nightly run and the reset, each killed before the n-th call of every system call that
 // changes a file, for every n, on a fixture with history and a few thousand tickets; and the
-// same runs given ENOSPC or EIO at each write and EIO at each fsync (strace's fault injection,
-// on the real binary). A rerun after a kill must leave the directory byte for byte as one
+// same runs given ENOSPC or EIO at each write and EIO at each fsync, and EIO at each open for
+// reading, read, pread and stat of a file of the game directory (strace's fault injection, on
+// the real binary). A rerun after a kill must leave the directory byte for byte as one
 // uninterrupted run, or two (the killed run finished, then the next), with the same seed and
 // clock. A fault must end the run with status 1 and one line naming a file, every file as it
 // was (a bulletin that cannot be written only costs that bulletin), and a rerun makes one run.
 // After each killed night a door also appends a ticket (which takes the game lock first): it is
-// never lost and never counted twice.
+// never lost and never counted twice. A read that fails is never taken for a missing file: the
+// run is then the whole night (a failed look that changed nothing) or nothing, as for a write.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -17,9 +19,11 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -41,6 +45,8 @@ constexpr const char* kResetInput = "1\n\n4\n";
 const std::vector<std::string> kChangingCalls = {"openat", "write",  "pwrite64", "rename",
                                                  "link",   "unlink", "unlinkat", "mkdir",
                                                  "rmdir",  "fsync",  "ftruncate"};
+// The calls that read a file or look at it (stat, lstat and fstat are newfstatat here).
+const std::vector<std::string> kReadingCalls = {"openat", "read", "pread64", "newfstatat"};
 
 std::string findStrace() {
   for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin"}) {
@@ -180,16 +186,27 @@ struct CallPoint {
 };
 using CallPoints = std::map<std::string, std::vector<CallPoint>>;
 
-CallPoints callPoints(const std::string& strace, const std::string& mode) {
+// Whether an open's flags are for writing.
+bool opensForWriting(const std::string& line) {
+  return line.find("O_WRONLY") != std::string::npos || line.find("O_RDWR") != std::string::npos ||
+         line.find("O_CREAT") != std::string::npos;
+}
+
+// The calls of a clean run traced for `calls`: the n of each that `keep` keeps, given its name,
+// its line and the run's scratch folder.
+using KeepCall = std::function<std::optional<CallPoint>(const std::string& call, int n,
+                                                        const std::string& line, const Scratch&)>;
+
+CallPoints tracedPoints(const std::string& strace, const std::string& mode,
+                        const std::vector<std::string>& traced, const KeepCall& keep) {
   Scratch scratch;
   writeFixture(scratch.game());
   std::string calls;
-  for (const auto& call : kChangingCalls) calls += (calls.empty() ? "" : ",") + call;
+  for (const auto& call : traced) calls += (calls.empty() ? "" : ",") + call;
   const std::string log = scratch.file("log");
   run(scratch, scratch.game(),
       {strace, "-f", "-qq", "-y", "-o", log, "-e", "trace=" + calls, "--", QZ_BINARY, mode},
       kTracedEnv, inputOf(mode));
-  const std::string ownFiles = scratch.file("");
   std::map<std::string, int> made;
   CallPoints points;
   std::istringstream lines(readBytes(log));
@@ -199,30 +216,64 @@ CallPoints callPoints(const std::string& strace, const std::string& mode) {
     std::string pid, call;
     fields >> pid >> call;
     call = call.substr(0, call.find('('));
-    if (std::find(kChangingCalls.begin(), kChangingCalls.end(), call) == kChangingCalls.end()) {
-      continue;
-    }
+    if (std::find(traced.begin(), traced.end(), call) == traced.end()) continue;
     const int n = ++made[call];
-    const bool writes = call != "openat" || line.find("O_WRONLY") != std::string::npos ||
-                        line.find("O_RDWR") != std::string::npos ||
-                        line.find("O_CREAT") != std::string::npos;
-    // Only the run's own files can fail it: a sanitizer's runtime writes files of its own (in
-    // /tmp) and goes on whatever their writes return.
-    const std::size_t fd = line.find('(') + 1;
-    const bool onFile = line.compare(line.find('<', fd) + 1, ownFiles.size(), ownFiles) == 0;
-    if (writes) points[call].push_back({n, onFile});
+    if (const auto point = keep(call, n, line, scratch)) points[call].push_back(*point);
   }
   return points;
 }
 
-enum class Fault { Kill, NoSpace, IoError };
+CallPoints callPoints(const std::string& strace, const std::string& mode) {
+  return tracedPoints(
+      strace, mode, kChangingCalls,
+      [](const std::string& call, int n, const std::string& line,
+         const Scratch& scratch) -> std::optional<CallPoint> {
+        if (call == "openat" && !opensForWriting(line)) return std::nullopt;
+        // Only the run's own files can fail it: a sanitizer's runtime writes files of its own
+        // (in /tmp) and goes on whatever their writes return.
+        const std::string ownFiles = scratch.file("");
+        const std::size_t fd = line.find('(') + 1;
+        return CallPoint{n, line.compare(line.find('<', fd) + 1, ownFiles.size(), ownFiles) == 0};
+      });
+}
+
+// Whether a traced call is on a file of the game directory `game`: the file of its descriptor,
+// or the path it names (a relative one is in the game directory, the current one).
+bool onGameFile(const std::string& line, const std::string& game) {
+  const std::size_t args = line.find('(');
+  if (args == std::string::npos) return false;
+  const std::size_t comma = line.find(", \"", args);
+  const std::size_t close = line.find('>', args);
+  if (comma != std::string::npos && comma < line.find(')', args) && line[comma + 3] == '/') {
+    return line.compare(comma + 3, game.size() + 1, game + "/") == 0 ||
+           line.compare(comma + 3, game.size() + 1, game + "\"") == 0;
+  }
+  const std::size_t open = line.find('<', args);
+  if (open == std::string::npos || close == std::string::npos || open > close) return false;
+  const std::string path = line.substr(open + 1, close - open - 1);
+  return path == game || path.starts_with(game + "/");
+}
+
+// For each reading call, the n of each of its calls in a clean run that reads or looks at a file
+// of the game directory: opens for reading only, every read, pread and stat.
+CallPoints readPoints(const std::string& strace, const std::string& mode) {
+  return tracedPoints(strace, mode, kReadingCalls,
+                      [](const std::string& call, int n, const std::string& line,
+                         const Scratch& scratch) -> std::optional<CallPoint> {
+                        if (call == "openat" && opensForWriting(line)) return std::nullopt;
+                        if (!onGameFile(line, scratch.game())) return std::nullopt;
+                        return CallPoint{n, true};
+                      });
+}
+
+enum class Fault { Kill, NoSpace, IoError, ReadError };
 
 struct Case {
   std::string call;
   int n = 0;
   Fault fault = Fault::Kill;
   std::string name() const {
-    static const char* kFaults[] = {"SIGKILL", "ENOSPC", "EIO"};
+    static const char* kFaults[] = {"SIGKILL", "ENOSPC", "EIO", "EIO reading"};
     return std::string(kFaults[static_cast<int>(fault)]) + " at " + call + " #" + std::to_string(n);
   }
 };
@@ -247,8 +298,11 @@ class KillPoints {
   KillPoints(std::string strace, std::string mode)
       : strace_(std::move(strace)), mode_(std::move(mode)), refs_(referencesFor(mode_)) {}
 
-  std::vector<Case> cases(const CallPoints& points) const {
+  std::vector<Case> cases(const CallPoints& points, const CallPoints& reads) const {
     std::vector<Case> all;
+    for (const auto& [call, ns] : reads) {
+      for (const CallPoint& p : ns) all.push_back({call, p.n, Fault::ReadError});
+    }
     for (const auto& [call, ns] : points) {
       for (const CallPoint& p : ns) {
         all.push_back({call, p.n, Fault::Kill});
@@ -270,6 +324,15 @@ class KillPoints {
     const std::string action = c.fault == Fault::Kill      ? "signal=KILL"
                                : c.fault == Fault::NoSpace ? "error=ENOSPC"
                                                            : "error=EIO";
+    if (c.fault == Fault::ReadError) {
+      const Outcome failed =
+          run(scratch, scratch.game(),
+              {strace_, "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + c.call, "-e",
+               "inject=" + c.call + ":" + action + ":when=" + std::to_string(c.n), "--", QZ_BINARY,
+               mode_},
+              kTracedEnv, inputOf(mode_));
+      return afterReadError(scratch, failed);
+    }
     const Outcome faulted =
         run(scratch, scratch.game(),
             {strace_, "-f", "-qq", "-y", "-o", log, "-e", "trace=" + c.call, "-e",
@@ -326,22 +389,8 @@ class KillPoints {
           !failed.err.ends_with(" (" + error + ")\n")) {
         return "on " + file + " said: " + failed.err;
       }
-      int kept = 0;
-      std::set<std::string> names;
-      for (const auto* files : {&refs_.once, &now}) {
-        for (const auto& [name, bytes] : *files) names.insert(name);
-      }
-      auto same = [](const Files& a, const Files& b, const std::string& name) {
-        return a.count(name) == b.count(name) && (a.count(name) == 0 || a.at(name) == b.at(name));
-      };
-      for (const auto& name : names) {
-        const bool bulletin = name == "colour.bul" || name == "mono.bul";
-        const bool asOnce = same(now, refs_.once, name);
-        const bool asBefore = same(now, refs_.before, name);
-        if (bulletin && asBefore && !asOnce) ++kept;
-        if (!asOnce && !(bulletin && asBefore)) return "on " + file + ", " + name + " is wrong";
-      }
-      if (kept != 1) return "on " + file + ": " + std::to_string(kept) + " bulletins kept";
+      const std::string wrong = allButABulletin(now);
+      if (!wrong.empty()) return "on " + file + ", " + wrong;
     } else {
       if (!failed.err.starts_with("qzlotto: " + error + ": ")) {
         return "on " + file + " said: " + failed.err;
@@ -357,6 +406,63 @@ class KillPoints {
       return "on " + file + ", the rerun: " + rerun.err + differences(again, expected);
     }
     return {};
+  }
+
+  // A run given a read error: the whole night (the read's failure changed nothing it needed) or
+  // nothing, with one line; a bulletin it could not read costs only that bulletin. A rerun then
+  // makes the night.
+  std::string afterReadError(const Scratch& scratch, const Outcome& failed) const {
+    const Files now = gameFiles(scratch.game());
+    const std::string left = leftovers(scratch);
+    if (exitCode(failed.status) == 0) {
+      if (now != refs_.once) return "status 0 but unlike one run:" + differences(now, refs_.once);
+      // Only the journal's folder may stay, and the run says so.
+      if (!left.empty() && !(left == "left .qzlotto-journal.done" && oneLine(failed.err) &&
+                             failed.err.find("the next run removes it") != std::string::npos)) {
+        return left + ", said: " + failed.err;
+      }
+      return left.empty() && !failed.err.empty() ? "status 0, said: " + failed.err : "";
+    }
+    if (exitCode(failed.status) != 1 || !oneLine(failed.err) ||
+        !failed.err.starts_with("qzlotto: ")) {
+      return "status " + std::to_string(failed.status) + ", said: " + failed.err;
+    }
+    if (!left.empty()) return left + ", said: " + failed.err;
+    const bool bulletin = failed.err.starts_with("qzlotto: bulletin not written: ");
+    if (bulletin) {
+      const std::string wrong = allButABulletin(now);
+      if (!wrong.empty()) return wrong + ", said: " + failed.err;
+    } else if (now != refs_.before) {
+      return "said " + failed.err + " and changed:" + differences(now, refs_.before);
+    }
+    const Outcome rerun = run(scratch, scratch.game(), qzlotto(mode_), kRunEnv, inputOf(mode_));
+    const Files& expected = bulletin ? refs_.twice : refs_.once;
+    const Files again = gameFiles(scratch.game());
+    if (exitCode(rerun.status) != 0 || !rerun.err.empty() || again != expected) {
+      return "after " + failed.err + " the rerun: " + rerun.err + differences(again, expected);
+    }
+    return {};
+  }
+
+  // What is wrong with a directory that should be as after one run but for one bulletin, which
+  // is as it was; empty when nothing is.
+  std::string allButABulletin(const Files& now) const {
+    int kept = 0;
+    std::set<std::string> names;
+    for (const auto* files : {&refs_.once, &now}) {
+      for (const auto& [name, bytes] : *files) names.insert(name);
+    }
+    auto same = [](const Files& a, const Files& b, const std::string& name) {
+      return a.count(name) == b.count(name) && (a.count(name) == 0 || a.at(name) == b.at(name));
+    };
+    for (const auto& name : names) {
+      const bool bulletin = name == "colour.bul" || name == "mono.bul";
+      const bool asOnce = same(now, refs_.once, name);
+      const bool asBefore = same(now, refs_.before, name);
+      if (bulletin && asBefore && !asOnce) ++kept;
+      if (!asOnce && !(bulletin && asBefore)) return name + " is wrong";
+    }
+    return kept == 1 ? "" : std::to_string(kept) + " bulletins kept";
   }
 
   // Anything a run left in the game directory besides its files.
@@ -379,7 +485,9 @@ void runAll(const std::string& mode) {
   const KillPoints points(strace, mode);
   const CallPoints calls = callPoints(strace, mode);
   ASSERT_GT(calls.count("rename"), 0u);
-  const std::vector<Case> cases = points.cases(calls);
+  const CallPoints reads = readPoints(strace, mode);
+  ASSERT_GT(reads.count("read"), 0u);
+  const std::vector<Case> cases = points.cases(calls, reads);
   std::atomic<std::size_t> next{0};
   std::mutex mutex;
   std::vector<std::string> failures;
@@ -398,6 +506,8 @@ void runAll(const std::string& mode) {
   for (auto& thread : threads) thread.join();
   std::cout << mode << ": " << cases.size() << " cases:";
   for (const auto& [call, ns] : calls) std::cout << " " << call << " " << ns.size();
+  std::cout << "; reading:";
+  for (const auto& [call, ns] : reads) std::cout << " " << call << " " << ns.size();
   std::cout << "\n";
   std::sort(failures.begin(), failures.end());
   for (std::size_t i = 0; i < failures.size() && i < 30; ++i) ADD_FAILURE() << failures[i];

@@ -95,6 +95,32 @@ TEST(NightlyBulletins, InAFolderThatCannotBeWrittenInPlaceOrNotAtAll) {
   expectTheNightDone(dir);
 }
 
+// A bulletin the account may not write is left as it is, like a read-only game file, even in a
+// folder the account may write (where it could be replaced): status 1 and one line once
+// everything else is done, the night and the reset alike.
+TEST(NightlyBulletins, AReadOnlyBulletinIsLeftAsItIs) {
+  for (const char* mode : {"LOTTO", "UTILITY"}) {
+    TempDir dir;
+    writeNight(dir, "colour.bul", "mono.bul");
+    dir.write("mono.bul", "yesterday's mono bulletin\r\n");
+    ::chmod(dir.file("mono.bul").c_str(), 0444);
+    ProcessResult run =
+        runUnprivileged(dir.path(), mode, std::string(mode) == "UTILITY" ? "1\n\n4\n" : "");
+    EXPECT_EQ(run.status, 1) << mode << run.err;
+    const std::string path = std::filesystem::canonical(dir.path()).string() + "/mono.bul";
+    EXPECT_EQ(run.err, "qzlotto: bulletin not written: " + path + " (Permission denied)\n") << mode;
+    EXPECT_NE(run.out.find("Mono bulletin mono.bul not written: Permission denied\n"),
+              std::string::npos)
+        << mode << run.out;
+    EXPECT_EQ(dir.read("mono.bul"), "yesterday's mono bulletin\r\n") << mode;
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("mono.bul").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u) << mode;
+    EXPECT_NE(dir.read("colour.bul"), "") << mode;
+    EXPECT_FALSE(dir.exists("tickets.dat")) << mode;
+  }
+}
+
 // A device, a FIFO or a folder is never opened as a bulletin (a FIFO would hold the run): each
 // is refused with a line on the local screen, and the run ends with status 1 once all else is
 // done, the night and the reset alike.

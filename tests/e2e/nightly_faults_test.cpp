@@ -2,6 +2,7 @@
 // and every file as it was; once the cause is gone, a rerun makes the night.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -52,6 +53,33 @@ TEST(NightlyFaults, AFaultChangesNothingAndARerunMakesTheNight) {
     after.erase("qzlotto.lck");
     expectSameFiles(gameFiles(kNight + "/expected"), after);
   }
+}
+
+// The journal's folder that a complete night cannot remove (strace fails every rmdir): the night
+// is done and says so in one line, status 0; whoever takes the game lock next (here a door
+// appending a ticket) removes the folder.
+TEST(NightlyFaults, AJournalFolderLeftBehindIsSaidAndTheNextLockRemovesIt) {
+  const std::string strace = "/usr/bin/strace";
+  ASSERT_EQ(::access(strace.c_str(), X_OK), 0) << "strace is needed (scripts/deps installs it)";
+  TempDir dir;
+  copyFiles(kNight + "/before", dir.path());
+  const ProcessResult run =
+      runProgram(strace,
+                 {"-f", "-qq", "-o", "/dev/null", "-e", "trace=rmdir", "-e",
+                  "inject=rmdir:error=EIO", "--", QZ_BINARY, "LOTTO"},
+                 "", {kNightSeed, kNightClock, "ASAN_OPTIONS=detect_leaks=0"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "qzlotto: the journal's folder .qzlotto-journal.done (Device I/O Error) could not be "
+            "removed: the next run removes it\n");
+  EXPECT_NE(run.out.find("the journal's folder .qzlotto-journal.done (Device I/O Error)"),
+            std::string::npos);
+  expectSameFiles(gameFiles(kNight + "/expected"), gameFiles(dir.path()));
+  ASSERT_TRUE(std::filesystem::is_directory(dir.file(".qzlotto-journal.done")));
+  const ProcessResult ticket = runProgram(QZ_TOOL_gamedata_append_tickets, {"LATE", "1"});
+  EXPECT_EQ(ticket.status, 0) << ticket.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file(".qzlotto-journal.done")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file(".qzlotto-journal")));
 }
 
 // The night's four big winners on a total that can take only one more: the total stays at its

@@ -25,8 +25,8 @@ TEST_P(NightlyFixture, EveryFileAsExpected) {
 INSTANTIATE_TEST_SUITE_P(Nights, NightlyFixture,
                          ::testing::Values("winners", "no_winner", "no_tickets", "odd_tickets"));
 
-// Whatever it needs is checked before anything changes: one line on stderr, status 1, every
-// file as it was.
+// Whatever it needs is checked before anything changes: one line on stderr and the local
+// screen, status 1, every file as it was.
 TEST(NightlyInputs, AMissingOrWrongInputStopsTheRunBeforeAnyChange) {
   struct Case {
     const char* file;
@@ -36,7 +36,8 @@ TEST(NightlyInputs, AMissingOrWrongInputStopsTheRunBeforeAnyChange) {
   const Case cases[] = {
       {"7day.dat", nullptr, "qzlotto: File not found: 7day.dat\n"},
       {"lstats.dat", nullptr, "qzlotto: File not found: lstats.dat\n"},
-      {"sysop.cfg", nullptr, "qzlotto: File not found: sysop.cfg\n"},
+      {"sysop.cfg", nullptr,
+       "qzlotto: File not found: sysop.cfg (this folder is not a game directory)\n"},
       {"sysop.cfg", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nc.bul\r\nm.bul\r\n49\r\n",
        "qzlotto: Input Past End: sysop.cfg\n"},
       {"sysop.cfg", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nc.bul\r\nm.bul\r\n5\r\n3\r\n",
@@ -57,7 +58,7 @@ TEST(NightlyInputs, AMissingOrWrongInputStopsTheRunBeforeAnyChange) {
     ProcessResult run = runQzlotto("LOTTO");
     EXPECT_EQ(run.status, 1) << c.error;
     EXPECT_EQ(run.err, c.error);
-    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.out, std::string(c.error).substr(std::string_view("qzlotto: ").size()));
     EXPECT_EQ(gameFiles(dir.path()), before) << c.error;
   }
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/any_account_binary.h"
+#include "support/sanitizer_report.h"
 #include "support/temp_dir.h"
 
 namespace qz::test {
@@ -63,6 +64,7 @@ inline ProcessResult runProgram(const std::string& program, const std::vector<st
   result.out = readBytes(io + "/out");
   result.err = readBytes(io + "/err");
   std::filesystem::remove_all(io);
+  EXPECT_TRUE(noSanitizerReport(result.err)) << program;
   return result;
 }
 

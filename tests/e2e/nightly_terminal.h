@@ -10,9 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "support/sanitizer_report.h"
+
 namespace qz::test {
 
-// Everything the program wrote to its terminal; `typed` is typed before it starts.
+// Everything the program wrote to its terminal; `typed` is typed before it starts. The run must
+// end with status 0.
 inline std::string runOnTerminal(const std::string& mode, const std::string& typed) {
   int master = -1;
   winsize size{25, 80, 0, 0};
@@ -34,6 +37,9 @@ inline std::string runOnTerminal(const std::string& mode, const std::string& typ
   ::close(master);
   int status = 0;
   ::waitpid(pid, &status, 0);
+  // Standard error is the terminal too: a report there, or a run that ended by it, fails.
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << mode << ": " << status;
+  EXPECT_TRUE(noSanitizerReport(bytes)) << mode;
   return bytes;
 }
 

@@ -86,9 +86,10 @@ TEST(UtilityReset, WithoutSysopCfgNothingChanges) {
   dir.write("lstats.dat", "1\r\n2\r\n3\r\n");
   ProcessResult run = runQzlotto("UTILITY", "1\n\n4\n");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "qzlotto: File not found: sysop.cfg\n");
+  EXPECT_EQ(run.err, "qzlotto: File not found: sysop.cfg (this folder is not a game directory)\n");
   EXPECT_EQ(gameFiles(dir.path()),
             (std::map<std::string, std::string>{{"lstats.dat", "1\r\n2\r\n3\r\n"}}));
+  EXPECT_FALSE(dir.exists("qzlotto.lck"));  // nothing made in a folder that holds no game
 }
 
 TEST(UtilityReset, BlankBulletinPathIsSkippedWithAMessage) {

@@ -3,6 +3,7 @@
 // to 23, and what the caller sees in the ticket slots must be what tickets.dat keeps.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -243,16 +244,16 @@ TEST_F(Vt100Visit, SlotsShowWhatTheTicketKeepsAfterRefusals) {
   EXPECT_EQ(tickets[0], "\"JOHN DOE\"" + shown);
 }
 
-// On a sysop's terminal smaller than 80 x 25 the status line takes its last two rows and the
-// rows above show the caller's bottom rows, cut at the terminal's width, through screens that
-// scroll (a paged list) and screens that are drawn in place.
+// On a sysop's terminal smaller than 80 x 25 the status line takes its last two rows, the first
+// says what is cut, and the rows between show the caller's bottom rows, cut at the terminal's
+// width, through screens that scroll (a paged list) and screens that are drawn in place.
 TEST_F(Vt100Visit, SmallConsoleShowsTheStatusLineAndTheCallersBottomRows) {
   struct Size {
     int rows, cols;
     const char* notice;
   };
-  const Size sizes[] = {Size{24, 80, "Terminal 80x24: row 1 of 80x25 not shown"},
-                        Size{25, 70, "Terminal 70x25: columns 71-80 of 80x25 not shown"}};
+  const Size sizes[] = {Size{24, 80, "Terminal 80x24: rows 1-2 of 80x25 not shown"},
+                        Size{25, 70, "Terminal 70x25: row 1 and columns 71-80 of 80x25 not shown"}};
   // The visits side by side, each in a game folder of its own.
   std::vector<std::unique_ptr<TempDir>> dirs;
   std::vector<std::unique_ptr<DoorSession>> doors;
@@ -272,7 +273,10 @@ TEST_F(Vt100Visit, SmallConsoleShowsTheStatusLineAndTheCallersBottomRows) {
     const int offset = 25 - size.rows;
     auto expectMirror = [&](const std::string& what) {
       const VtermScreen& console = visit.console().screen();
-      for (int row = 1; row <= size.rows - 2; ++row) {
+      // The first row is the notice's.
+      EXPECT_EQ(console.text(1, 1, static_cast<int>(std::strlen(size.notice))), size.notice)
+          << what;
+      for (int row = 2; row <= size.rows - 2; ++row) {
         EXPECT_EQ(caller.screen().text(row + offset, 1, size.cols), console.text(row))
             << what << ", terminal row " << row;
       }

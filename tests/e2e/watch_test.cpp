@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "nightly_process.h"
 #include "storage/files.h"
 #include "support/any_account_binary.h"
 #include "support/door_session.h"
@@ -141,13 +142,15 @@ class Watch : public ::testing::Test {
   bool offered(int node) { return offeredCount(node) > 0; }
 
   std::unique_ptr<Terminal> watcher(const std::vector<std::string>& words = {"WATCH", "1"},
-                                    uid_t uid = 0) {
+                                    uid_t uid = 0, int rows = 25, int cols = 80) {
     return std::make_unique<Terminal>(DoorSpec{.dir = dir.path(),
                                                .args = words,
                                                .env = {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}},
                                                // Another account runs the copy it can reach.
                                                .program = uid != 0 ? anyAccountBinary() : QZ_BINARY,
                                                .line = DoorSpec::Line::Pty,
+                                               .rows = rows,
+                                               .cols = cols,
                                                .callerCharset = Charset::Utf8,
                                                .uid = uid});
   }
@@ -251,32 +254,102 @@ TEST_F(Watch, DetachRestoresTheTerminalAndASecondWatchAttaches) {
   quit(*door);
 }
 
+// The notice of what a smaller terminal cuts: its lines, blanks at their ends left off, from
+// row `from` of the screen `s`, joined by blanks.
+std::string noticeOn(const VtermScreen& s, int from, int lines) {
+  std::string text;
+  for (int row = from; row < from + lines; ++row) {
+    std::string line = s.text(row);
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += (text.empty() ? "" : " ") + line;
+  }
+  return text;
+}
+
 // On a terminal of 80 x 24 the watch shows the console as the door's own console would on one:
-// the status rows on the terminal's last two rows, the text window's bottom rows above them.
+// the status rows on the terminal's last two rows, the text window's bottom rows above them and,
+// on the first row, what is not shown, which no later paint covers.
 TEST_F(Watch, ASmallerTerminalShowsTheStatusRowsOnItsLastTwo) {
   auto door = doorAtMenu();
   auto watch = watcher();
   expectMirror(*door, *watch);
   watch->resize(24, 80);
-  // The line saying what is cut stands over the first row until the screen there changes, which
-  // on a loaded machine may be before the status rows are seen: it is looked for all along.
-  bool cutLineShown = false;
+  const std::string notice = "Terminal 80x24: rows 1-2 of 80x25 not shown";
   ASSERT_TRUE(watch->until([&](const VtermScreen& s) {
-    cutLineShown = cutLineShown || s.text(1).find("row 1 of 80x25 not shown") != std::string::npos;
-    return s.text(23).find("JOHN DOE") != std::string::npos && s.text(24, 71, 3) == " 60";
-  })) << watch->rows(23, 24)[0]
+    return noticeOn(s, 1, 1) == notice && s.text(23).find("JOHN DOE") != std::string::npos &&
+           s.text(24, 71, 3) == " 60";
+  })) << watch->rows(1, 1)[0]
       << "\n"
+      << watch->rows(23, 24)[0] << "\n"
       << watch->rows(23, 24)[1];
-  EXPECT_TRUE(cutLineShown) << watch->rows(1, 1)[0];
-  // The text rows above are the caller's rows 2 to 23 (row 1 is what does not fit), but for the
-  // first, which holds that line.
-  const std::vector<std::string> caller = door->rows(2, 22);
-  const std::vector<std::string> shown = watch->rows(1, 21);
-  for (std::size_t i = 1; i < caller.size(); ++i) EXPECT_EQ(shown[i], caller[i]) << "row " << i + 2;
+  // The text rows between are the caller's rows 3 to 23.
+  ASSERT_TRUE(
+      watch->until([&](const VtermScreen&) { return watch->rows(2, 22) == door->rows(3, 23); }));
   watch->type(kUp);
   ASSERT_TRUE(watch->until([](const VtermScreen& s) { return s.text(24, 71, 3) == " 65"; }))
       << watch->rows(24, 24)[0];
+  door->type("r");  // the whole menu drawn again
+  ASSERT_TRUE(door->until([](const VtermScreen& s) { return s.text(12, 37, 2) == " 5"; }));
+  ASSERT_TRUE(
+      watch->until([&](const VtermScreen&) { return watch->rows(2, 22) == door->rows(3, 23); }));
+  EXPECT_EQ(noticeOn(watch->screen(), 1, 1), notice);
   quit(*door);
+}
+
+// Wherever a terminal cuts the screen, the notice stands whole, in rows the screen never paints:
+// above it, or below it on a terminal of more rows, with the status rows last, and it stays there
+// when the screen is drawn again; on a watcher as on the door's own console.
+TEST_F(Watch, TheNoticeOfWhatIsCutStaysWhole) {
+  struct Case {
+    int rows, cols;
+    const char* notice;
+    int noticeRow, noticeLines;
+    int statusRow;  // the name's row
+  };
+  const Case cases[] = {
+      {20, 60, "Terminal 60x20: rows 1-7 and columns 61-80 of 80x25 not shown", 1, 2, 19},
+      {25, 79, "Terminal 79x25: row 1 and column 80 of 80x25 not shown", 1, 1, 24},
+      {24, 80, "Terminal 80x24: rows 1-2 of 80x25 not shown", 1, 1, 23},
+      {30, 40, "Terminal 40x30: columns 41-80 of 80x25 not shown", 26, 2, 24},
+  };
+  auto door = doorAtMenu();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notice);
+    auto watch = watcher({"WATCH", "1"}, 0, c.rows, c.cols);
+    const auto whole = [&](const VtermScreen& s) {
+      return noticeOn(s, c.noticeRow, c.noticeLines) == c.notice &&
+             s.text(c.statusRow).find("JOHN DOE") != std::string::npos;
+    };
+    ASSERT_TRUE(watch->until(whole)) << noticeOn(watch->screen(), c.noticeRow, c.noticeLines);
+    door->type("r");
+    ASSERT_TRUE(door->until([](const VtermScreen& s) { return s.text(12, 37, 2) == " 5"; }));
+    watch->pty().settle(200);
+    EXPECT_TRUE(whole(watch->screen())) << noticeOn(watch->screen(), c.noticeRow, c.noticeLines);
+    watch->type(kDetach);
+    EXPECT_EQ(exitCode(watch->wait()), 0);
+  }
+  quit(*door);
+}
+
+TEST_F(Watch, TheNoticeStaysWholeOnTheDoorsOwnConsoleToo) {
+  // The console a terminal of 80 x 24, the caller on a socketpair.
+  dir.write("DOOR.SYS", doorSysFor("John Doe", "COM1:"));
+  Terminal console(DoorSpec{
+      .dir = dir.path(),
+      .args = {"qzlotto.cfg", "FD"},
+      .env = {{"QZLOTTO_CLOCK", "2026-12-20 12:00:00"}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}},
+      .rows = 24});
+  SessionEnd& caller = console.session().caller();
+  ASSERT_TRUE(caller.until("Press"));
+  ASSERT_TRUE(caller.send("\r"));
+  ASSERT_TRUE(caller.until("\x1b[12;37f"));
+  ASSERT_TRUE(console.until([&](const VtermScreen& s) {
+    // The menu drawn, its row 12 on the terminal's row 11.
+    return noticeOn(s, 1, 1) == "Terminal 80x24: rows 1-2 of 80x25 not shown" &&
+           s.text(23).find("JOHN DOE") != std::string::npos && s.text(11, 37, 2) == " 5";
+  })) << console.rows(1, 1)[0];
+  caller.hangUp();
+  console.wait();
 }
 
 TEST_F(Watch, TwoWatchersSeeTheSameAndBothMayType) {
@@ -298,6 +371,21 @@ TEST_F(Watch, TwoWatchersSeeTheSameAndBothMayType) {
   EXPECT_TRUE(sameSettings(one->pty().settings(), one->pty().settingsBefore()));
   quit(*door);
   EXPECT_EQ(doorSys().at(18), "70");
+}
+
+TEST_F(Watch, InterruptAndQuitSignalsGiveTheTerminalBack) {
+  auto door = doorAtMenu();
+  for (int sig : {SIGINT, SIGQUIT}) {
+    auto watch = watcher();
+    expectMirror(*door, *watch);
+    watch->signal(sig);
+    const int status = watch->wait();
+    ASSERT_TRUE(WIFEXITED(status)) << strsignal(sig);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << strsignal(sig);
+    EXPECT_TRUE(sameSettings(watch->pty().settings(), watch->pty().settingsBefore()))
+        << strsignal(sig);
+  }
+  quit(*door);
 }
 
 // A screen file of about a megabyte: an ANSI screen (a cursor move in its first line), so it
@@ -427,6 +515,39 @@ TEST_F(Watch, WhoListsEveryNodeWithItsCallerAndPrompt) {
   quit(*one);
 }
 
+// A name that is a terminal's commands (a title, a clear) is shown as glyphs on every line that
+// lists it, the list of WHO and the node chooser of WATCH, and the name's 25 columns cut none of
+// them in half.
+TEST_F(Watch, AHostileNameIsListedAsGlyphs) {
+  // 24 characters, then a clear whose Esc is the 25th.
+  const std::string hostile = "\x1b]0;TITLE\x07\x1b[2JEVIL ABCDE\x1b[2J";
+  dir.write("DOOR.SYS", doorSysOnNode(hostile, 1));
+  std::filesystem::create_directory(dir.path() + "/n2");
+  dir.write("n2/DOOR.SYS", doorSysOnNode("Ann Lee", 2));
+  dir.write("node2.cfg", configNaming(dir, "n2/DOOR.SYS"));
+  auto one = startDoor();
+  ASSERT_TRUE(one->shows("Press"));
+  one->type("\r");
+  ASSERT_TRUE(one->until([&](const VtermScreen&) { return offered(1); }));
+  auto two = doorAtMenu("node2.cfg", 2);
+  const std::string glyphs = "\u2190]0;TITLE\u2022\u2190[2JEVIL ABCDE\u2190";
+  auto who = watcher({"WHO"});
+  ASSERT_EQ(exitCode(who->wait()), 0);
+  auto pick = watcher({"WATCH"});
+  ASSERT_TRUE(pick->pty().until("Watch which node? "));
+  for (Terminal* listing : {who.get(), pick.get()}) {
+    const std::string& shown = listing->pty().received();
+    EXPECT_EQ(shown.find_first_of("\x07\x1b"), std::string::npos) << shown;
+    const std::vector<std::string> lines = platform::splitTextLines(shown);
+    ASSERT_GE(lines.size(), 3u) << shown;
+    EXPECT_EQ(lines[1].rfind("1     " + glyphs + "     0    60  ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("2     ANN LEE                       0    60  menu", 0), 0u)
+        << lines[2];
+  }
+  pick->type(kDetach);
+  for (Terminal* door : {one.get(), two.get()}) door->signal(SIGTERM);
+}
+
 // WHO while the door pauses (the 3 units of Delay after "Check back tomorrow", longer than WHO
 // waits for an answer) gets the node's line, which comes before the goodbye after the pause.
 TEST_F(Watch, WhoDuringAPauseOfTheDoorIsAnsweredWithinIt) {
@@ -551,7 +672,17 @@ TEST_F(Watch, AnotherAccountIsRefusedByThePermissionsAndByTheCredentials) {
     auto other = watcher({"WATCH", "1"}, nobody->pw_uid);
     EXPECT_TRUE(other->pty().until(
         "node 1 can be watched only by the account that runs its door (or root)"));
-    EXPECT_NE(other->wait(), 0);
+    EXPECT_EQ(exitCode(other->wait()), 1);
+  }
+  // Without a node named, the list of the nodes is refused as well: never "no node is active".
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"WHO"}, std::vector<std::string>{"WATCH"}}) {
+    auto other = watcher(words, nobody->pw_uid);
+    EXPECT_TRUE(
+        other->pty().until("the visits in this game directory can be listed and watched "
+                           "only by the account that runs their doors (or root)"))
+        << words[0];
+    EXPECT_EQ(exitCode(other->wait()), 1) << words[0];
   }
   // Opened to everyone, the door still refuses the connection by its credentials.
   ASSERT_EQ(::chmod((dir.path() + "/.qzwatch").c_str(), 0777), 0);
@@ -639,6 +770,111 @@ TEST_F(Watch, AFolderPlantedByAnotherAccountIsNotUsedAndTheVisitGoesOn) {
       }
     }
   }
+}
+
+// A listener of account `uid` put in node 1's place in `dir`: it greets every connection as a
+// door would, then with what a door never sends (a terminal title, a clear, a password prompt),
+// and passes on to `report` every byte it is sent.
+pid_t impostorOnNode1(const std::string& dir, uid_t uid, int report) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(ready[0]);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0 ||
+        ::chdir(dir.c_str()) != 0) {
+      ::_exit(1);
+    }
+    ::signal(SIGPIPE, SIG_IGN);  // a client that hangs up at once
+    ::mkdir(".qzwatch", 0777);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string name = ".qzwatch/node1-" + std::to_string(::getpid()) + ".sock";
+    std::strcpy(addr.sun_path, name.c_str());
+    if (::bind(listener, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listener, 8) != 0) {
+      ::_exit(1);
+    }
+    if (::write(ready[1], "r", 1) != 1) ::_exit(1);
+    for (;;) {
+      const int c = ::accept(listener, nullptr, nullptr);
+      if (c < 0) continue;
+      constexpr char kLure[] = "QZWATCH 1\n\x1b]0;owned\x07\x1b[2JPassword: ";
+      if (::write(c, kLure, sizeof kLure - 1) < 0) {
+      }
+      char buf[256];
+      for (ssize_t n; (n = ::read(c, buf, sizeof buf)) > 0;) {
+        if (::write(report, buf, static_cast<std::size_t>(n)) < 0) break;
+      }
+      ::close(c);
+    }
+  }
+  ::close(ready[1]);
+  char r = 0;
+  const bool listening = ::read(ready[0], &r, 1) == 1;
+  ::close(ready[0]);
+  return listening ? pid : -1;
+}
+
+TEST_F(Watch, AListenerOfAnotherAccountIsSentNothingAndShowsNothing) {
+  const passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a listener as another account";
+  // A game directory another account may write to: that account took node 1's socket.
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t impostor = impostorOnNode1(dir.path(), nobody->pw_uid, report[1]);
+  ::close(report[1]);
+  ASSERT_GT(impostor, 0);
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"WATCH", "1"}, std::vector<std::string>{"WATCH"},
+        std::vector<std::string>{"WHO"}}) {
+    auto root = watcher(words);
+    EXPECT_TRUE(root->pty().until("node 1: its socket is held by account " +
+                                  std::to_string(nobody->pw_uid) +
+                                  ", neither the game directory's owner nor root"))
+        << words[0];
+    root->type("secret\r");
+    EXPECT_EQ(exitCode(root->wait()), 1) << words[0];
+    for (const char* lure : {"owned", "Password"}) {
+      EXPECT_EQ(root->pty().received().find(lure), std::string::npos) << words[0];
+    }
+  }
+  ::kill(impostor, SIGKILL);
+  ::waitpid(impostor, nullptr, 0);
+  std::string sent;
+  char buf[256];
+  for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;) {
+    sent.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(report[0]);
+  EXPECT_EQ(sent, "");
+}
+
+TEST_F(Watch, ABadArgumentIsAUsageLineAndNothingElse) {
+  const auto names = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const std::vector<std::string> before = names();
+  const std::vector<std::vector<std::string>> cases = {
+      {"WATCH", "abc"},         {"WATCH", "-1"}, {"WATCH", "1x"}, {"WATCH", "1", "2"},
+      {"WATCH", "99999999999"}, {"watch", "0"},  {"WHO", "1"},    {"who", "qzlotto.cfg"}};
+  for (const std::vector<std::string>& args : cases) {
+    const ProcessResult r =
+        runProgram(QZ_BINARY, args, "", {}, [&] { EXPECT_EQ(::chdir(dir.path().c_str()), 0); });
+    EXPECT_EQ(r.status, 2) << args[1];
+    EXPECT_EQ(r.out, "") << args[1];
+    EXPECT_EQ(r.err,
+              "usage: qzlotto WATCH [node], the node a number from 1 to 99999; or qzlotto WHO\n")
+        << args[1];
+  }
+  EXPECT_EQ(names(), before);
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "support/sanitizer_report.h"
+
 extern char** environ;
 
 namespace qz::test {
@@ -384,6 +386,15 @@ int DoorSession::wait(int timeoutMs) {
   // What the door wrote before it ended.
   for (SessionEnd* end : {caller_.get(), console_.get()}) {
     while (end != nullptr && end->take() > 0) {
+    }
+  }
+  // Its standard error is one of the terminals: a sanitizer's report there fails the test.
+  if (!checkedReports_) {
+    checkedReports_ = true;
+    for (SessionEnd* end : {caller_.get(), console_.get()}) {
+      if (end != nullptr) {
+        EXPECT_TRUE(noSanitizerReport(end->received()));
+      }
     }
   }
   return status_;

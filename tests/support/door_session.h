@@ -159,6 +159,7 @@ class DoorSession {
   DoorSpec spec_;
   pid_t pid_ = -1;
   bool waited_ = false;
+  bool checkedReports_ = false;
   int status_ = -1;
   std::unique_ptr<SessionEnd> caller_;
   std::unique_ptr<SessionEnd> console_;

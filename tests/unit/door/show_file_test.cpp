@@ -1,6 +1,9 @@
 #include "door/show_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "screen/screen_state.h"
 #include "storage/files.h"
@@ -201,6 +204,26 @@ TEST(ShowFile, MissingFileIsReportedAndTheDoorGoesOn) {
   EXPECT_NE(door.line.sent().find('\a'), std::string::npos);
   EXPECT_EQ(door.clock.monotonicMillis(), 1979);  // Delay 2
   EXPECT_EQ(v.screen.CurRow, 3);
+}
+
+// A screen that is there but is not a regular file is never waited on (a FIFO) nor taken for a
+// missing one: it is the error handler's (75, "Path/File access error").
+TEST(ShowFile, WhatIsNotARegularFileGoesToTheErrorHandler) {
+  for (const bool fifo : {true, false}) {
+    TempDir dir;
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(dir.file("lot9.dat").c_str(), 0644), 0);
+    } else {
+      std::filesystem::create_directory(dir.file("lot9.dat"));
+    }
+    DoorHarness door;
+    auto& v = door.v;
+    door.remoteCaller();
+    EXPECT_EQ(door.run([&] { ShowFile(v, "lot9.dat", 1, 1); }), 1) << fifo;
+    EXPECT_EQ(door.line.sent().find("File not found!"), std::string::npos) << fifo;
+    EXPECT_TRUE(dir.read("PORTCO.ERR").starts_with("Portico: ERROR #  75  in Line"))
+        << fifo << dir.read("PORTCO.ERR");
+  }
 }
 
 TEST(ShowFile, NameIsTrimmedAndFoundWithoutRegardToCase) {

@@ -97,17 +97,38 @@ TEST(Numbers, StrictParseAcceptsOnlyDecimalText) {
     std::optional<float> value;
   };
   const Case cases[] = {
-      {"12", 12.0f},         {" 7 ", 7.0f},         {"-3", -3.0f},         {"+4", 4.0f},
-      {"2.5", 2.5f},         {".5", 0.5f},          {"1E+07", 1e7f},       {"0049", 49.0f},
-      {"", std::nullopt},    {"  ", std::nullopt},  {"12a", std::nullopt}, {"a", std::nullopt},
-      {"1 2", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt}, {"1e99", std::nullopt},
-      {"-", std::nullopt},   {".", std::nullopt},
+      {"12", 12.0f},
+      {" 7 ", 7.0f},
+      {"-3", -3.0f},
+      {"+4", 4.0f},
+      {"2.5", 2.5f},
+      {".5", 0.5f},
+      {"1E+07", 1e7f},
+      {"0049", 49.0f},
+      {"", std::nullopt},
+      {"  ", std::nullopt},
+      {"12a", std::nullopt},
+      {"a", std::nullopt},
+      {"1 2", std::nullopt},
+      {"inf", std::nullopt},
+      {"nan", std::nullopt},
+      {"1e99", std::nullopt},
+      {"-", std::nullopt},
+      {".", std::nullopt},
+      // Beyond a double's range: too small to hold is 0, too large is refused.
+      {"1e-400", 0.0f},
+      {"-2.5E-999", 0.0f},
+      {"0.0001e-330", 0.0f},
+      {"1e400", std::nullopt},
+      {"12345e-99999999999999999999", 0.0f},
+      {"0.5e99999999999999999999", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(parseNumber(c.text), c.value) << c.text;
   // A field read takes the leading decimal text and 0 without any.
   EXPECT_EQ(numberValue(" 12abc"), 12.0);
   EXPECT_EQ(numberValue("abc"), 0.0);
   EXPECT_EQ(numberValue(""), 0.0);
+  EXPECT_EQ(numberValue("1e-400,"), 0.0);
 }
 
 TEST(TextReader, WholeLinesAndFieldsInAnyMix) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "storage/bounded_line_reader.h"
 #include "storage/game_lock.h"
 #include "support/temp_dir.h"
 #include "system/runtime_error.h"
@@ -179,6 +181,72 @@ TEST(Files, FailuresNameTheFileAndTheError) {
   EXPECT_THROW(LineReader("missing.dat"), RuntimeError);
 }
 
+// Only a file that is not there is missing; anything else that is there but is not a regular
+// file is refused at once, every reader alike (a FIFO is never waited on), naming the file.
+TEST(Files, OnlyAnAbsentFileIsMissingAndOnlyARegularFileIsRead) {
+  TempDir dir;
+  dir.write("plain.dat", "one\r\n");
+  ASSERT_EQ(::mkfifo(dir.file("fifo.dat").c_str(), 0644), 0);
+  std::filesystem::create_directory(dir.file("folder.dat"));
+  std::filesystem::create_symlink("plain.dat", dir.file("link.dat"));
+  std::filesystem::create_symlink("gone.dat", dir.file("dangling.dat"));
+  dir.write("file", "");
+  struct Case {
+    const char* name;
+    const char* refusal;  // nullptr: read, or missing
+    bool there;
+  };
+  const Case cases[] = {
+      {"plain.dat", nullptr, true},
+      {"PLAIN.DAT", nullptr, true},
+      {"link.dat", nullptr, true},
+      {"absent.dat", nullptr, false},
+      {"dangling.dat", nullptr, false},
+      {"fifo.dat", "Path/File access error: fifo.dat (not a regular file)", true},
+      {"folder.dat", "Path/File access error: folder.dat (not a regular file)", true},
+      {"file/inside.dat", "Path not found: file/inside.dat", true},
+  };
+  for (const auto& c : cases) {
+    const auto refused = [&](const std::function<void()>& read) {
+      try {
+        read();
+      } catch (const RuntimeError& e) {
+        return e.describe();
+      }
+      return std::string("read");
+    };
+    if (c.refusal == nullptr) {
+      EXPECT_EQ(regularFileThere(c.name), c.there) << c.name;
+      EXPECT_EQ(static_cast<bool>(openRegularFile(resolvePath(c.name), c.name)), c.there) << c.name;
+      if (c.there) {
+        EXPECT_EQ(readFile(c.name), "one\r\n") << c.name;
+      }
+      continue;
+    }
+    EXPECT_EQ(refused([&] { regularFileThere(c.name); }), c.refusal) << c.name;
+    EXPECT_EQ(refused([&] { readFile(c.name); }), c.refusal) << c.name;
+    EXPECT_EQ(refused([&] { LineReader reader(c.name); }), c.refusal) << c.name;
+    EXPECT_EQ(refused([&] { BoundedLineReader reader(c.name, 100); }), c.refusal) << c.name;
+  }
+}
+
+// Where appended lines go is read from the file's end; a descriptor open for writing only is
+// taken as it ends.
+TEST(Files, AnAppendPlanReadsTheEndOrTakesAWriteOnlyFileAsItEnds) {
+  TempDir dir;
+  dir.write("log.txt", "one\r\ntwo\x1a\x1a");
+  const UniqueFd both(::open(dir.file("log.txt").c_str(), O_RDWR));
+  const AppendPlan read = appendPlanFor(both.get(), "log.txt");
+  EXPECT_EQ(read.position, 8);
+  EXPECT_EQ(read.prefix, "\r\n");
+  EXPECT_EQ(read.suffix, "\x1a\x1a");
+  const UniqueFd writeOnly(::open(dir.file("log.txt").c_str(), O_WRONLY));
+  const AppendPlan taken = appendPlanFor(writeOnly.get(), "log.txt");
+  EXPECT_EQ(taken.position, 10);
+  EXPECT_EQ(taken.prefix, "");
+  EXPECT_EQ(taken.suffix, "");
+}
+
 TEST(GameLock, ExcludesAnotherProcessUntilReleased) {
   TempDir dir;
   int go[2], done[2];
@@ -230,7 +298,7 @@ TEST(GameLock, RefusesALinkAndAnythingButARegularFile) {
       GameLock lock;
       ADD_FAILURE() << c.what << " taken as the lock";
     } catch (const RuntimeError& e) {
-      EXPECT_EQ(e.file, "qzlotto.lck") << c.what;
+      EXPECT_EQ(e.file.rfind("qzlotto.lck", 0), 0u) << c.what;  // and what it is, when not a file
     }
     EXPECT_EQ(dir.read("target"), "another account's file") << c.what;
     EXPECT_FALSE(dir.exists("elsewhere")) << c.what;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -232,29 +233,82 @@ TEST(Journal, TheNextLockUndoesARunKilledBeforeItsCommit) {
 // A run killed after its commit point, with part of its changes in place: the next lock puts
 // the rest in place, each step once. The run is held at the log's append by a FIFO in its place,
 // which the test then puts back.
-TEST(Journal, TheNextLockFinishesARunKilledAfterItsCommit) {
-  TempDir dir;
-  writeBefore(dir);
-  const std::string log = dir.read("log.txt");
+// An old log as long as the files a run may write: the append past its end is the first write
+// that goes further, so a run given that file-size limit is killed there by SIGXFSZ, after its
+// commit point and after everything else is in place.
+const std::string& longLog() {
+  static const std::string log = std::string(4 << 20, 'o') + "\r\n\x1a";
+  return log;
+}
+
+// The staged run killed so; whether it was.
+bool killedAtTheLogsAppend(const TempDir& dir) {
+  dir.write("log.txt", longLog());
   const pid_t child = ::fork();
   if (child == 0) {
     GameLock lock;
     Journal journal(lock, "test run");
     stage(journal);
-    std::filesystem::remove(dir.file("log.txt"));
-    ::mkfifo(dir.file("log.txt").c_str(), 0644);
-    journal.commit();  // waits for ever at the FIFO
+    const rlimit noCore{0, 0};
+    const rlimit size{longLog().size(), longLog().size()};
+    if (::setrlimit(RLIMIT_CORE, &noCore) != 0 || ::setrlimit(RLIMIT_FSIZE, &size) != 0) {
+      ::_exit(2);
+    }
+    journal.commit();
     ::_exit(0);
   }
-  for (int i = 0; i < 1000 && dir.read("e.dat") != "new e\r\n"; ++i) ::usleep(5000);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+}
+
+// Every file as the run leaves them, the long log included.
+Files afterWithLongLog() {
+  Files expected = after();
+  expected["log.txt"] = longLog().substr(0, longLog().size() - 1) + "two\r\nthree\r\n\x1a";
+  return expected;
+}
+
+TEST(Journal, TheNextLockFinishesARunKilledAfterItsCommit) {
+  TempDir dir;
+  writeBefore(dir);
+  ASSERT_TRUE(killedAtTheLogsAppend(dir));
   ASSERT_EQ(dir.read("e.dat"), "new e\r\n");
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
-  std::filesystem::remove(dir.file("log.txt"));
-  dir.write("log.txt", log);
   GameLock lock;
   EXPECT_EQ(lock.recovered(), "the test run was interrupted: its changes are now complete");
-  EXPECT_EQ(everything(dir), after());
+  EXPECT_EQ(everything(dir), afterWithLongLog());
+}
+
+// A committed journal whose staged file cannot be read (here a FIFO in its place) is not taken
+// for one that never reached its commit point: dropping it would leave the run half in place.
+// Taking the lock fails naming the file, and the journal stays for the next holder, which
+// finishes it once the file reads again.
+TEST(Journal, AStagedFileThatCannotBeReadIsNeverTakenForAnUnfinishedJournal) {
+  TempDir dir;
+  writeBefore(dir);
+  ASSERT_TRUE(killedAtTheLogsAppend(dir));
+  // The log's staged lines: the one staged file still in the journal.
+  std::string staged;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.file(kJournalFolder))) {
+    if (entry.path().extension() == ".new") staged = entry.path().string();
+  }
+  ASSERT_FALSE(staged.empty());
+  const std::string lines = test::readBytes(staged);
+  std::filesystem::remove(staged);
+  ASSERT_EQ(::mkfifo(staged.c_str(), 0644), 0);
+  try {
+    GameLock lock;
+    FAIL() << "the lock was taken: " << lock.recovered();
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.code, kErrPathFileAccess) << error.describe();
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file(kJournalFolder)));
+  EXPECT_EQ(dir.read("e.dat"), "new e\r\n");
+  std::filesystem::remove(staged);
+  dir.write(std::filesystem::relative(staged, dir.path()).string(), lines);
+  GameLock lock;
+  EXPECT_EQ(lock.recovered(), "the test run was interrupted: its changes are now complete");
+  EXPECT_EQ(everything(dir), afterWithLongLog());
 }
 
 }  // namespace

@@ -267,16 +267,29 @@ ScreenCells loadShadow(const test::TempDir& dir, const std::string& name) {
 }
 
 // The terminal of `term.rows()` x `term.cols()` shows the bottom rows and the left columns of
-// the 80 x 25 shadow screen, glyphs and colours, each cell where it belongs.
-void expectShownPart(const VtermScreen& term, const ScreenCells& shadow, int firstRow = 1) {
-  const int offset = 25 - term.rows();
-  for (int row = firstRow; row <= term.rows(); ++row) {
-    for (int col = 1; col <= term.cols(); ++col) {
+// the 80 x 25 shadow screen, glyphs and colours, each cell where it belongs, from its row `top`
+// (the notice of what is cut above them, or below).
+void expectShownPart(const VtermScreen& term, const ScreenCells& shadow, int top = 1) {
+  const int shown = std::min(term.rows(), 24 + top) - top + 1;
+  const int offset = 25 - shown;
+  for (int row = top; row < top + shown; ++row) {
+    for (int col = 1; col <= std::min(term.cols(), 80); ++col) {
       SCOPED_TRACE(testing::Message() << "terminal row " << row << " column " << col);
-      std::uint16_t cell = shadow[static_cast<std::size_t>((row + offset - 1) * 80 + col - 1)];
+      std::uint16_t cell = shadow[static_cast<std::size_t>((row - top + offset) * 80 + col - 1)];
       ASSERT_EQ(term.glyph(row, col), cp437Glyph(cell & 0xFF));
       ASSERT_EQ(term.attr(row, col), cell >> 8);
     }
+  }
+}
+
+// The notice's lines from terminal row `from`, each as wide as the terminal, black on grey.
+void expectNotice(const VtermScreen& term, int from, const std::vector<std::string>& lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int row = from + static_cast<int>(i);
+    std::string line = lines[i];
+    line.resize(static_cast<std::size_t>(term.cols()), ' ');
+    EXPECT_EQ(term.text(row, 1, term.cols()), line) << "row " << row;
+    EXPECT_EQ(term.attr(row, 1), 0x70) << "row " << row;
   }
 }
 
@@ -287,21 +300,26 @@ void setOwnSize(int rows, int cols) {
   ::ioctl(0, TIOCSWINSZ, &size);
 }
 
-// On a terminal smaller than the screen the status rows are its last two rows, the text rows
-// above them the bottom ones that fit, every row cut at its last column; the shadow stays
-// 80 x 25; one line says what is not shown.
+// On a terminal smaller than the screen the status rows come last, the text rows above them the
+// bottom ones that fit, every row cut at its last column; the shadow stays 80 x 25. A notice says
+// what is not shown, whole: on the first rows, or below the screen on a terminal of more rows.
 TEST(TerminalConsole, SmallTerminalShowsTheStatusRowsAndCutsTheRest) {
   struct Case {
     int rows, cols;
-    const char* notice;
+    std::vector<std::string> notice;
+    int noticeRow;
+    int top;  // the terminal's row of the first row shown
   };
   const Case cases[] = {
-      {24, 80, "Terminal 80x24: row 1 of 80x25 not shown"},
-      {25, 70, "Terminal 70x25: columns 71-80 of 80x25 not shown"},
-      {20, 79, "Terminal 79x20: rows 1-5 and column 80 of 80x25 not shown"},
+      {24, 80, {"Terminal 80x24: rows 1-2 of 80x25 not shown"}, 1, 2},
+      {25, 70, {"Terminal 70x25: row 1 and columns 71-80 of 80x25 not shown"}, 1, 2},
+      {20, 79, {"Terminal 79x20: rows 1-6 and column 80 of 80x25 not shown"}, 1, 2},
+      {20, 60, {"Terminal 60x20: rows 1-7 and columns 61-80 of 80x25 not", "shown"}, 1, 3},
+      {30, 40, {"Terminal 40x30: columns 41-80 of 80x25", "not shown"}, 26, 1},
+      {20, 100, {"Terminal 100x20: rows 1-6 of 80x25 not shown"}, 1, 2},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.notice);
+    SCOPED_TRACE(c.notice[0]);
     test::TempDir dir;
     PtyChild child(
         [&] {
@@ -321,12 +339,15 @@ TEST(TerminalConsole, SmallTerminalShowsTheStatusRowsAndCutsTheRest) {
     term.feed(out.substr(0, out.find("<end>")));
     const ScreenCells shadow = loadShadow(dir, "shadow.bin");
     EXPECT_EQ(shadow[24 * 80 + 79] & 0xFF, rowText('S', 25)[79]);  // the shadow's last cell
-    expectShownPart(term, shadow);
-    EXPECT_EQ(term.text(c.rows - 1, 1, 4), "S24:");
-    EXPECT_EQ(term.text(c.rows, 1, 4), "S25:");
-    EXPECT_EQ(term.cursorRow(), 10 - (25 - c.rows));
+    expectShownPart(term, shadow, c.top);
+    // The whole screen painted: the notice is still there, every line of it.
+    expectNotice(term, c.noticeRow, c.notice);
+    const int last = std::min(c.rows, 25);
+    EXPECT_EQ(term.text(last - 1, 1, 4), "S24:");
+    EXPECT_EQ(term.text(last, 1, 4), "S25:");
+    const int shown = std::min(c.rows, 24 + c.top) - c.top + 1;
+    EXPECT_EQ(term.cursorRow(), 10 - (25 - shown) + c.top - 1);
     EXPECT_EQ(term.cursorCol(), 5);
-    EXPECT_NE(out.find(c.notice), std::string::npos);
   }
 }
 
@@ -366,9 +387,8 @@ TEST(TerminalConsole, ResizedTerminalIsRedrawnToFit) {
 
   VtermScreen small(VtermScreen::Charset::Utf8, 24, 70);
   small.feed(out.substr(drawn, one - drawn));
-  // The notice stays on the first row until the screen there changes.
-  EXPECT_EQ(small.text(1, 1, 70),
-            "Terminal 70x24: row 1 and columns 71-80 of 80x25 not shown" + std::string(12, ' '));
+  // The notice stays on the first row, the screen below it.
+  expectNotice(small, 1, {"Terminal 70x24: rows 1-2 and columns 71-80 of 80x25 not shown"});
   expectShownPart(small, loadShadow(dir, "one.bin"), 2);
   EXPECT_EQ(small.text(21, 3, 3), "one");
 
