@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace qz {
@@ -37,9 +36,9 @@ enum DropFileKind : i16 {
 // comm type and handle, and a serial line there may be a descriptor the host left open.
 enum class HostLine { Serial, Stdio, Socket, SerialDescriptor };
 
-// A drop-file line the door does not use but writes back: as text (as read, after the reader's
-// blank stripping) or as a number (converted when read).
-using CarriedLine = std::variant<std::string, i32>;
+// A drop-file line the door does not use but writes back: its text as read, after the reader's
+// blank stripping (numbers too: what the door does not use it does not convert).
+using CarriedLine = std::string;
 
 // A name as the drop file spelt it and as the visit spells it, made fit for the game's records
 // and screens at start-up: the writers put the file's own bytes back.

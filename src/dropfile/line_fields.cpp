@@ -1,7 +1,6 @@
 #include "dropfile/line_fields.h"
 
 #include <type_traits>
-#include <variant>
 
 #include "dropfile/require_drop_file.h"
 #include "storage/files.h"
@@ -99,8 +98,7 @@ void refuseNumber(int line, const std::string& text, std::int64_t min, std::int6
 std::string carriedText(const CallerRecord& r, int line) {
   auto it = r.carriedLines.find(line);
   if (it == r.carriedLines.end()) return {};
-  if (const auto* text = std::get_if<std::string>(&it->second)) return *text;
-  return numberText(std::get<i32>(it->second));
+  return it->second;
 }
 
 void parseLines(const LineFormat& format, CallerRecord& r, std::string_view bytes,
