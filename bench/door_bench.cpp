@@ -491,7 +491,8 @@ int waitFigures(const char* echoDoor, const std::string& echoDir, int step, cons
   const double worstDelay = worstOf(inDelay);
   std::printf(
       "a caller's key after 45 to 120 idle seconds to its echo on a socketpair (clock x%d): "
-      "worst %.3f ms of %d, at idle second %d (goal: under 5 ms)\n",
+      "worst %.3f ms of %d, at idle second %d (goal: under 5 ms; 18.2 ms here while the refresh "
+      "held a key)\n",
       kEchoFast, worstEcho, echoes, worstEchoAt);
   std::printf(
       "a status request (WHO) to its answer in the idle line refresh (clock x%d): worst %.3f ms "
