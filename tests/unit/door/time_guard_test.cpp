@@ -371,15 +371,14 @@ struct AfterRefresh {
   std::string consoleKey;
 };
 
-// An idle remote caller on a real socket, the clock twice as fast, CheckTime at the start of idle
-// second 50. `typeAfterMs` > 0 has the caller type a key that many real milliseconds in; `before`
-// runs first. Twice, not faster: a loaded machine that runs the test a few hundred real
-// milliseconds late stays inside the bounds, which a refresh too many or too few (2000 clock
-// milliseconds) still leaves.
+// An idle remote caller on a real socket, on the real clock's speed, CheckTime at the start of
+// idle second 50. `typeAfterMs` > 0 has the caller type a key that many milliseconds in; `before`
+// runs first. Not faster: a loaded machine that runs the test a second or more late stays inside
+// the bounds, which a refresh too many or too few (2000 milliseconds) still leaves.
 AfterRefresh refreshOnASocket(int typeAfterMs, const std::function<void()>& before = {}) {
   int sv[2];
   EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-  WatchedVisit watched(2, std::make_unique<platform::SocketLine>(sv[0]));
+  WatchedVisit watched(1, std::make_unique<platform::SocketLine>(sv[0]));
   if (before) before();
   std::thread caller([&] {
     if (typeAfterMs <= 0) return;
