@@ -211,8 +211,11 @@ void WatchServer::addPollFds(std::vector<pollfd>& fds) const {
     // A watcher whose keys have not been taken is not read: what it types waits in its socket.
     const bool reads = c.keys.size() < kMaxKeys;
     const bool waitsForRoom = !c.pending.empty() || c.behind;
-    fds.push_back(
-        {c.fd.get(), static_cast<short>((reads ? POLLIN : 0) | (waitsForRoom ? POLLOUT : 0)), 0});
+    // Waiting for nothing, it is not polled at all: a hang-up is reported whatever is asked, and
+    // one that cannot be read until the keys are taken would wake every wait at once. The slot
+    // stays, so that the connections keep their places in the list.
+    const int fd = reads || waitsForRoom ? c.fd.get() : -1;
+    fds.push_back({fd, static_cast<short>((reads ? POLLIN : 0) | (waitsForRoom ? POLLOUT : 0)), 0});
   }
 }
 

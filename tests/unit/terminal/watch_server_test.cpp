@@ -313,6 +313,29 @@ TEST(WatchServer, KeysOfEveryWatcherInTurnAndARefusedKeysNotice) {
   EXPECT_EQ(one.keys, std::vector<std::string>{"x"});
 }
 
+// A watcher that hangs up while its keys wait untaken wakes no wait: it is closed once they are
+// taken.
+TEST(WatchServer, AWatcherGoneWithItsKeysUntakenWakesNoWait) {
+  test::TempDir dir;
+  auto server = WatchServer::open(kNode);
+  ASSERT_NE(server, nullptr);
+  auto watcher = std::make_unique<Client>();
+  watcher->attach(*server);
+  watcher->send(std::string(40, 'k'));
+  for (int i = 0; i < 5; ++i) {
+    server->serve();
+    ::usleep(2000);
+  }
+  watcher.reset();
+  server->serve();
+  std::vector<pollfd> fds;
+  server->addPollFds(fds);
+  EXPECT_EQ(::poll(fds.data(), fds.size(), 50), 0);
+  while (!server->readKey().empty()) {
+  }
+  EXPECT_EQ(server->watcherCount(), 0u);
+}
+
 // While the door waits without reading keys, a status request is still answered, and the keys
 // typed meanwhile are kept for later, as many as the queue holds.
 TEST(WatchServer, ServedWhileTheDoorWaitsTheKeysTypedAheadAreKept) {
