@@ -1,6 +1,7 @@
 #include "game/door_visit.h"
 
 #include "caller/caller_record.h"
+#include "door/caller_names.h"
 #include "door/door_exit.h"
 #include "door/door_start_up.h"
 #include "door/door_state.h"
@@ -65,7 +66,8 @@ void doorVisit(GameVisit& v, const DoorCommandLine& words) {
   v.input.ArrowKeys = 0;
   v.lotto.random.seedForRun();
 
-  if (asksForLocalName(words.line)) v.caller.userName = askLocalName(v);
+  // A typed name is made fit as a drop file's is: the records hold it in double quotes.
+  if (asksForLocalName(words.line)) v.caller.userName = fittedName(askLocalName(v));
   v.caller.userName = platform::upperCase(v.caller.userName);
   // The game's screens always use ANSI colour and cursor positioning.
   v.caller.ansiTerminal = true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/lotto_state.h"
+#include "gamedata/tickets.h"
 #include "storage/files.h"
 #include "support/door_harness.h"
 #include "support/game_dir.h"
@@ -56,6 +57,21 @@ TEST_F(VisitTest, MenuLeftAloneEndsTheVisitWithoutSavingTheTotals) {
   EXPECT_GE(door.clock.sleptMillis(), 240 * kSecond);
   // The drop file went back with the caller's time left.
   EXPECT_EQ(platform::splitTextLines(dir.read("DOOR.SYS")).at(18).substr(0, 2), "56");
+}
+
+// The name typed at a local visit's logon prompt is kept as the game's records can hold it, as a
+// drop file's is: its ticket reads back under that name.
+TEST_F(VisitTest, ALocalVisitsTypedNameIsOneTheRecordsHold) {
+  std::int64_t at = 0;
+  for (char c : std::string("Al \"Ace\" Bo\r")) door.press(std::string(1, c), at += 100);
+  for (const char* key : {"\r", "c", "y", "q", "y"}) door.press(key, at += kSecond);
+  EXPECT_EQ(door.run([&] { doorVisit(v, "LOCAL"); }), 0);
+  const std::string ticket = platform::splitTextLines(dir.read("tickets.dat")).at(0);
+  EXPECT_EQ(ticket.rfind("\"AL 'ACE' BO\",", 0), 0u) << ticket;
+  gamedata::TicketRecord read;
+  EXPECT_TRUE(gamedata::parseTicketLine(ticket, read));
+  EXPECT_EQ(read.playerName, "AL 'ACE' BO");
+  EXPECT_EQ(platform::splitTextLines(dir.read("lptoday.dat")).back(), "AL 'ACE' BO");
 }
 
 TEST_F(VisitTest, ResultsQuestionTimesOutAfter180Seconds) {
