@@ -27,6 +27,45 @@ std::string cursorPosition(std::int16_t row, std::int16_t col) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "f";
 }
 
+// The `index`-th number of a control sequence's parameters, 1 when it is missing or 0.
+int parameter(std::string_view params, std::size_t index) {
+  for (; index > 0; --index) {
+    const std::size_t semicolon = params.find(';');
+    params =
+        semicolon == std::string_view::npos ? std::string_view() : params.substr(semicolon + 1);
+  }
+  int n = 0;
+  for (std::size_t i = 0; i < params.size() && params[i] >= '0' && params[i] <= '9' && n < 1000;
+       ++i) {
+    n = n * 10 + (params[i] - '0');
+  }
+  return n == 0 ? 1 : n;
+}
+
+// The column a control sequence leaves the cursor in, given `col` before it (0: not known); 0
+// when it cannot be told, as after a restored position or a clear (which homes the cursor on
+// some terminals and not on others).
+int columnAfter(std::string_view params, char final, int col) {
+  switch (final) {
+    case 'H':
+    case 'f':
+      return std::clamp(parameter(params, 1), 1, static_cast<int>(kLastCol));
+    case 'G':
+      return std::clamp(parameter(params, 0), 1, static_cast<int>(kLastCol));
+    case 'C':
+      return col == 0 ? 0 : std::min(static_cast<int>(kLastCol), col + parameter(params, 0));
+    case 'D':
+      return col == 0 ? 0 : std::max(1, col - parameter(params, 0));
+    case 'A':
+    case 'B':
+    case 'K':
+    case 'm':
+      return col;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 bool endsPastLastColumn(std::string_view text, int col, bool pastBefore) {
@@ -36,13 +75,18 @@ bool endsPastLastColumn(std::string_view text, int col, bool pastBefore) {
     if (ch == 0x1b && i + 1 < text.size() && text[i + 1] == '[') {
       std::size_t end = i + 2;
       while (end < text.size() && (text[end] < 0x40 || text[end] > 0x7e)) ++end;
-      // Colours leave the cursor where it is; anything else moves it somewhere a plain file
-      // does not say.
-      if (end < text.size() && text[end] != 'm') past = false;
+      // Colours leave the cursor where it is; a move puts it where the sequence says, or
+      // somewhere this cannot tell until the next CR.
+      if (end < text.size() && text[end] != 'm') {
+        past = false;
+        col = columnAfter(text.substr(i + 2, end - i - 2), text[end], col);
+      }
       i = end;
     } else if (ch == '\r') {
       col = 1;
       past = false;
+    } else if (col == 0) {
+      // Not known: nothing written can be said to reach the last column.
     } else if (ch == '\b') {
       col = std::max(1, col - 1);
       past = false;

@@ -178,6 +178,38 @@ const PaintTextCase kTextCases[] = {
 
 class PaintText : public ::testing::TestWithParam<PaintTextCase> {};
 
+// Where text leaves the caller's cursor: past the last column only when the text says so, also
+// across the cursor moves of a sysop's ANSI screen; a move that cannot be followed (a restored
+// position, a clear) leaves it unknown, never past, until a CR.
+TEST(PastLastColumn, FollowsTheTextAndTheMovesItCanTell) {
+  const std::string x70(70, 'x');
+  const std::string y10(10, 'y');
+  struct Case {
+    std::string text;
+    int col;
+    bool past;
+  };
+  const Case cases[] = {
+      {std::string(80, 'x'), 1, true},
+      {std::string(79, 'x'), 1, false},
+      {std::string(80, 'x') + "\r\n", 1, false},
+      {x70 + "\x1b[1;33m" + y10, 1, true},
+      {x70 + "\x1b[5;1H" + y10, 1, false},
+      {std::string(10, 'x') + "\x1b[5;71H" + y10, 1, true},
+      {x70 + "\x1b[5;71f" + y10, 1, true},
+      {std::string(10, 'x') + "\x1b[60C" + y10, 1, true},
+      {x70 + "\x1b[10D" + y10, 1, false},
+      {x70 + "\x1b[71G" + y10, 1, true},
+      {x70 + "\x1b[70G" + y10, 1, false},
+      {x70 + "\x1b[u" + y10, 1, false},
+      {x70 + "\x1b[2J" + y10, 1, false},
+      {x70 + "\x1b[u\r" + std::string(80, 'y'), 1, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(endsPastLastColumn(c.text, c.col), c.past) << ::testing::PrintToString(c.text);
+  }
+}
+
 TEST_P(PaintText, GivesBothScreensTheirBytesAndTheCursor) {
   const PaintTextCase& c = GetParam();
   Painter painter(c.state);
