@@ -285,10 +285,12 @@ class Attachment {
     platform::TerminalConsole console(std::move(tty), platform::localeIsUtf8());
     std::string ended;
     while (stopSignal == 0 && ended.empty()) {
-      pollfd fds[2] = {{socket_.get(), POLLIN, 0}, {console.keyboardFd(), POLLIN, 0}};
+      const auto toDoor = static_cast<short>(POLLIN | (unsent_.empty() ? 0 : POLLOUT));
+      pollfd fds[2] = {{socket_.get(), toDoor, 0}, {console.keyboardFd(), POLLIN, 0}};
       if (fds[1].fd < 0) break;  // the terminal has gone
       // A signal (SIGWINCH among them) ends the wait; the key read below takes up a new size.
-      if (::ppoll(fds, 2, nullptr, &waiting) > 0 && fds[0].revents != 0 && !fromDoor(console)) {
+      if (::ppoll(fds, 2, nullptr, &waiting) > 0 && (fds[0].revents & ~POLLOUT) != 0 &&
+          !fromDoor(console)) {
         ended = "the visit on node " + std::to_string(node_) + " has ended";
       }
       if (!sendKeys(console)) break;
@@ -312,18 +314,30 @@ class Attachment {
     return true;
   }
 
-  // False once the sysop detached.
+  // False once the sysop detached. The door takes keys only as fast as it uses them (none while
+  // it pauses): what it has no room for waits here, a little of it, so that the terminal is
+  // still read and shown, and Ctrl-] and the signals still heard; keys past that are dropped.
   bool sendKeys(platform::Console& console) {
     for (std::string key = console.readKey(); !key.empty(); key = console.readKey()) {
       if (key.size() == 1 && key[0] == kDetachKey) return false;
-      writeAll(socket_.get(), keyBytes(key));
+      if (unsent_.size() < kMostUnsentKeys) unsent_ += keyBytes(key);
+    }
+    while (!unsent_.empty()) {
+      const ssize_t n =
+          ::send(socket_.get(), unsent_.data(), unsent_.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;  // no room yet (or gone, which the read side tells)
+      unsent_.erase(0, static_cast<std::size_t>(n));
     }
     return true;
   }
 
+  static constexpr std::size_t kMostUnsentKeys = 4096;
+
   platform::UniqueFd socket_;
   int node_;
   std::string held_;
+  std::string unsent_;  // keys the door's socket had no room for yet
 };
 
 }  // namespace

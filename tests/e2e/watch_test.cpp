@@ -772,10 +772,15 @@ TEST_F(Watch, AFolderPlantedByAnotherAccountIsNotUsedAndTheVisitGoesOn) {
   }
 }
 
-// A listener of account `uid` put in node 1's place in `dir`: it greets every connection as a
-// door would, then with what a door never sends (a terminal title, a clear, a password prompt),
-// and passes on to `report` every byte it is sent.
-pid_t impostorOnNode1(const std::string& dir, uid_t uid, int report) {
+// What impostorOnNode1 sends first: a door's greeting, then what a door never sends (a terminal
+// title, a clear, a password prompt).
+constexpr char kLure[] = "QZWATCH 1\n\x1b]0;owned\x07\x1b[2JPassword: ";
+
+// A listener of account `uid` put in node 1's place in `dir`: it greets every connection with
+// `greeting` and passes on to `report` every byte it is sent (with `report` -1, it reads
+// nothing, as a door in a pause takes no keys).
+pid_t impostorOnNode1(const std::string& dir, uid_t uid, int report,
+                      std::string_view greeting = kLure) {
   int ready[2];
   if (::pipe(ready) != 0) return -1;
   const pid_t pid = ::fork();
@@ -800,9 +805,9 @@ pid_t impostorOnNode1(const std::string& dir, uid_t uid, int report) {
     for (;;) {
       const int c = ::accept(listener, nullptr, nullptr);
       if (c < 0) continue;
-      constexpr char kLure[] = "QZWATCH 1\n\x1b]0;owned\x07\x1b[2JPassword: ";
-      if (::write(c, kLure, sizeof kLure - 1) < 0) {
+      if (::write(c, greeting.data(), greeting.size()) < 0) {
       }
+      if (report < 0) continue;  // held open, never read
       char buf[256];
       for (ssize_t n; (n = ::read(c, buf, sizeof buf)) > 0;) {
         if (::write(report, buf, static_cast<std::size_t>(n)) < 0) break;
@@ -815,6 +820,20 @@ pid_t impostorOnNode1(const std::string& dir, uid_t uid, int report) {
   const bool listening = ::read(ready[0], &r, 1) == 1;
   ::close(ready[0]);
   return listening ? pid : -1;
+}
+
+// A door that takes no keys for a while leaves them in its socket: WATCH goes on reading its
+// terminal (and hears Ctrl-]) however much the sysop pastes meanwhile.
+TEST_F(Watch, KeysTheDoorDoesNotTakeNeverHoldTheWatcher) {
+  const pid_t door = impostorOnNode1(dir.path(), ::geteuid(), -1, "QZWATCH 1\nREADY");
+  ASSERT_GT(door, 0);
+  auto sysop = watcher();
+  EXPECT_TRUE(sysop->pty().until("READY"));
+  EXPECT_TRUE(sysop->pty().send(std::string(1 << 20, 'x') + kDetach, 20000));
+  const int status = sysop->wait(20000);
+  ::kill(door, SIGKILL);
+  ::waitpid(door, nullptr, 0);
+  EXPECT_EQ(exitCode(status), 0);
 }
 
 TEST_F(Watch, AListenerOfAnotherAccountIsSentNothingAndShowsNothing) {

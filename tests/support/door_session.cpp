@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <stdexcept>
@@ -168,9 +169,11 @@ bool SessionEnd::toEnd(int timeoutMs) {
   return true;
 }
 
-bool SessionEnd::send(std::string_view bytes) {
+bool SessionEnd::send(std::string_view bytes, int withinMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(withinMs);
   while (!bytes.empty()) {
     if (fd_ < 0) return false;
+    if (withinMs >= 0 && std::chrono::steady_clock::now() > deadline) return false;
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));

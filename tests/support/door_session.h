@@ -58,8 +58,9 @@ class SessionEnd {
   void settle(int quietMs = 60);
   // Reads until the door has closed its side; false after `timeoutMs`.
   bool toEnd(int timeoutMs = 10000);
-  // False when the line is gone.
-  bool send(std::string_view bytes);
+  // False when the line is gone, or (given `withinMs`) when the other end took not all of the
+  // bytes within that many milliseconds.
+  bool send(std::string_view bytes, int withinMs = -1);
   // Closes this end (the caller hangs up).
   void hangUp();
 
