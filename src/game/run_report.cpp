@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-
 #include "storage/files.h"
 #include "terminal/terminal_text.h"
 
@@ -49,7 +47,7 @@ void showFault(PlainConsole& screen, const RuntimeError& error) {
 }
 
 void sayOnBoth(PlainConsole& screen, const std::string& line) {
-  std::fprintf(stderr, "qzlotto: %s\n", line.c_str());
+  platform::reportProblem(line);
   if (screenIsStandardError()) return;
   screen.line(line);
   screen.flush();
