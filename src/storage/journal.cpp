@@ -132,7 +132,11 @@ Journal::~Journal() {
 }
 
 UniqueFd Journal::newFile(const std::string& suffix, mode_t mode, const std::string& name) {
-  UniqueFd fd = openOrFail(inJournal(suffix), O_WRONLY | O_CREAT | O_TRUNC, name);
+  // A new file, never the old one cut: the staged text it replaces may be what is being read
+  // into it (a copy or join onto one of its sources), or the second name of another file.
+  const std::string path = inJournal(suffix);
+  ::unlink(path.c_str());
+  UniqueFd fd = openOrFail(path, O_WRONLY | O_CREAT | O_EXCL, name);
   if (::fchmod(fd.get(), mode) != 0) fail(name);
   return fd;
 }
@@ -179,11 +183,7 @@ void Journal::keepOld(Change& c) {
 Journal::Change& Journal::stage(Change& c, int kind) {
   c.kind = static_cast<Kind>(kind);
   c.out.reset();
-  if (c.linked) {
-    // Never truncated through: the staged name is the other file's too.
-    c.linked.reset();
-    ::unlink(stagedName(c.n, ".new").c_str());
-  }
+  c.linked.reset();
   c.out = std::make_unique<FileOut>(newFile(std::to_string(c.n) + ".new", c.mode, c.path), c.path);
   return c;
 }
@@ -226,13 +226,35 @@ std::optional<Journal::Source> Journal::sourceIfThere(const std::string& name,
   return sourceOf(name);
 }
 
+// Whether a copy of `source` to the change's file may be a second name of it: the source is a
+// regular file of one name (not a link, nor a file the host or the sysop linked elsewhere, nor
+// one copied so already), the one opened, and the copy would keep the mode and owner the file
+// it replaces has.
+bool Journal::linkable(const Source& source, const Change& c) {
+  if (source.path.empty() || source.path == c.path || source.parts.size() != 1) return false;
+  struct stat named {};
+  struct stat opened {};
+  if (::lstat(source.path.c_str(), &named) != 0 ||
+      ::fstat(source.parts[0].fd.get(), &opened) != 0) {
+    return false;
+  }
+  if (!S_ISREG(named.st_mode) || named.st_nlink != 1 || named.st_ino != opened.st_ino ||
+      named.st_dev != opened.st_dev) {
+    return false;
+  }
+  if (!c.hadOld) return true;
+  struct stat old {};
+  return ::lstat(c.path.c_str(), &old) == 0 && (old.st_mode & 07777) == (named.st_mode & 07777) &&
+         old.st_uid == named.st_uid && old.st_gid == named.st_gid;
+}
+
 bool Journal::copy(const std::string& from, const std::string& to, const Skipped& skipped) {
   const std::optional<Source> opened = sourceIfThere(from, skipped);
   if (!opened) return false;
   const Source& source = *opened;
   Change& c = changeFor(to);
   keepOld(c);
-  if (!source.path.empty() && source.path != c.path) {
+  if (linkable(source, c)) {
     c.kind = Kind::Replace;
     c.out.reset();
     c.linked.reset();

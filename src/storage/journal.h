@@ -101,6 +101,7 @@ class Journal {
   class Source;
 
   Source sourceOf(const std::string& name);
+  static bool linkable(const Source& source, const Change& change);
   // The source, or nothing (said to `skipped`) when it is not there.
   std::optional<Source> sourceIfThere(const std::string& name, const Skipped& skipped);
   Change& changeFor(const std::string& name);

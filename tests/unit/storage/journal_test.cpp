@@ -177,6 +177,92 @@ TEST(Journal, ACopyKeepsItsOwnBytesWhateverHappensToItsSource) {
   }
 }
 
+// A copy or join may read a staged text onto itself, and a copy is a second name only of a
+// source that is safe to share until the commit: after it every file holds its own bytes, a
+// replaced file keeps its mode, and the source is what it was, link or not.
+TEST(Journal, CopiesAndJoinsOntoThemselvesAndFromLinksAndSharedFiles) {
+  struct Case {
+    const char* what;
+    void (*before)(const TempDir&);
+    void (*run)(Journal&);
+    Files after;
+  };
+  const auto skip = [](const RuntimeError&) { FAIL(); };
+  static const Journal::Skipped kNone = skip;
+  const Case cases[] = {
+      {"a join onto a staged source",
+       [](const TempDir&) {},
+       [](Journal& j) {
+         j.replace("a.dat", "new a\r\n");
+         j.join({"a.dat", "b.dat"}, "a.dat", kNone);
+       },
+       {{"a.dat", "new a\r\nold b\r\n"}, {"b.dat", "old b\r\n"}}},
+      {"a copy of an appended file onto itself",
+       [](const TempDir&) {},
+       [](Journal& j) {
+         j.append("a.dat", "more\r\n");
+         j.copy("a.dat", "a.dat", kNone);
+       },
+       {{"a.dat", "old a\r\nmore\r\n"}, {"b.dat", "old b\r\n"}}},
+      {"two copies of one source",
+       [](const TempDir&) {},
+       [](Journal& j) {
+         j.copy("a.dat", "b.dat", kNone);
+         j.copy("a.dat", "c.dat", kNone);
+         j.replace("a.dat", "new a\r\n");
+       },
+       {{"a.dat", "new a\r\n"}, {"b.dat", "old a\r\n"}, {"c.dat", "old a\r\n"}}},
+      {"a source of another mode",
+       [](const TempDir& d) { ASSERT_EQ(::chmod(d.file("a.dat").c_str(), 0600), 0); },
+       [](Journal& j) {
+         j.copy("a.dat", "b.dat", kNone);
+         j.replace("a.dat", "new a\r\n");
+       },
+       {{"a.dat", "new a\r\n"}, {"b.dat", "old a\r\n"}}},
+      {"a source with a second name of its own",
+       [](const TempDir& d) {
+         ASSERT_EQ(::link(d.file("a.dat").c_str(), d.file("z.dat").c_str()), 0);
+       },
+       [](Journal& j) { j.copy("a.dat", "b.dat", kNone); },
+       {{"a.dat", "old a\r\n"}, {"b.dat", "old a\r\n"}, {"z.dat", "old a\r\n"}}},
+      {"a source that is a relative link",
+       [](const TempDir& d) {
+         ASSERT_EQ(::rename(d.file("a.dat").c_str(), d.file("real.dat").c_str()), 0);
+         ASSERT_EQ(::symlink("real.dat", d.file("a.dat").c_str()), 0);
+       },
+       [](Journal& j) { j.copy("a.dat", "b.dat", kNone); },
+       {{"a.dat", "old a\r\n"}, {"b.dat", "old a\r\n"}, {"real.dat", "old a\r\n"}}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.write("a.dat", "old a\r\n");
+    dir.write("b.dat", "old b\r\n");
+    ASSERT_EQ(::chmod(dir.file("b.dat").c_str(), 0664), 0);
+    c.before(dir);
+    GameLock lock;
+    {
+      Journal journal(lock, "test run");
+      c.run(journal);
+      EXPECT_TRUE(journal.commit().empty()) << c.what;
+    }
+    EXPECT_EQ(everything(dir), c.after) << c.what;
+    for (const auto& [name, bytes] : c.after) {
+      struct stat st {};
+      ASSERT_EQ(::lstat(dir.file(name).c_str(), &st), 0) << c.what << " " << name;
+      const bool linkedByTheTest = name == "z.dat" || (name == "a.dat" && c.after.count("z.dat"));
+      if (S_ISREG(st.st_mode) && !linkedByTheTest) {
+        EXPECT_EQ(st.st_nlink, 1u) << c.what << " " << name;
+      }
+    }
+    struct stat b {};
+    ASSERT_EQ(::stat(dir.file("b.dat").c_str(), &b), 0);
+    EXPECT_EQ(b.st_mode & 07777, 0664u) << c.what;
+    struct stat a {};
+    ASSERT_EQ(::lstat(dir.file("a.dat").c_str(), &a), 0);
+    EXPECT_EQ(S_ISLNK(a.st_mode), c.after.count("real.dat") == 1) << c.what;
+  }
+}
+
 // A missing source is passed to the caller and stages nothing; the join of several, each to its
 // first Ctrl-Z and past a staged file's buffer, reads what the run staged for each.
 TEST(Journal, CopyAndJoinPassOverWhatIsMissingAndReadTheStagedText) {
