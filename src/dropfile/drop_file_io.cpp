@@ -53,13 +53,22 @@ platform::UniqueFd openRegular(const std::string& path, int flags, i16 location)
 void writeInPlace(const std::string& path, std::uint64_t offset, std::string_view bytes,
                   i16 location, bool cut) {
   const platform::UniqueFd fd = openRegular(path, O_WRONLY, location);
+  // A text that grows the file has its room taken first: a full disk then stops the write before
+  // any byte of the old text is changed, rather than part way through it.
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) fail(errno, path, location);
+  const auto end = static_cast<off_t>(offset + bytes.size());
+  if (end > st.st_size) {
+    const int err = ::posix_fallocate(fd.get(), st.st_size, end - st.st_size);
+    // A file system that cannot take room ahead is written as it stands.
+    if (err != 0 && err != EOPNOTSUPP && err != EINVAL) fail(err, path, location);
+  }
   try {
     platform::writeAllAt(fd.get(), bytes, static_cast<std::int64_t>(offset), path);
   } catch (RuntimeError& e) {
     e.location = location;
     throw;
   }
-  const auto end = static_cast<off_t>(offset + bytes.size());
   if ((cut && ::ftruncate(fd.get(), end) != 0) || ::fsync(fd.get()) != 0) {
     fail(errno, path, location);
   }

@@ -1,11 +1,15 @@
 #include "dropfile/drop_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <stdexcept>
 
+#include "dropfile/drop_file_io.h"
 #include "dropfile/drop_formats.h"
 #include "dropfile_fixture.h"
 
@@ -159,6 +163,31 @@ TEST(WriteDropFile, BackUnderTheNameItWasReadBy) {
 // The host's file is written where it is: through the link the host set up for the node, into
 // the same file (other links to it see the new text), its owner and mode as they were, cut to
 // the new length; nothing is made beside it.
+// A write-back that grows the file and finds no room (a file size limit here, a full disk in
+// practice) fails before it changes a byte: the host's file is never left torn.
+TEST(WriteDropFile, NoRoomToGrowLeavesTheFileAsItWas) {
+  TempDir dir;
+  const std::string original(100, 'o');
+  dir.write("DOOR.SYS", original);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{150, 150};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      dropfile::rewriteDropFile(dir.file("DOOR.SYS"), std::string(200, 'n'), 30);
+    } catch (const RuntimeError&) {
+      ::_exit(0);
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the write-back reported no failure";
+  EXPECT_EQ(dir.read("DOOR.SYS"), original);
+}
+
 TEST(WriteDropFile, InPlaceThroughTheLinkKeepingOwnerModeAndLinks) {
   FixedClock clock;
   TempDir dir;
