@@ -127,10 +127,14 @@ class DoorSession {
       platform::reportProblem(what);
       return;
     }
+    appendErrorLog("qzlotto: " + what);
+  }
+
+  // Like the error handler's own line: a log that cannot be written is not reported further.
+  static void appendErrorLog(const std::string& line) {
     try {
-      platform::appendLines(kErrorLog, "qzlotto: " + what + "\r\n");
+      platform::appendLines(kErrorLog, line + "\r\n");
     } catch (const RuntimeError&) {
-      // Like the error handler's own line: a log that cannot be written is not reported further.
     }
   }
 
@@ -224,12 +228,7 @@ class DoorSession {
     const std::string line = notOfferedLine(why);
     v_.machine.console->write(statusRowNotice(" " + line));
     const platform::LocalTime now = v_.machine.clock->now();
-    try {
-      platform::appendLines("PORTCO.ERR", line + " ON " + platform::dateText(now) + " AT " +
-                                              platform::timeText(now) + "\r\n");
-    } catch (const RuntimeError&) {
-      // A log that cannot be written costs the sysop only this line.
-    }
+    appendErrorLog(line + " ON " + platform::dateText(now) + " AT " + platform::timeText(now));
   }
 
   Visit& v_;
