@@ -36,18 +36,10 @@ bool writable(const std::string& path) {
 }
 
 bool sameChecksum(const std::string& path, std::uint64_t size, std::uint64_t sum) {
-  // Never a FIFO or a device, whose read could wait for ever.
-  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd) return false;
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  Checksum checksum;
-  std::vector<char> chunk(1 << 16);
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), chunk.data(), chunk.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n == 0 && checksum.size() == size && checksum.value() == sum;
-    checksum.add(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
+  try {
+    return checksumMatches(path, size, sum);
+  } catch (const RuntimeError&) {
+    return false;  // not a regular file, or not to be read: not the same
   }
 }
 
