@@ -31,14 +31,18 @@ constexpr std::size_t kMostTypeAhead = 1 << 16;
 
 using EndRequest = InputState::EndRequest;
 
-// Once in each second that is a multiple of 30. The waits sleep from one such second to the next
-// with no pass between, so the mark is the second itself, not a flag that a pass in some other
-// second would have to clear.
+// Once in each second that is a multiple of 30: at the first pass in it, or, when no pass came in
+// that second (a wait woken a moment late, on a busy machine), at the first pass after it. The
+// waits sleep from one such second to the next with no pass between, so what is kept is the
+// second of the last pass, not a flag that a pass in some other second would have to clear.
 void refreshStatusLineEvery30Seconds(Visit& v) {
   const i32 now = SecondsNow(v);
-  if (now % kStatusRefreshSeconds != 0 || now == v.input.statusRefreshedAt) return;
-  StatusLine(v);
-  v.input.statusRefreshedAt = now;
+  const i32 last = v.input.lastPassSecond;
+  v.input.lastPassSecond = now;
+  if (now == last) return;
+  const bool reached = last < 0 ? now % kStatusRefreshSeconds == 0
+                                : now / kStatusRefreshSeconds != last / kStatusRefreshSeconds;
+  if (reached) StatusLine(v);
 }
 
 std::int64_t clockMillis(Visit& v) {

@@ -43,8 +43,9 @@ struct InputState {
   // The caller's bytes made keys; a key sequence goes on from one input to the next.
   CallerKeyDecoder callerKeys;
   int inputDepth = 0;  // GetInput calls running (a chat runs its own in a sysop key)
-  // The second (since midnight) of the last 30-second status refresh; -1 before the first.
-  i32 statusRefreshedAt = -1;
+  // The second (since midnight) of the input loop's last pass, which tells when a multiple of 30
+  // (a status refresh) has come since; -1 before the first.
+  i32 lastPassSecond = -1;
 };
 
 // Everything is off, 0, empty or black unless named.
